@@ -1,0 +1,75 @@
+#pragma once
+// Layers and scenes: full-window nodes whose position is their bottom-left corner and whose scale
+// and rotation pivot about their centre (anchor 0.5, 0.5).
+
+#include <memory>
+
+#include "engine/core/node.h"
+
+namespace engine {
+
+class Layer : public Node {
+public:
+    Layer();
+    static std::unique_ptr<Layer> create();
+    const char* typeName() const override { return "Layer"; }
+};
+
+// A layer filled with one colour (used for dimming behind popups).
+class LayerColor : public Layer {
+public:
+    static std::unique_ptr<LayerColor> create(Color4B color);
+    void draw(DrawList& list, const DrawState& state) override;
+    Color4B fillColor() const { return fill_; }
+    void setFillColor(Color4B color) { fill_ = color; }
+
+private:
+    Color4B fill_{0, 0, 0, 0};
+};
+
+class Scene : public Node {
+public:
+    Scene();
+    static std::unique_ptr<Scene> create();
+    const char* typeName() const override { return "Scene"; }
+};
+
+// A scene that shows the change from the outgoing scene to the incoming one over `duration`
+// seconds. Input is switched off while it runs; when it ends the incoming scene becomes the
+// running scene and the outgoing one is destroyed. Subclasses decide how both are drawn.
+class TransitionScene : public Scene {
+public:
+    TransitionScene(float duration, std::unique_ptr<Scene> incoming);
+    ~TransitionScene() override;
+
+    float duration() const { return duration_; }
+    Scene* inScene() const { return in_.get(); }
+    Scene* outScene() const { return out_.get(); }
+
+    void onEnter() override;
+    void onExit() override;
+    void visit(DrawList& list, const DrawState& parent) override;
+
+    // Ends the transition now (subclasses call it when their effect is over).
+    void finish();
+
+    // The director hands the scene being replaced to the transition.
+    void setOutScene(std::unique_ptr<Scene> out) { out_ = std::move(out); }
+    std::unique_ptr<Scene> takeInScene() { return std::move(in_); }
+
+protected:
+    // Draw order of the two scenes; by default the incoming scene on top.
+    virtual void drawScenes(DrawList& list, const DrawState& parent);
+    // Time since the transition started, in seconds (advanced by its own update).
+    float elapsed() const { return elapsed_; }
+    void update(float dt) override;
+
+private:
+    float duration_;
+    float elapsed_ = 0.0f;
+    bool finished_ = false;
+    std::unique_ptr<Scene> in_;
+    std::unique_ptr<Scene> out_;
+};
+
+}  // namespace engine

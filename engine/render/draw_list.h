@@ -1,0 +1,60 @@
+#pragma once
+// What one frame draws: textured triangles in design points, collected by visiting the scene graph
+// and then handed to the backend. Commands keep the scene-graph order; a non-zero global z moves a
+// command against the whole frame (stable: equal global z keeps the visiting order).
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/geometry.h"
+
+namespace engine {
+
+class Texture;
+
+enum class BlendMode {
+    Normal,          // source alpha over (straight alpha)
+    Premultiplied,   // ONE, ONE_MINUS_SRC_ALPHA
+    Additive,        // SRC_ALPHA, ONE
+    Erase,           // ZERO, ONE_MINUS_SRC_ALPHA on colour and alpha (render-texture eraser)
+    Multiply,
+};
+
+struct Vertex {
+    Vec2 position;        // design points, world space
+    Vec2 uv;              // 0..1 in the texture
+    Color4B color;        // straight alpha
+};
+
+struct DrawCommand {
+    Texture* texture = nullptr;   // nullptr: untextured (solid colour)
+    BlendMode blend = BlendMode::Normal;
+    float globalZ = 0.0f;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;     // a multiple of 3
+    uint64_t sequence = 0;
+};
+
+class DrawList {
+public:
+    // Appends triangles (count a multiple of 3). Consecutive calls with the same texture, blend and
+    // global z merge into one command.
+    void addTriangles(Texture* texture, BlendMode blend, float globalZ, const Vertex* vertices,
+                      uint32_t count);
+    // Appends a quad given in the order bottom-left, bottom-right, top-left, top-right.
+    void addQuad(Texture* texture, BlendMode blend, float globalZ, const Vertex quad[4]);
+
+    void clear();
+    // Commands in drawing order (sorted by global z, stable).
+    const std::vector<DrawCommand>& sortedCommands();
+    const std::vector<Vertex>& vertices() const { return vertices_; }
+    size_t commandCount() const { return commands_.size(); }
+
+private:
+    std::vector<DrawCommand> commands_;
+    std::vector<Vertex> vertices_;
+    uint64_t sequence_ = 0;
+    bool needsSort_ = false;
+};
+
+}  // namespace engine

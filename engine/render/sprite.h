@@ -1,0 +1,57 @@
+#pragma once
+// A picture on screen: content size = picture size, anchor (0.5, 0.5).
+// A sprite made from a missing picture has size 0, draws nothing, and still works as a node.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/render/draw_list.h"
+
+namespace engine {
+
+class Texture;
+
+class Sprite : public Node {
+public:
+    Sprite();
+    static std::unique_ptr<Sprite> create(const std::string& fileName);
+    static std::unique_ptr<Sprite> createWithTexture(Texture* texture);
+    static std::unique_ptr<Sprite> create();  // empty
+
+    // Replaces the picture by file name (a missing one leaves the sprite empty, size 0).
+    void setTexture(const std::string& fileName);
+    void setTexture(Texture* texture);
+    Texture* texture() const { return texture_; }
+    // The file the sprite's picture came from ("" for none).
+    const std::string& fileName() const { return fileName_; }
+
+    void setFlippedX(bool flipped) override { flipX_ = flipped; }
+    void setFlippedY(bool flipped) override { flipY_ = flipped; }
+    bool isFlippedX() const override { return flipX_; }
+    bool isFlippedY() const override { return flipY_; }
+
+    void setBlendMode(BlendMode blend) { blend_ = blend; }
+    BlendMode blendMode() const { return blend_; }
+
+    void draw(DrawList& list, const DrawState& state) override;
+    const char* typeName() const override { return "Sprite"; }
+    void describe(nlohmann::json& out) const override;
+
+private:
+    Texture* texture_ = nullptr;
+    std::string fileName_;
+    bool flipX_ = false;
+    bool flipY_ = false;
+    BlendMode blend_ = BlendMode::Normal;
+};
+
+// Frame animation: shows each picture for `delayPerFrame` seconds. Restores the original picture
+// at the end when `restoreOriginal` is set. Runs only on sprites.
+class Animate;
+std::unique_ptr<class FiniteTimeAction> makeFrameAnimation(const std::vector<std::string>& frames,
+                                                           float delayPerFrame, bool restoreOriginal,
+                                                           bool reversed = false);
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+// Finding the game's files by name.
+//
+// Search paths are tried in order (the --assets folder first, then the built pack). An absolute
+// path is used as it is. A load request that finds nothing is logged once per name and
+// remembered, so headless tests can fail on any asset the game asked for and did not get.
+// exists() is a quiet question: it is not a request and is never recorded as a miss.
+
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    static FileUtils& instance();
+
+    void setSearchPaths(std::vector<std::string> paths);
+    void addSearchPathFront(const std::string& path);
+    const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+
+    // Full path of an existing file, or "" (quiet).
+    std::string findFullPath(const std::string& name) const;
+    bool exists(const std::string& name) const { return !findFullPath(name).empty(); }
+
+    // Full path for a load request; logs and records a miss when absent.
+    std::string fullPathForLoading(const std::string& name);
+    // Whole file contents for a load request; false (and a recorded miss) when it cannot be read.
+    bool readFile(const std::string& name, std::string& contents);
+
+    // Records a file that exists but could not be used (corrupt picture, bad JSON ...).
+    void reportBrokenAsset(const std::string& name, const std::string& why);
+
+    std::vector<std::string> missingAssets() const;
+    std::vector<std::string> brokenAssets() const;
+    void clearAssetReports();
+
+    // The folder where the game may write (pictures it saves, the settings file).
+    const std::string& writablePath() const { return writablePath_; }
+    void setWritablePath(const std::string& path);
+
+private:
+    std::vector<std::string> searchPaths_;
+    std::string writablePath_;
+    mutable std::mutex mutex_;
+    std::set<std::string> missing_;
+    std::set<std::string> broken_;
+};
+
+}  // namespace engine
