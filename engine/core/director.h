@@ -87,6 +87,7 @@ public:
 
 private:
     Director() = default;
+    ~Director() { reset(); }
     enum class Change { Replace, Push, Pop };
     struct PendingChange {
         Change kind;

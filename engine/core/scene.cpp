@@ -1,0 +1,91 @@
+#include "engine/core/scene.h"
+
+#include "engine/core/director.h"
+#include "engine/render/draw_list.h"
+
+namespace engine {
+
+Layer::Layer() {
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint({0.5f, 0.5f});
+    setContentSize(Director::instance().winSize());
+}
+
+std::unique_ptr<Layer> Layer::create() { return std::make_unique<Layer>(); }
+
+std::unique_ptr<LayerColor> LayerColor::create(Color4B color) {
+    auto layer = std::make_unique<LayerColor>();
+    layer->fill_ = color;
+    return layer;
+}
+
+void LayerColor::draw(DrawList& list, const DrawState& state) {
+    Size s = contentSize();
+    uint8_t alpha = static_cast<uint8_t>(fill_.a * state.opacity + 0.5f);
+    if (alpha == 0) return;
+    Color4B c{fill_.r, fill_.g, fill_.b, alpha};
+    Vertex quad[4] = {
+        {state.world.apply({0, 0}), {0, 1}, c},
+        {state.world.apply({s.width, 0}), {1, 1}, c},
+        {state.world.apply({0, s.height}), {0, 0}, c},
+        {state.world.apply({s.width, s.height}), {1, 0}, c},
+    };
+    list.addQuad(nullptr, BlendMode::Normal, globalZOrder(), quad);
+}
+
+Scene::Scene() {
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint({0.5f, 0.5f});
+    setContentSize(Director::instance().winSize());
+}
+
+std::unique_ptr<Scene> Scene::create() { return std::make_unique<Scene>(); }
+
+// --- transitions -----------------------------------------------------------------------------------
+
+TransitionScene::TransitionScene(float duration, std::unique_ptr<Scene> incoming)
+    : duration_(duration), in_(std::move(incoming)) {}
+
+TransitionScene::~TransitionScene() = default;
+
+void TransitionScene::onEnter() {
+    Scene::onEnter();
+    // A child must not start something it cannot finish while the scenes change hands.
+    Director::instance().eventDispatcher().setEnabled(false);
+    if (in_ && !in_->isRunning()) in_->onEnter();
+    scheduleUpdate();
+}
+
+void TransitionScene::onExit() {
+    unscheduleUpdate();
+    Scene::onExit();
+    Director::instance().eventDispatcher().setEnabled(true);
+    if (out_ && out_->isRunning()) {
+        out_->onExit();
+        out_->cleanup();
+    }
+}
+
+void TransitionScene::update(float dt) {
+    if (finished_) return;
+    elapsed_ += dt;
+    if (elapsed_ >= duration_) finish();
+}
+
+void TransitionScene::finish() {
+    if (finished_) return;
+    finished_ = true;
+    Director::instance().completeTransition(this);
+}
+
+void TransitionScene::visit(DrawList& list, const DrawState& parent) {
+    if (!isVisible()) return;
+    drawScenes(list, parent);
+}
+
+void TransitionScene::drawScenes(DrawList& list, const DrawState& parent) {
+    if (out_) out_->visit(list, parent);
+    if (in_) in_->visit(list, parent);
+}
+
+}  // namespace engine
