@@ -36,6 +36,14 @@ public:
     void setDimensions(Size box);
     float fontSize() const { return fontSize_; }
     const std::string& fontFile() const { return fontFile_; }
+    int outlineWidth() const { return outlineWidth_; }
+    Color4B outlineColor() const { return outlineColor_; }
+    // False when the font could not be loaded (the label then has size 0 and draws nothing).
+    bool hasFont() const { return fontLoaded_; }
+    // The node colour tints the glyphs (not the outline).
+    void setColor(Color3B color) override;
+    // The rendered picture (nullptr while there is nothing to draw); for tests and tools.
+    const Texture* renderedTexture() const { return rendered_.get(); }
 
     void draw(DrawList& list, const DrawState& state) override;
     const char* typeName() const override { return "Label"; }
@@ -53,6 +61,7 @@ private:
     int outlineWidth_ = 0;
     std::unique_ptr<Texture> rendered_;
     bool dirty_ = true;
+    bool fontLoaded_ = false;
 };
 
 }  // namespace engine

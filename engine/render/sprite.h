@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/actions.h"
 #include "engine/core/node.h"
 #include "engine/render/draw_list.h"
 
@@ -47,11 +48,34 @@ private:
     BlendMode blend_ = BlendMode::Normal;
 };
 
-// Frame animation: shows each picture for `delayPerFrame` seconds. Restores the original picture
-// at the end when `restoreOriginal` is set. Runs only on sprites.
-class Animate;
-std::unique_ptr<class FiniteTimeAction> makeFrameAnimation(const std::vector<std::string>& frames,
-                                                           float delayPerFrame, bool restoreOriginal,
-                                                           bool reversed = false);
+// Frame animation: shows each picture for `delayPerFrame` seconds, frame i during
+// [i * delay, (i + 1) * delay). Restores the picture the sprite had when the animation started at
+// the end when `restoreOriginal` is set. Runs only on sprites (other targets just wait it out).
+// A frame whose picture is missing logs once (when the animation is made) and shows an empty
+// sprite for its time.
+class Animate : public ActionInterval {
+public:
+    static std::unique_ptr<Animate> create(std::vector<std::string> frames, float delayPerFrame,
+                                           bool restoreOriginal);
+    void startWithTarget(Node* target) override;
+    void update(double t) override;
+    FiniteActionPtr clone() const override;
+    // The same frames in the opposite order.
+    std::unique_ptr<Animate> reverse() const;
+    const std::vector<std::string>& frames() const { return frames_; }
+
+private:
+    Animate(std::vector<std::string> frames, float delayPerFrame, bool restoreOriginal);
+    std::vector<std::string> frames_;
+    float delay_;
+    bool restore_;
+    Sprite* sprite_ = nullptr;
+    std::string original_;
+    int shown_ = -1;
+};
+
+std::unique_ptr<FiniteTimeAction> makeFrameAnimation(const std::vector<std::string>& frames,
+                                                     float delayPerFrame, bool restoreOriginal,
+                                                     bool reversed = false);
 
 }  // namespace engine

@@ -37,6 +37,14 @@ private:
     std::string name_;
 };
 
+// Decodes a picture file's bytes (PNG, JPEG, BMP ...) into a straight-alpha RGBA texture.
+// nullptr when the bytes are not a picture; `error` then says why.
+std::unique_ptr<Texture> decodePicture(const std::string& bytes, const std::string& name,
+                                       std::string* error = nullptr);
+// Writes RGBA pixels (straight alpha, top row first) as a PNG file. Logs and returns false on
+// failure.
+bool savePixelsAsPNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
 class TextureCache {
 public:
     static TextureCache& instance();
@@ -44,6 +52,7 @@ public:
     Texture* get(const std::string& fileName);
     // Adds a texture made in code under `key` (replacing one with that key).
     Texture* add(const std::string& key, std::unique_ptr<Texture> texture);
+    // Forgets every picture (and every remembered failure). Pointers handed out become invalid.
     void clear();
 
 private:

@@ -1,0 +1,311 @@
+#include "engine/platform/application.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/core/director.h"
+#include "engine/core/log.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+namespace {
+
+Application*& currentApplication() {
+    static Application* app = nullptr;
+    return app;
+}
+
+constexpr double kMaxFrameTime = 0.1;
+
+}  // namespace
+
+Application::Application() = default;
+
+Application::~Application() { shutdown(); }
+
+Application* Application::current() { return currentApplication(); }
+
+bool Application::init(const ApplicationConfig& config, ApplicationCallbacks callbacks) {
+    if (window_) {
+        logError("application: already started");
+        return false;
+    }
+    if (currentApplication()) {
+        logError("application: another one is running");
+        return false;
+    }
+    config_ = config;
+    callbacks_ = std::move(callbacks);
+    if (config_.width <= 0 || config_.height <= 0) {
+        config_.width = 1024;
+        config_.height = 768;
+    }
+    if (config_.headless) {
+        // No display is needed or wanted, whatever the environment says.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        logError("application: SDL video cannot start (%s)", SDL_GetError());
+        return false;
+    }
+    sdlStarted_ = true;
+
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (config_.headless) {
+        flags |= SDL_WINDOW_HIDDEN;
+    } else {
+        flags |= SDL_WINDOW_RESIZABLE;
+        if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               config_.width, config_.height, flags);
+    if (!window_) {
+        logError("application: cannot open a window (%s, video driver %s)", SDL_GetError(),
+                 SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none");
+        shutdown();
+        return false;
+    }
+    renderer_ = SdlRenderer::create(window_);
+    if (!renderer_) {
+        shutdown();
+        return false;
+    }
+    currentApplication() = this;
+    updateWindowSize();
+    logInfo("application: %s, video driver %s, renderer %s", config_.headless ? "headless" : "window",
+            SDL_GetCurrentVideoDriver(), renderer_->driverName().c_str());
+    return true;
+}
+
+void Application::shutdown() {
+    renderer_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    sdlStarted_ = false;
+    if (currentApplication() == this) currentApplication() = nullptr;
+    fingers_.clear();
+    mouseDown_ = false;
+}
+
+// --- the loop --------------------------------------------------------------------------------------
+
+double Application::clampFrameTime(double elapsedSeconds) {
+    return std::clamp(elapsedSeconds, 0.0, kMaxFrameTime);
+}
+
+void Application::frame(double dt) {
+    if (!window_) return;
+    pumpEvents();
+    if (callbacks_.beforeFrame) callbacks_.beforeFrame(dt);
+    Director::instance().stepFrame(dt);
+    AudioEngine::instance().backend().update(Director::instance().totalTime());
+    if ((!config_.headless || config_.drawEveryHeadlessFrame) && !minimized_) {
+        renderFrame();
+        renderer_->present();
+    }
+}
+
+int Application::run() {
+    if (!window_) return 1;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!quitRequested_) {
+        const Uint64 start = SDL_GetPerformanceCounter();
+        const double dt = clampFrameTime(static_cast<double>(start - last) / frequency);
+        last = start;
+        frame(dt);
+        // Pace to the animation interval ourselves: vsync is not there under every display.
+        const double target = std::max(0.001, Director::instance().animationInterval());
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+        if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+    }
+    return 0;
+}
+
+// --- events ----------------------------------------------------------------------------------------
+
+bool Application::pumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+    return !quitRequested_;
+}
+
+Vec2 Application::mouseToDesign(int x, int y) const {
+    return Director::instance().windowPixelToDesign(Vec2(static_cast<float>(x), static_cast<float>(y)));
+}
+
+int Application::touchIdForFinger(SDL_FingerID finger, bool create) {
+    auto found = fingers_.find(finger);
+    if (found != fingers_.end()) return found->second;
+    if (!create) return -1;
+    int id = nextFingerTouch_++;
+    if (nextFingerTouch_ > 1000000) nextFingerTouch_ = 1;
+    fingers_[finger] = id;
+    return id;
+}
+
+void Application::handleEvent(const SDL_Event& event) {
+    Director& director = Director::instance();
+    EventDispatcher& dispatcher = director.eventDispatcher();
+    switch (event.type) {
+        case SDL_QUIT:
+            quitRequested_ = true;
+            if (callbacks_.onQuit) callbacks_.onQuit();
+            break;
+        case SDL_WINDOWEVENT:
+            if (window_ && event.window.windowID != SDL_GetWindowID(window_)) break;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    updateWindowSize();
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (!minimized_) {
+                        minimized_ = true;
+                        if (callbacks_.onEnterBackground) callbacks_.onEnterBackground();
+                    }
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    if (minimized_) {
+                        minimized_ = false;
+                        if (callbacks_.onEnterForeground) callbacks_.onEnterForeground();
+                    }
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (!minimized_) {
+                minimized_ = true;
+                if (callbacks_.onEnterBackground) callbacks_.onEnterBackground();
+            }
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (minimized_) {
+                minimized_ = false;
+                if (callbacks_.onEnterForeground) callbacks_.onEnterForeground();
+            }
+            break;
+
+        // The mouse is touch 0. Mouse events SDL makes up from fingers are dropped: the finger
+        // events below already deliver that touch.
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            if (mouseDown_) dispatcher.touchEnded(0, mouseToDesign(event.button.x, event.button.y));
+            mouseDown_ = true;
+            dispatcher.touchBegan(0, mouseToDesign(event.button.x, event.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            dispatcher.touchMoved(0, mouseToDesign(event.motion.x, event.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
+                !mouseDown_)
+                break;
+            mouseDown_ = false;
+            dispatcher.touchEnded(0, mouseToDesign(event.button.x, event.button.y));
+            break;
+
+        // Finger positions are 0..1 of the window.
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            Size win = director.windowSizeInPixels();
+            Vec2 p = director.windowPixelToDesign(Vec2(event.tfinger.x * win.width, event.tfinger.y * win.height));
+            if (event.type == SDL_FINGERDOWN) {
+                int id = touchIdForFinger(event.tfinger.fingerId, false);
+                if (id >= 0) dispatcher.touchEnded(id, p);  // a down we never saw go up
+                else id = touchIdForFinger(event.tfinger.fingerId, true);
+                dispatcher.touchBegan(id, p);
+            } else if (event.type == SDL_FINGERMOTION) {
+                int id = touchIdForFinger(event.tfinger.fingerId, false);
+                if (id >= 0) dispatcher.touchMoved(id, p);
+            } else {
+                int id = touchIdForFinger(event.tfinger.fingerId, false);
+                if (id >= 0) {
+                    fingers_.erase(event.tfinger.fingerId);
+                    dispatcher.touchEnded(id, p);
+                }
+            }
+            break;
+        }
+
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool down = event.type == SDL_KEYDOWN;
+            if (down && event.key.repeat) break;
+            KeyCode key = KeyCode::Unknown;
+            switch (event.key.keysym.sym) {
+                case SDLK_ESCAPE:
+                case SDLK_AC_BACK: key = KeyCode::Back; break;
+                case SDLK_MENU: key = KeyCode::Menu; break;
+                case SDLK_SPACE: key = KeyCode::Space; break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER: key = KeyCode::Enter; break;
+                case SDLK_F11: key = KeyCode::F11; break;
+                default: break;
+            }
+            if (key == KeyCode::Unknown) break;
+            if (key == KeyCode::F11 && down && !config_.headless) toggleFullscreen();
+            if (down) dispatcher.keyPressed(key);
+            else dispatcher.keyReleased(key);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// --- window ----------------------------------------------------------------------------------------
+
+void Application::updateWindowSize() {
+    if (!window_) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w > 0 && h > 0) Director::instance().setWindowSizeInPixels(Size(static_cast<float>(w), static_cast<float>(h)));
+}
+
+bool Application::isFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void Application::toggleFullscreen() {
+    if (!window_) return;
+    const bool goFull = !isFullscreen();
+    if (SDL_SetWindowFullscreen(window_, goFull ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        logWarning("application: cannot switch fullscreen (%s)", SDL_GetError());
+    }
+    updateWindowSize();
+}
+
+// --- drawing ---------------------------------------------------------------------------------------
+
+void Application::renderFrame() {
+    if (!renderer_) return;
+    drawList_.clear();
+    if (Scene* scene = Director::instance().runningScene()) scene->visit(drawList_, DrawState{});
+    renderer_->renderFrame(drawList_, Director::instance().designResolution());
+}
+
+bool Application::captureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!renderer_) return false;
+    renderFrame();
+    return renderer_->readFramePixels(rgba, width, height);
+}
+
+bool Application::saveScreenshot(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!captureFrame(rgba, w, h)) {
+        logError("screenshot %s: no frame to capture", path.c_str());
+        return false;
+    }
+    return savePixelsAsPNG(path, w, h, rgba);
+}
+
+}  // namespace engine

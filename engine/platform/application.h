@@ -1,0 +1,120 @@
+#pragma once
+// The SDL application runner: the window (or the offscreen one of headless runs), the event pump
+// that turns SDL input into the Director's touches and keys, the frame loop, and screenshots.
+//
+// It knows nothing of the game: whoever starts it passes call-backs for going to the background,
+// coming back, and for work before each frame.
+//
+// Window mode: a resizable window (default 1024 x 768, title "Lumi's Supermarket"), F11 toggles
+// fullscreen, a real 60 fps loop with the measured frame time clamped to 0.1 s. Headless: SDL's
+// "offscreen" video driver gives the same OpenGL renderer without a display; the caller steps
+// fixed 1/60 s frames. Both draw through the same code (renderFrame).
+//
+// Input mapping: the left mouse button is touch 0; each finger gets its own touch id from 1 up;
+// positions go through Director::windowPixelToDesign (exact fit). Escape and the Android back key
+// are KeyCode::Back. Mouse events SDL synthesises from fingers are ignored (the finger already
+// counts). Minimising the window calls onEnterBackground, restoring it onEnterForeground.
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/render/draw_list.h"
+
+namespace engine {
+
+class SdlRenderer;
+
+struct ApplicationConfig {
+    bool headless = false;
+    int width = 1024;   // window size in screen pixels
+    int height = 768;
+    std::string title = "Lumi's Supermarket";
+    bool fullscreen = false;
+    // Headless frames are only drawn when asked (screenshots, renderFrame); set this to draw every
+    // stepped frame as the window does.
+    bool drawEveryHeadlessFrame = false;
+};
+
+struct ApplicationCallbacks {
+    std::function<void()> onEnterBackground;   // window minimised
+    std::function<void()> onEnterForeground;   // window restored after a minimise
+    std::function<void(double dt)> beforeFrame;  // each frame, before the Director steps
+    std::function<void()> onQuit;              // the window was closed
+};
+
+class Application {
+public:
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Opens the window (or the offscreen one) and the renderer. false (with a log line) when SDL
+    // cannot give an OpenGL renderer.
+    bool init(const ApplicationConfig& config, ApplicationCallbacks callbacks = {});
+    // The one running application (nullptr when none).
+    static Application* current();
+
+    // --- the loop --------------------------------------------------------------------------------
+    // Window mode: runs until the window closes or quit() is called; returns the exit status.
+    int run();
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // One frame: pump events, step the Director by dt, draw (see drawEveryHeadlessFrame), present.
+    void frame(double dt);
+    // Headless: one fixed 1/60 s frame.
+    void stepHeadless() { frame(1.0 / 60.0); }
+
+    // --- events ----------------------------------------------------------------------------------
+    // Handles every queued SDL event. false once a quit was requested.
+    bool pumpEvents();
+    // Handles one event (the pump calls it; tests feed synthetic events).
+    void handleEvent(const SDL_Event& event);
+
+    // --- drawing ---------------------------------------------------------------------------------
+    // Draws the running scene into the window's back buffer (no present).
+    void renderFrame();
+    // Draws the current frame and saves it as PNG (window pixels). false and a log line on failure.
+    bool saveScreenshot(const std::string& path);
+    // Draws the current frame and returns its pixels (RGBA, top row first).
+    bool captureFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    // --- window ----------------------------------------------------------------------------------
+    SDL_Window* window() const { return window_; }
+    SdlRenderer* renderer() const { return renderer_.get(); }
+    bool isHeadless() const { return config_.headless; }
+    bool isFullscreen() const;
+    void toggleFullscreen();
+    bool isMinimized() const { return minimized_; }
+    // Tells the Director the window's current size (the pump does it on every resize).
+    void updateWindowSize();
+
+    // The frame time the window loop measured for `elapsedSeconds` of wall time.
+    static double clampFrameTime(double elapsedSeconds);
+
+private:
+    void shutdown();
+    int touchIdForFinger(SDL_FingerID finger, bool create);
+    Vec2 mouseToDesign(int x, int y) const;
+
+    ApplicationConfig config_;
+    ApplicationCallbacks callbacks_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    bool sdlStarted_ = false;
+    bool quitRequested_ = false;
+    bool minimized_ = false;
+    bool mouseDown_ = false;
+    std::map<SDL_FingerID, int> fingers_;
+    DrawList drawList_;
+    int nextFingerTouch_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,282 @@
+// The SDL drawing backend. Every SDL render call of the engine lives in this file.
+//
+// Checklist of what it supports:
+//   [x] SDL_Renderer on the OpenGL driver (hint "opengl"), OpenGL ES 2 as the only other choice;
+//       SDL's software renderer is refused: in SDL 2.26 it crashes in SDL_RenderGeometry on
+//       triangles that leave the target and it cannot do custom blend modes.
+//   [x] Headless: the same renderer on SDL's "offscreen" video driver (EGL + Mesa, no display).
+//   [x] Every DrawList command as one SDL_RenderGeometryRaw call (textured or solid colour).
+//   [x] Design points -> pixels by exact fit: x * w / viewW, (viewH - y) * h / viewH.
+//   [x] Blend modes: normal (straight alpha), premultiplied, additive, multiply, and the erasing
+//       blend ZERO / ONE_MINUS_SRC_ALPHA on colour and alpha (SDL_ComposeCustomBlendMode).
+//   [x] Texture upload on first use, re-upload when a Texture's pixels change, linear filtering.
+//   [x] Render targets (render textures): create, clear, draw into, read back. Their contents are
+//       premultiplied by construction (drawing straight alpha over transparent); whoever shows
+//       one uses the premultiplied blend.
+//   [x] Read-back of the window's frame for screenshots.
+//   [ ] Scissor/clipping, shaders, mipmaps: nothing in the game needs them.
+//
+// Sections: creation · texture bookkeeping · blend modes · drawing · targets · read-back
+
+#include "engine/render/sdl_renderer.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+namespace {
+
+SdlRenderer*& currentRenderer() {
+    static SdlRenderer* renderer = nullptr;
+    return renderer;
+}
+
+SDL_Renderer* tryCreate(SDL_Window* window, const char* driver) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer) return nullptr;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, driver) != 0) {
+        SDL_DestroyRenderer(renderer);
+        return nullptr;
+    }
+    return renderer;
+}
+
+SDL_BlendMode sdlBlend(BlendMode mode) {
+    static const SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
+        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    static const SDL_BlendMode erase = SDL_ComposeCustomBlendMode(
+        SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+        SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    switch (mode) {
+        case BlendMode::Normal: return SDL_BLENDMODE_BLEND;
+        case BlendMode::Premultiplied: return premultiplied;
+        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+        case BlendMode::Erase: return erase;
+        case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+}  // namespace
+
+// --- creation --------------------------------------------------------------------------------------
+
+std::unique_ptr<SdlRenderer> SdlRenderer::create(SDL_Window* window) {
+    if (!window) {
+        logError("renderer: no window to draw into");
+        return nullptr;
+    }
+    if (currentRenderer()) {
+        logError("renderer: one already exists; a second one would split the textures");
+        return nullptr;
+    }
+    SDL_Renderer* renderer = tryCreate(window, "opengl");
+    if (!renderer) renderer = tryCreate(window, "opengles2");
+    if (!renderer) {
+        logError("renderer: SDL gave no OpenGL renderer (%s)", SDL_GetError());
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(window, renderer));
+}
+
+SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer)
+    : window_(window), renderer_(renderer) {
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(renderer_, &info);
+    driverName_ = info.name;
+    currentRenderer() = this;
+}
+
+SdlRenderer* SdlRenderer::current() { return currentRenderer(); }
+
+SdlRenderer::~SdlRenderer() {
+    releaseAll();
+    if (currentRenderer() == this) currentRenderer() = nullptr;
+    SDL_DestroyRenderer(renderer_);
+}
+
+// --- texture bookkeeping ---------------------------------------------------------------------------
+
+void SdlRenderer::releaseAll() {
+    for (Texture* texture : uploaded_) {
+        if (texture->backendHandle) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture->backendHandle));
+        texture->backendHandle = nullptr;
+        texture->pixels_dirty_ = true;
+    }
+    uploaded_.clear();
+}
+
+void SdlRenderer::forgetTexture(Texture* texture) {
+    SdlRenderer* renderer = currentRenderer();
+    if (!renderer || !texture) return;
+    auto found = renderer->uploaded_.find(texture);
+    if (found == renderer->uploaded_.end()) return;
+    if (texture->backendHandle) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture->backendHandle));
+    texture->backendHandle = nullptr;
+    renderer->uploaded_.erase(found);
+}
+
+SDL_Texture* SdlRenderer::textureFor(Texture* texture) {
+    if (!texture) return nullptr;
+    if (texture->isRenderTarget) {
+        if (!texture->backendHandle && !prepareTarget(texture)) return nullptr;
+        return static_cast<SDL_Texture*>(texture->backendHandle);
+    }
+    auto* sdlTexture = static_cast<SDL_Texture*>(texture->backendHandle);
+    if (!sdlTexture) {
+        if (texture->width() <= 0 || texture->height() <= 0) return nullptr;
+        sdlTexture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       texture->width(), texture->height());
+        if (!sdlTexture) {
+            logError("renderer: cannot upload picture %s (%s)", texture->name().c_str(), SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureScaleMode(sdlTexture, SDL_ScaleModeLinear);
+        texture->backendHandle = sdlTexture;
+        texture->pixels_dirty_ = true;
+        uploaded_.insert(texture);
+    }
+    if (texture->pixels_dirty_) {
+        const auto& pixels = texture->pixels();
+        if (pixels.size() >= static_cast<size_t>(texture->width()) * texture->height() * 4) {
+            SDL_UpdateTexture(sdlTexture, nullptr, pixels.data(), texture->width() * 4);
+        }
+        texture->pixels_dirty_ = false;
+    }
+    return sdlTexture;
+}
+
+// --- drawing ---------------------------------------------------------------------------------------
+
+void SdlRenderer::outputSize(int& width, int& height) const {
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
+        width = 0;
+        height = 0;
+    }
+}
+
+void SdlRenderer::drawList(DrawList& list, Size viewSize, int pixelWidth, int pixelHeight) {
+    if (viewSize.width <= 0 || viewSize.height <= 0 || pixelWidth <= 0 || pixelHeight <= 0) return;
+    const std::vector<DrawCommand>& commands = list.sortedCommands();
+    const std::vector<Vertex>& vertices = list.vertices();
+    const float sx = static_cast<float>(pixelWidth) / viewSize.width;
+    const float sy = static_cast<float>(pixelHeight) / viewSize.height;
+    const float viewH = viewSize.height;
+
+    for (const DrawCommand& command : commands) {
+        if (command.vertexCount == 0) continue;
+        SDL_Texture* texture = nullptr;
+        if (command.texture) {
+            texture = textureFor(command.texture);
+            if (!texture) continue;  // an unusable picture draws nothing
+            SDL_SetTextureBlendMode(texture, sdlBlend(command.blend));
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(command.blend));
+        }
+        const Vertex* first = vertices.data() + command.firstVertex;
+        scratchXY_.resize(static_cast<size_t>(command.vertexCount) * 2);
+        for (uint32_t i = 0; i < command.vertexCount; ++i) {
+            scratchXY_[2 * i] = first[i].position.x * sx;
+            scratchXY_[2 * i + 1] = (viewH - first[i].position.y) * sy;
+        }
+        // Colours and texture coordinates go to SDL straight from our vertices.
+        static_assert(sizeof(Color4B) == 4, "Color4B must match SDL_Color");
+        SDL_RenderGeometryRaw(renderer_, texture, scratchXY_.data(), 2 * sizeof(float),
+                              reinterpret_cast<const SDL_Color*>(&first->color), sizeof(Vertex),
+                              &first->uv.x, sizeof(Vertex), static_cast<int>(command.vertexCount),
+                              nullptr, 0, 0);
+        ++geometryCalls_;
+    }
+}
+
+void SdlRenderer::renderFrame(DrawList& list, Size designSize, Color4B clearColor) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    SDL_RenderClear(renderer_);
+    int w = 0, h = 0;
+    outputSize(w, h);
+    drawList(list, designSize, w, h);
+}
+
+void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
+
+// --- targets ---------------------------------------------------------------------------------------
+
+bool SdlRenderer::prepareTarget(Texture* target) {
+    if (!target || !target->isRenderTarget) return false;
+    if (target->backendHandle) return true;
+    if (target->width() <= 0 || target->height() <= 0) return false;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                             SDL_TEXTUREACCESS_TARGET, target->width(), target->height());
+    if (!texture) {
+        logError("renderer: cannot create a %dx%d render target (%s)", target->width(),
+                 target->height(), SDL_GetError());
+        return false;
+    }
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    target->backendHandle = texture;
+    target->pixels_dirty_ = false;
+    uploaded_.insert(target);
+    clearTarget(target, {0, 0, 0, 0});
+    return true;
+}
+
+void SdlRenderer::clearTarget(Texture* target, Color4B color) {
+    if (!prepareTarget(target)) return;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(target->backendHandle));
+    auto pm = [&](uint8_t c) { return static_cast<uint8_t>((c * color.a + 127) / 255); };
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, pm(color.r), pm(color.g), pm(color.b), color.a);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderTarget(renderer_, previous);
+}
+
+void SdlRenderer::drawIntoTarget(Texture* target, DrawList& list, Size viewSize) {
+    if (!prepareTarget(target)) return;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(target->backendHandle));
+    drawList(list, viewSize, target->width(), target->height());
+    SDL_SetRenderTarget(renderer_, previous);
+}
+
+// --- read-back -------------------------------------------------------------------------------------
+
+bool SdlRenderer::readTargetPixels(Texture* target, std::vector<uint8_t>& rgba) {
+    if (!prepareTarget(target)) return false;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(target->backendHandle));
+    rgba.assign(static_cast<size_t>(target->width()) * target->height() * 4, 0);
+    int result = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(),
+                                      target->width() * 4);
+    SDL_SetRenderTarget(renderer_, previous);
+    if (result != 0) {
+        logError("renderer: cannot read back render target (%s)", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool SdlRenderer::readFramePixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    outputSize(width, height);
+    if (width <= 0 || height <= 0) return false;
+    rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) != 0) {
+        logError("renderer: cannot read back the frame (%s)", SDL_GetError());
+        return false;
+    }
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+#pragma once
+// The drawing backend: the one place that talks to SDL_Renderer (see the checklist at the top of
+// sdl_renderer.cpp).
+//
+// One SdlRenderer exists at a time, bound to one window (a real one or the offscreen driver's).
+// Everything else draws by filling a DrawList in design points and handing it over here. Textures
+// are uploaded on first use and released when either the Texture or the renderer goes away, in
+// whichever order that happens.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/render/draw_list.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class Texture;
+
+class SdlRenderer {
+public:
+    // Creates the OpenGL renderer for `window`. nullptr (and one log line) when SDL cannot give
+    // one; we never fall back to SDL's software renderer (see the checklist).
+    static std::unique_ptr<SdlRenderer> create(SDL_Window* window);
+    // The renderer in use, nullptr when none exists (tests without a window, before start-up).
+    static SdlRenderer* current();
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    SDL_Renderer* sdl() const { return renderer_; }
+    SDL_Window* window() const { return window_; }
+    // Name of SDL's render driver ("opengl").
+    const std::string& driverName() const { return driverName_; }
+
+    // --- the window's frame ----------------------------------------------------------------------
+    // Size of the window's drawable in pixels.
+    void outputSize(int& width, int& height) const;
+    // Clears the window and draws `list`, the design rectangle (0, 0, designSize) stretched over
+    // the whole drawable on both axes (exact fit). Does not present.
+    void renderFrame(DrawList& list, Size designSize, Color4B clearColor = {0, 0, 0, 255});
+    void present();
+    // The window's current pixels (RGBA, top row first, alpha forced opaque).
+    bool readFramePixels(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    // --- render targets --------------------------------------------------------------------------
+    // Makes `target` (isRenderTarget) a GPU target of its size; its pixels start transparent.
+    bool prepareTarget(Texture* target);
+    // Fills the target with one colour (straight alpha in, stored premultiplied).
+    void clearTarget(Texture* target, Color4B color);
+    // Draws `list` into the target: design point (x, y) lands on target pixel
+    // (x * w / viewSize.w, (viewSize.h - y) * h / viewSize.h).
+    void drawIntoTarget(Texture* target, DrawList& list, Size viewSize);
+    // The target's pixels, premultiplied as stored (RGBA, top row first).
+    bool readTargetPixels(Texture* target, std::vector<uint8_t>& rgba);
+
+    // Releases the GPU copy of a texture that is being destroyed (called by ~Texture).
+    static void forgetTexture(Texture* texture);
+
+    // Number of SDL_RenderGeometry calls since creation (benchmarks, tests).
+    uint64_t geometryCalls() const { return geometryCalls_; }
+
+private:
+    SdlRenderer(SDL_Window* window, SDL_Renderer* renderer);
+    SDL_Texture* textureFor(Texture* texture);
+    void drawList(DrawList& list, Size viewSize, int pixelWidth, int pixelHeight);
+    void releaseAll();
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    std::string driverName_;
+    std::unordered_set<Texture*> uploaded_;
+    std::vector<float> scratchXY_;
+    std::vector<float> scratchUV_;
+    std::vector<uint8_t> scratchColor_;
+    uint64_t geometryCalls_ = 0;
+};
+
+}  // namespace engine

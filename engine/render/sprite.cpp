@@ -1,0 +1,127 @@
+#include "engine/render/sprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/render/texture.h"
+
+namespace engine {
+
+Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+
+std::unique_ptr<Sprite> Sprite::create(const std::string& fileName) {
+    auto sprite = std::make_unique<Sprite>();
+    sprite->setTexture(fileName);
+    return sprite;
+}
+
+std::unique_ptr<Sprite> Sprite::createWithTexture(Texture* texture) {
+    auto sprite = std::make_unique<Sprite>();
+    sprite->setTexture(texture);
+    return sprite;
+}
+
+std::unique_ptr<Sprite> Sprite::create() { return std::make_unique<Sprite>(); }
+
+void Sprite::setTexture(const std::string& fileName) {
+    // The name is kept even when the picture is missing: inspection shows what the game asked for.
+    Texture* texture = TextureCache::instance().get(fileName);
+    texture_ = texture;
+    fileName_ = fileName;
+    setContentSize(texture ? Size(static_cast<float>(texture->width()), static_cast<float>(texture->height()))
+                           : Size());
+}
+
+void Sprite::setTexture(Texture* texture) {
+    texture_ = texture;
+    fileName_ = texture ? texture->name() : std::string();
+    setContentSize(texture ? Size(static_cast<float>(texture->width()), static_cast<float>(texture->height()))
+                           : Size());
+}
+
+void Sprite::draw(DrawList& list, const DrawState& state) {
+    if (!texture_) return;
+    const Size size = contentSize();
+    if (size.width <= 0.0f || size.height <= 0.0f) return;
+    const float alpha = std::clamp(state.opacity, 0.0f, 1.0f) * 255.0f;
+    if (alpha < 0.5f) return;
+    const Color3B tint = color();
+    const Color4B c{tint.r, tint.g, tint.b, static_cast<uint8_t>(alpha + 0.5f)};
+
+    // Texture rows run top to bottom; quad corners bottom-left, bottom-right, top-left, top-right.
+    float u0 = 0.0f, u1 = 1.0f, vBottom = 1.0f, vTop = 0.0f;
+    if (flipX_) std::swap(u0, u1);
+    if (flipY_) std::swap(vBottom, vTop);
+    const AffineTransform& m = state.world;
+    const Vertex quad[4] = {
+        {m.apply({0.0f, 0.0f}), {u0, vBottom}, c},
+        {m.apply({size.width, 0.0f}), {u1, vBottom}, c},
+        {m.apply({0.0f, size.height}), {u0, vTop}, c},
+        {m.apply({size.width, size.height}), {u1, vTop}, c},
+    };
+    list.addQuad(texture_, blend_, globalZOrder(), quad);
+}
+
+void Sprite::describe(nlohmann::json& out) const {
+    out["picture"] = fileName_;
+    out["flip_x"] = flipX_;
+}
+
+// --- frame animation -------------------------------------------------------------------------------
+
+Animate::Animate(std::vector<std::string> frames, float delayPerFrame, bool restoreOriginal)
+    : ActionInterval(std::max(0.0, static_cast<double>(delayPerFrame) * static_cast<double>(frames.size()))),
+      frames_(std::move(frames)),
+      delay_(delayPerFrame),
+      restore_(restoreOriginal) {}
+
+std::unique_ptr<Animate> Animate::create(std::vector<std::string> frames, float delayPerFrame,
+                                         bool restoreOriginal) {
+    // Load every frame now: a missing picture is reported once, when the animation is made.
+    for (const std::string& frame : frames) TextureCache::instance().get(frame);
+    return std::unique_ptr<Animate>(new Animate(std::move(frames), delayPerFrame, restoreOriginal));
+}
+
+void Animate::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    sprite_ = dynamic_cast<Sprite*>(target);
+    original_ = sprite_ ? sprite_->fileName() : std::string();
+    shown_ = -1;
+}
+
+void Animate::update(double t) {
+    if (!sprite_ || frames_.empty()) return;
+    const int count = static_cast<int>(frames_.size());
+    if (t >= 1.0 && restore_) {
+        if (shown_ != count) sprite_->setTexture(original_);
+        shown_ = count;
+        return;
+    }
+    int index = static_cast<int>(std::floor(t * count + 1e-9));
+    index = std::clamp(index, 0, count - 1);
+    if (index != shown_) {
+        sprite_->setTexture(frames_[static_cast<size_t>(index)]);
+        shown_ = index;
+    }
+}
+
+FiniteActionPtr Animate::clone() const {
+    return std::unique_ptr<Animate>(new Animate(frames_, delay_, restore_));
+}
+
+std::unique_ptr<Animate> Animate::reverse() const {
+    std::vector<std::string> reversed(frames_.rbegin(), frames_.rend());
+    return std::unique_ptr<Animate>(new Animate(std::move(reversed), delay_, restore_));
+}
+
+std::unique_ptr<FiniteTimeAction> makeFrameAnimation(const std::vector<std::string>& frames,
+                                                     float delayPerFrame, bool restoreOriginal,
+                                                     bool reversed) {
+    std::unique_ptr<Animate> animation = Animate::create(frames, delayPerFrame, restoreOriginal);
+    if (reversed) return animation->reverse();
+    return animation;
+}
+
+}  // namespace engine
