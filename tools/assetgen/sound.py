@@ -50,7 +50,7 @@ def _synth(tmp, chains, name="fx.wav", post=()):
     for i, chain in enumerate(chains):
         if i:
             cmd.append(":")
-        cmd.extend(str(w) for w in chain)
+        cmd.extend(str(w) for w in chain if w != "")
     _run(cmd)
     if post:
         fixed = os.path.join(tmp, "post_" + name)

@@ -1,0 +1,319 @@
+#!/usr/bin/env python3
+"""Checks a built asset pack against assets/manifest.
+
+Every listed file must be present and sound: pictures have the stated size, skeletons parse with
+every slot and animation the manifest names (and the stated durations), atlases cover every
+attachment and match their page, sounds decode, property lists parse, the shape file has its six
+convex bodies, fonts are TrueType. Prints one line per failure and closes with "N passed, N failed".
+
+--selftest breaks a copy of the pack in known ways and checks that each break is reported.
+"""
+import argparse
+import json
+import os
+import plistlib
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+
+def load_manifest(folder):
+    doc = {}
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".json"):
+            with open(os.path.join(folder, name)) as f:
+                for key, items in json.load(f).items():
+                    doc.setdefault(key, []).extend(items)
+    return doc
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        raise ValueError("not a PNG")
+    return struct.unpack(">II", head[16:24])
+
+
+def parse_atlas(path):
+    """Pages and regions of a text atlas: {page: {"size": (w, h), "regions": {name: (x, y, w, h)}}}."""
+    pages, page, region = {}, None, None
+    with open(path) as f:
+        lines = f.read().split("\n")
+    expect_page = True
+    for raw in lines:
+        line = raw.strip()
+        if not line:
+            expect_page, region = True, None
+            continue
+        if ":" not in line:
+            if expect_page:
+                page = pages.setdefault(line, {"size": None, "regions": {}})
+                expect_page = False
+            else:
+                region = line
+                page["regions"][region] = [0, 0, 0, 0]
+            continue
+        key, value = [s.strip() for s in line.split(":", 1)]
+        nums = [v.strip() for v in value.split(",")]
+        if region is None and key == "size":
+            page["size"] = tuple(int(v) for v in nums)
+        elif region is not None and key == "xy":
+            page["regions"][region][0:2] = [int(v) for v in nums]
+        elif region is not None and key == "size":
+            page["regions"][region][2:4] = [int(v) for v in nums]
+    return pages
+
+
+def anim_duration(anim):
+    times = [0.0]
+    for group in ("bones", "slots"):
+        for timelines in anim.get(group, {}).values():
+            for keys in timelines.values():
+                times += [k.get("time", 0.0) for k in keys]
+    times += [k.get("time", 0.0) for k in anim.get("events", [])]
+    return max(times)
+
+
+class Checker:
+    def __init__(self, pack):
+        self.pack = pack
+        self.passed = 0
+        self.failures = []
+
+    def check(self, what, cond, detail=""):
+        if cond:
+            self.passed += 1
+        else:
+            self.failures.append("%s: %s" % (what, detail))
+        return cond
+
+    def path(self, name):
+        return os.path.join(self.pack, name)
+
+    def present(self, name):
+        return self.check(name, os.path.isfile(self.path(name)) and os.path.getsize(self.path(name)) > 0,
+                          "missing or empty")
+
+    def picture(self, e):
+        if not self.present(e["name"]):
+            return
+        try:
+            size = png_size(self.path(e["name"]))
+        except ValueError as exc:
+            self.check(e["name"], False, str(exc))
+            return
+        self.check(e["name"], list(size) == list(e["size"]), "size %s, manifest says %s" % (size, e["size"]))
+        if e.get("tappable"):
+            self.check(e["name"], min(e["size"]) >= 44, "a tappable picture smaller than 44 x 44 points")
+
+    def skeleton(self, e):
+        for n in (e["name"], e["atlas"], e["page"]):
+            if not self.present(n):
+                return
+        try:
+            with open(self.path(e["name"])) as f:
+                doc = json.load(f)
+        except ValueError as exc:
+            self.check(e["name"], False, "JSON does not parse: %s" % exc)
+            return
+        slots = [s["name"] for s in doc.get("slots", [])]
+        for s in e.get("slots_named", []):
+            self.check(e["name"], s in slots, "slot %r missing" % s)
+        anims = doc.get("animations", {})
+        for name, spec in e["animations"].items():
+            if self.check(e["name"], name in anims, "animation %r missing" % name):
+                d = anim_duration(anims[name])
+                self.check(e["name"], abs(d - spec["duration"]) < 1e-3,
+                           "animation %r lasts %.3f s, manifest says %.3f" % (name, d, spec["duration"]))
+        bones = {b["name"] for b in doc.get("bones", [])}
+        self.check(e["name"], all(s["bone"] in bones for s in doc.get("slots", [])), "a slot names an unknown bone")
+        skins = doc.get("skins", [])
+        atts = {}
+        for skin in skins:
+            for slot, table in skin.get("attachments", {}).items():
+                for key, att in table.items():
+                    atts[att.get("path", att.get("name", key))] = att
+        try:
+            pages = parse_atlas(self.path(e["atlas"]))
+        except (OSError, ValueError) as exc:
+            self.check(e["atlas"], False, "atlas does not parse: %s" % exc)
+            return
+        regions = {}
+        for page_name, page in pages.items():
+            self.check(e["atlas"], self.present(page_name) and page["size"] is not None
+                       and tuple(page["size"]) == png_size(self.path(page_name)),
+                       "page %r size %s does not match its PNG" % (page_name, page["size"]))
+            for r, (x, y, w, h) in page["regions"].items():
+                regions[r] = (w, h)
+                self.check(e["atlas"], page["size"] and x + w <= page["size"][0] and y + h <= page["size"][1],
+                           "region %r leaves its page" % r)
+        for name, att in atts.items():
+            if self.check(e["atlas"], name in regions, "no region for attachment %r" % name):
+                self.check(e["atlas"], regions[name] == (att.get("width"), att.get("height")),
+                           "region %r is %s, attachment is %sx%s" % (name, regions[name], att.get("width"), att.get("height")))
+
+    def sound(self, e):
+        if not self.present(e["name"]):
+            return
+        res = subprocess.run(["sox", self.path(e["name"]), "-n", "stat"], capture_output=True, text=True)
+        length = None
+        for line in res.stderr.splitlines():
+            if line.startswith("Length (seconds):"):
+                length = float(line.split(":")[1])
+        self.check(e["name"], res.returncode == 0 and length is not None and length > 0.02,
+                   "does not decode (%s)" % res.stderr.strip()[:120])
+
+    def particles(self, e):
+        if not self.present(e["name"]):
+            return
+        try:
+            with open(self.path(e["name"]), "rb") as f:
+                doc = plistlib.load(f)
+        except Exception as exc:
+            self.check(e["name"], False, "plist does not parse: %s" % exc)
+            return
+        for k in ("maxParticles", "duration", "particleLifespan", "emitterType", "angle", "speed",
+                  "startParticleSize", "finishParticleSize", "blendFuncSource", "blendFuncDestination"):
+            self.check(e["name"], k in doc, "key %r missing" % k)
+        tex = doc.get("textureFileName")
+        self.check(e["name"], bool(tex) and os.path.isfile(self.path(tex)), "texture %r missing" % tex)
+
+    def shapes(self, e):
+        if not self.present(e["name"]):
+            return
+        try:
+            with open(self.path(e["name"]), "rb") as f:
+                doc = plistlib.load(f)
+        except Exception as exc:
+            self.check(e["name"], False, "plist does not parse: %s" % exc)
+            return
+        meta = doc.get("metadata", {})
+        self.check(e["name"], meta.get("format") == 1 and float(meta.get("ptm_ratio", 0)) > 0, "bad metadata")
+        bodies = doc.get("bodies", {})
+        for name in e["bodies"]:
+            body = bodies.get(name)
+            if not self.check(e["name"], body is not None and body.get("fixtures"), "body %r missing" % name):
+                continue
+            for fix in body["fixtures"]:
+                for poly in fix.get("polygons", []):
+                    pts = [tuple(float(v) for v in p.strip("{} ").split(",")) for p in poly]
+                    n = len(pts)
+                    crosses = [(pts[(i + 1) % n][0] - pts[i][0]) * (pts[(i + 2) % n][1] - pts[(i + 1) % n][1])
+                               - (pts[(i + 1) % n][1] - pts[i][1]) * (pts[(i + 2) % n][0] - pts[(i + 1) % n][0])
+                               for i in range(n)]
+                    self.check(e["name"], 3 <= n <= 8 and all(c > 0 for c in crosses),
+                               "body %r: polygon is not convex counter-clockwise with 3-8 vertices" % name)
+
+    def font(self, e):
+        if not self.present(e["name"]):
+            return
+        with open(self.path(e["name"]), "rb") as f:
+            magic = f.read(4)
+        self.check(e["name"], magic in (b"\x00\x01\x00\x00", b"true", b"OTTO"), "not a TrueType font")
+
+
+def run(manifest_dir, pack, voice_lines=None, quiet=False):
+    doc = load_manifest(manifest_dir)
+    c = Checker(pack)
+    for e in doc.get("pictures", []):
+        c.picture(e)
+    for e in doc.get("skeletons", []):
+        c.skeleton(e)
+    for section in ("sounds", "voices", "music"):
+        for e in doc.get(section, []):
+            c.sound(e)
+    for e in doc.get("particles", []):
+        c.particles(e)
+    for e in doc.get("shapes", []):
+        c.shapes(e)
+    for e in doc.get("fonts", []):
+        c.font(e)
+    if voice_lines:
+        with open(voice_lines) as f:
+            for line in json.load(f)["lines"]:
+                c.present(line["file"])
+    if not quiet:
+        for f in c.failures:
+            print("FAIL " + f)
+        print("%d passed, %d failed" % (c.passed, len(c.failures)))
+    return c
+
+
+def selftest(manifest_dir, pack):
+    """Each break of a copy of the pack must be reported, naming the broken file."""
+    doc = load_manifest(manifest_dir)
+    pic = next(e for e in doc["pictures"] if e["size"][0] > 50)
+    skel = doc["skeletons"][0]
+    snd = doc["sounds"][0]
+    parts = next(iter(doc["particles"]))
+    breaks = [
+        ("missing picture", pic["name"], lambda p: os.unlink(p)),
+        ("picture of the wrong size", pic["name"],
+         lambda p: shutil.copyfile(os.path.join(pack, "particle_dot.png"), p)),
+        ("skeleton without an animation", skel["name"], lambda p: _drop_animation(p, sorted(skel["animations"])[0])),
+        ("skeleton JSON cut short", skel["name"], lambda p: _truncate(p)),
+        ("atlas without a region", skel["atlas"], lambda p: _drop_region(p)),
+        ("sound that does not decode", snd["name"], lambda p: open(p, "wb").write(b"not an mp3 at all" * 10)),
+        ("broken particle plist", parts["name"], lambda p: open(p, "w").write("<plist><dict><key>")),
+    ]
+    ok = 0
+    for label, name, breaker in breaks:
+        with tempfile.TemporaryDirectory() as tmp:
+            copy = os.path.join(tmp, "pack")
+            shutil.copytree(pack, copy)
+            breaker(os.path.join(copy, name))
+            c = run(manifest_dir, copy, quiet=True)
+            hit = any(f.startswith(name + ":") for f in c.failures)
+            print("%s %s (%s)" % ("ok  " if hit else "FAIL", label, name))
+            ok += hit
+    print("%d passed, %d failed" % (ok, len(breaks) - ok))
+    return ok == len(breaks)
+
+
+def _drop_animation(path, anim):
+    with open(path) as f:
+        doc = json.load(f)
+    del doc["animations"][anim]
+    with open(path, "w") as f:
+        json.dump(doc, f)
+
+
+def _truncate(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    with open(path, "wb") as f:
+        f.write(data[: len(data) // 2])
+
+
+def _drop_region(path):
+    with open(path) as f:
+        lines = f.read().split("\n")
+    # the first region's name is the line after the page's "repeat" line
+    i = next(i for i, ln in enumerate(lines) if ln.startswith("repeat")) + 1
+    del lines[i:i + 7]
+    with open(path, "w") as f:
+        f.write("\n".join(lines))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--manifest", required=True)
+    ap.add_argument("--pack", required=True)
+    ap.add_argument("--voice-lines")
+    ap.add_argument("--selftest", action="store_true")
+    a = ap.parse_args()
+    if not os.path.isdir(a.pack):
+        print("asset pack folder %s does not exist (build the asset_pack target)" % a.pack)
+        print("0 passed, 1 failed")
+        return 1
+    if a.selftest:
+        return 0 if selftest(a.manifest, a.pack) else 1
+    c = run(a.manifest, a.pack, a.voice_lines)
+    return 1 if c.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
