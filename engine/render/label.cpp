@@ -26,9 +26,13 @@ constexpr const char* kFallbackFont = "arialbd_0.ttf";
 class FontCache {
 public:
     ~FontCache() {
+        purge();
+        if (TTF_WasInit()) TTF_Quit();
+    }
+    void purge() {
         for (auto& entry : fonts_) TTF_CloseFont(entry.second);
         fonts_.clear();
-        if (TTF_WasInit()) TTF_Quit();
+        failed_.clear();
     }
 
     TTF_Font* get(const std::string& file, int size, int outline) {
@@ -161,6 +165,8 @@ std::unique_ptr<Label> Label::createWithSystemFont(const std::string& text, cons
     if (!FileUtils::instance().exists(file)) file = kFallbackFont;
     return createWithTTF(text, file, fontSize, box, align);
 }
+
+void Label::purgeFontCache() { fonts().purge(); }
 
 void Label::setString(const std::string& text) {
     if (text == text_ && !dirty_) return;

@@ -45,6 +45,9 @@ public:
     // The rendered picture (nullptr while there is nothing to draw); for tests and tools.
     const Texture* renderedTexture() const { return rendered_.get(); }
 
+    // Closes every open font and forgets failures (tests; after the search paths change).
+    static void purgeFontCache();
+
     void draw(DrawList& list, const DrawState& state) override;
     const char* typeName() const override { return "Label"; }
     void describe(nlohmann::json& out) const override;
