@@ -31,11 +31,20 @@ public:
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
+    // True once the action was discarded while it was stepping (a call-back inside it stopped it,
+    // stopped all actions of its node or removed the node). Composites stop driving their children
+    // then, so nothing after that call-back happens. The ActionManager points the flag at its own
+    // bookkeeping; composites hand it on to the children they start.
+    bool isDiscarded() const { return discarded_ != nullptr && *discarded_; }
+    void setDiscardFlag(const bool* flag) { discarded_ = flag; }
+    const bool* discardFlag() const { return discarded_; }
+
 protected:
     Node* target_ = nullptr;
 
 private:
     int tag_ = -1;
+    const bool* discarded_ = nullptr;
 };
 
 // An action with a known duration (0 for instant actions).

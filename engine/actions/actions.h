@@ -48,11 +48,14 @@ class MoveTo : public MoveBy {
 public:
     static std::unique_ptr<MoveTo> create(float duration, Vec2 destination);
     void startWithTarget(Node* target) override;
+    // Lands exactly on the destination when nothing else moved the node meanwhile.
+    void update(double t) override;
     FiniteActionPtr clone() const override;
 
 private:
     MoveTo(float duration, Vec2 destination);
     Vec2 destination_;
+    Vec2 origin_;  // where the move started, to tell an undisturbed move from a stacked one
 };
 
 class JumpBy : public ActionInterval {

@@ -2,9 +2,20 @@
 
 #include <algorithm>
 
+#include "engine/core/director.h"
 #include "engine/core/node.h"
 
 namespace engine {
+namespace {
+// Frame a new timer or update belongs to: set during a frame, it counts from the next one. The
+// director's frame covers the whole frame (an action's call-back runs before the timers); between
+// frames it is the last frame run, which the next frame never equals (our own counter may be stale
+// after a reset).
+uint64_t frameOfNewEntry(bool inFrame, uint64_t currentFrame) {
+    if (inFrame) return currentFrame;
+    return Director::instance().currentFrame();
+}
+}  // namespace
 
 Scheduler::Timer* Scheduler::find(const Node* target, const std::string& key) const {
     for (const auto& timer : timers_)
@@ -28,7 +39,7 @@ void Scheduler::schedule(Node* target, const std::string& key, Callback callback
     timer->repeats = repeats;
     timer->delay = std::max(0.0f, delay);
     timer->inDelay = delay > 0.0f;
-    timer->addedFrame = inFrame_ ? currentFrame_ : currentFrame_ - 1;
+    timer->addedFrame = frameOfNewEntry(inFrame_, currentFrame_);
     timers_.push_back(std::move(timer));
 }
 
@@ -74,7 +85,7 @@ void Scheduler::scheduleUpdate(Node* target) {
     if (!target) return;
     for (const auto& update : updates_)
         if (update.target == target && !update.cancelled) return;
-    updates_.push_back({target, false, inFrame_ ? currentFrame_ : currentFrame_ - 1});
+    updates_.push_back({target, false, frameOfNewEntry(inFrame_, currentFrame_)});
 }
 
 void Scheduler::unscheduleUpdate(Node* target) {
@@ -122,8 +133,9 @@ void Scheduler::update(double dt, uint64_t frame) {
         if (timer->cancelled || timer->addedFrame == frame || !timer->target->isActive()) continue;
         timer->elapsed += dt;
         double due = timer->inDelay ? timer->delay : timer->interval;
-        // A hair of tolerance: 60 frames of 1/60 s must make one second.
-        if (timer->elapsed + 1e-9 < due) continue;
+        // A hair of tolerance: 60 frames of 1/60 s must make one second, and 24 frames must make
+        // a delay of 0.4f (which is really 0.40000000596).
+        if (timer->elapsed + 1e-6 < due) continue;
         double fired = timer->elapsed;
         timer->elapsed = std::max(0.0, timer->elapsed - due);
         timer->inDelay = false;

@@ -121,6 +121,7 @@ private:
     std::vector<EventListener*> orderedListeners() const;
     bool canReceive(const EventListener* listener) const;
     void sweep();
+    void sweepTouches();
 
     struct TouchState;
     std::vector<std::unique_ptr<EventListener>> listeners_;

@@ -37,13 +37,16 @@ public:
     std::vector<std::string> brokenAssets() const;
     void clearAssetReports();
 
-    // The folder where the game may write (pictures it saves, the settings file).
-    const std::string& writablePath() const { return writablePath_; }
+    // The folder where the game may write (pictures it saves, the settings file), ending in '/'.
+    // Default: $XDG_DATA_HOME/lumi-supermarket/ or ~/.local/share/lumi-supermarket/, created the
+    // first time it is asked for.
+    const std::string& writablePath() const;
     void setWritablePath(const std::string& path);
 
 private:
     std::vector<std::string> searchPaths_;
-    std::string writablePath_;
+    mutable std::string writablePath_;
+    mutable bool writableCreated_ = false;
     mutable std::mutex mutex_;
     std::set<std::string> missing_;
     std::set<std::string> broken_;

@@ -1,0 +1,399 @@
+// The settings file: {"key": {"type": "int", "value": 3}, ...}.
+//
+// Sections: conversions · reading · typed access · writing
+//
+// What must stay true: the file on disk is always either the previous complete store or the new
+// complete store. flush() writes "<file>.tmp" in the same folder, fsyncs it, renames it over the
+// file and fsyncs the folder; a crash anywhere leaves the old file (and maybe a stray temporary,
+// which is never read and is overwritten by the next flush).
+
+#include "engine/storage/settings_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/log.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace engine {
+namespace {
+
+using Type = SettingsStore::Type;
+using Entry = SettingsStore::Entry;
+
+// --- conversions -----------------------------------------------------------------------------------
+
+bool parseWhole(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s.c_str(), &end);
+    if (end == s.c_str() || *end != '\0' || errno == ERANGE) return false;
+    out = v;
+    return true;
+}
+
+// The entry as a number, when it is one or holds one.
+bool numberOf(const Entry& e, double& out) {
+    switch (e.type) {
+        case Type::Bool: out = std::get<bool>(e.value) ? 1.0 : 0.0; return true;
+        case Type::Int: out = std::get<int>(e.value); return true;
+        case Type::Float: out = std::get<float>(e.value); return true;
+        case Type::Double: out = std::get<double>(e.value); return true;
+        case Type::String: return parseWhole(std::get<std::string>(e.value), out);
+    }
+    return false;
+}
+
+// Floats keep their own precision when read back as floats (0.1f stays 0.1f).
+std::string textOf(const Entry& e) {
+    std::ostringstream out;
+    out.precision(std::numeric_limits<double>::max_digits10);
+    switch (e.type) {
+        case Type::Bool: return std::get<bool>(e.value) ? "true" : "false";
+        case Type::Int: return std::to_string(std::get<int>(e.value));
+        case Type::Float: out.precision(std::numeric_limits<float>::max_digits10); out << std::get<float>(e.value); return out.str();
+        case Type::Double: out << std::get<double>(e.value); return out.str();
+        case Type::String: return std::get<std::string>(e.value);
+    }
+    return {};
+}
+
+// JSON has no NaN or infinity; those few values travel as text.
+json numberToJson(double v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    return v;
+}
+
+bool numberFromJson(const json& j, double& out) {
+    if (j.is_number()) {
+        out = j.get<double>();
+        return true;
+    }
+    if (j.is_string()) {
+        const std::string& s = j.get_ref<const std::string&>();
+        if (s == "nan") out = std::numeric_limits<double>::quiet_NaN();
+        else if (s == "inf") out = std::numeric_limits<double>::infinity();
+        else if (s == "-inf") out = -std::numeric_limits<double>::infinity();
+        else return false;
+        return true;
+    }
+    return false;
+}
+
+// --- reading ---------------------------------------------------------------------------------------
+
+// Empty `why` on success.
+std::map<std::string, Entry> decode(const std::string& text, std::string& why) {
+    std::map<std::string, Entry> out;
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        why = "not valid JSON (truncated?)";
+        return {};
+    }
+    if (!doc.is_object()) {
+        why = "the top level is not an object";
+        return {};
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        const json& item = it.value();
+        auto bad = [&](const char* what) {
+            why = "entry \"" + it.key() + "\": " + what;
+            return std::map<std::string, Entry>{};
+        };
+        if (!item.is_object() || !item.contains("type") || !item.contains("value") || !item["type"].is_string())
+            return bad("needs a type and a value");
+        const std::string& type = item["type"].get_ref<const std::string&>();
+        const json& value = item["value"];
+        Entry entry;
+        double number = 0.0;
+        if (type == "bool") {
+            if (!value.is_boolean()) return bad("bool value expected");
+            entry.type = Type::Bool;
+            entry.value = value.get<bool>();
+        } else if (type == "int") {
+            if (!value.is_number_integer()) return bad("int value expected");
+            int64_t v = value.get<int64_t>();
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return bad("int out of range");
+            entry.type = Type::Int;
+            entry.value = static_cast<int>(v);
+        } else if (type == "float") {
+            if (!numberFromJson(value, number)) return bad("float value expected");
+            entry.type = Type::Float;
+            entry.value = static_cast<float>(number);
+        } else if (type == "double") {
+            if (!numberFromJson(value, number)) return bad("double value expected");
+            entry.type = Type::Double;
+            entry.value = number;
+        } else if (type == "string") {
+            if (!value.is_string()) return bad("string value expected");
+            entry.type = Type::String;
+            entry.value = value.get<std::string>();
+        } else {
+            return bad("unknown type");
+        }
+        out[it.key()] = std::move(entry);
+    }
+    return out;
+}
+
+std::string encode(const std::map<std::string, Entry>& entries) {
+    json doc = json::object();
+    for (const auto& [key, e] : entries) {
+        json value;
+        switch (e.type) {
+            case Type::Bool: value = std::get<bool>(e.value); break;
+            case Type::Int: value = std::get<int>(e.value); break;
+            case Type::Float: value = numberToJson(std::get<float>(e.value)); break;
+            case Type::Double: value = numberToJson(std::get<double>(e.value)); break;
+            case Type::String: value = std::get<std::string>(e.value); break;
+        }
+        doc[key] = {{"type", SettingsStore::typeName(e.type)}, {"value", value}};
+    }
+    // Text that is not UTF-8 is written with replacement characters instead of failing the save.
+    return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+// --- writing ---------------------------------------------------------------------------------------
+
+bool writeAll(int fd, const std::string& data) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Empty on success, else what went wrong.
+std::string writeAtomically(const std::string& path, const std::string& data) {
+    fs::path target(path);
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return "cannot create folder " + folder.string() + ": " + ec.message();
+
+    const std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return "cannot create " + tmp + ": " + std::strerror(errno);
+    bool ok = writeAll(fd, data);
+    int err = errno;
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return "cannot write " + tmp + ": " + std::strerror(err);
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        err = errno;
+        ::unlink(tmp.c_str());
+        return "cannot rename " + tmp + " to " + path + ": " + std::strerror(err);
+    }
+    // The rename itself must reach the disk too.
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+}  // namespace
+
+SettingsStore& SettingsStore::instance() {
+    static SettingsStore store;
+    return store;
+}
+
+const char* SettingsStore::typeName(Type type) {
+    switch (type) {
+        case Type::Bool: return "bool";
+        case Type::Int: return "int";
+        case Type::Float: return "float";
+        case Type::Double: return "double";
+        case Type::String: return "string";
+    }
+    return "?";
+}
+
+void SettingsStore::open(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    path_ = path;
+    entries_.clear();
+    if (path.empty()) return;
+
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return;  // first start: nothing stored yet
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    std::string why;
+    if (!in) {
+        why = "cannot be opened";
+    } else {
+        std::ostringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+        if (in.bad()) why = "cannot be read";
+    }
+    std::map<std::string, Entry> loaded;
+    if (why.empty()) loaded = decode(text, why);
+    if (why.empty()) {
+        entries_ = std::move(loaded);
+        return;
+    }
+    // Keep the damaged file for whoever wants to look at it; the next flush replaces the original.
+    const std::string aside = path + ".damaged";
+    fs::copy_file(path, aside, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        logError("settings file %s is damaged (%s); could not keep a copy (%s); starting empty", path.c_str(),
+                 why.c_str(), ec.message().c_str());
+    } else {
+        logError("settings file %s is damaged (%s); kept aside as %s; starting empty", path.c_str(), why.c_str(),
+                 aside.c_str());
+    }
+}
+
+// --- typed access ----------------------------------------------------------------------------------
+
+bool SettingsStore::getBoolForKey(const std::string& key, bool fallback) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return fallback;
+    const Entry& e = it->second;
+    if (e.type == Type::String) {
+        const std::string& s = std::get<std::string>(e.value);
+        if (s == "true") return true;
+        if (s == "false") return false;
+    }
+    double n = 0.0;
+    return numberOf(e, n) ? n != 0.0 : fallback;
+}
+
+int SettingsStore::getIntegerForKey(const std::string& key, int fallback) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return fallback;
+    if (it->second.type == Type::Int) return std::get<int>(it->second.value);
+    double n = 0.0;
+    if (!numberOf(it->second, n) || !std::isfinite(n)) return fallback;
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return fallback;
+    return static_cast<int>(n);
+}
+
+float SettingsStore::getFloatForKey(const std::string& key, float fallback) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return fallback;
+    if (it->second.type == Type::Float) return std::get<float>(it->second.value);
+    double n = 0.0;
+    return numberOf(it->second, n) ? static_cast<float>(n) : fallback;
+}
+
+double SettingsStore::getDoubleForKey(const std::string& key, double fallback) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return fallback;
+    double n = 0.0;
+    return numberOf(it->second, n) ? n : fallback;
+}
+
+std::string SettingsStore::getStringForKey(const std::string& key, const std::string& fallback) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return fallback;
+    return textOf(it->second);
+}
+
+void SettingsStore::setBoolForKey(const std::string& key, bool value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_[key] = Entry{Type::Bool, value};
+}
+
+void SettingsStore::setIntegerForKey(const std::string& key, int value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_[key] = Entry{Type::Int, value};
+}
+
+void SettingsStore::setFloatForKey(const std::string& key, float value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_[key] = Entry{Type::Float, value};
+}
+
+void SettingsStore::setDoubleForKey(const std::string& key, double value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_[key] = Entry{Type::Double, value};
+}
+
+void SettingsStore::setStringForKey(const std::string& key, const std::string& value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_[key] = Entry{Type::String, value};
+}
+
+bool SettingsStore::hasKey(const std::string& key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entries_.count(key) != 0;
+}
+
+void SettingsStore::deleteKey(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.erase(key);
+}
+
+std::map<std::string, SettingsStore::Entry> SettingsStore::entries() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entries_;
+}
+
+void SettingsStore::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.clear();
+}
+
+bool SettingsStore::flush() {
+    // Flushes from several threads take turns, each writing the store as it is when its turn
+    // comes, so an older snapshot never lands after a newer one. The file is written outside the
+    // value lock: the host's threads keep reading and writing values meanwhile.
+    static std::mutex writeMutex;
+    std::lock_guard<std::mutex> writing(writeMutex);
+    std::string path;
+    std::string data;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (path_.empty()) return true;  // a store in memory only has nothing to write
+        path = path_;
+        data = encode(entries_);
+    }
+    std::string error = writeAtomically(path, data);
+    if (!error.empty()) {
+        logError("settings not saved: %s", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

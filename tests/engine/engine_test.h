@@ -1,0 +1,60 @@
+#pragma once
+// The base of every engine test: a fresh engine before and after each test, fixed 1/60 s frames,
+// and a running scene to put nodes into.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/director.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+
+namespace engine_test {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine::Director::instance().reset(); }
+    void TearDown() override { engine::Director::instance().reset(); }
+
+    engine::Director& director() { return engine::Director::instance(); }
+
+    // Starts a scene (between frames, so it is running at once) and returns it.
+    engine::Scene* runScene() {
+        auto scene = engine::Scene::create();
+        engine::Scene* raw = scene.get();
+        director().runWithScene(std::move(scene));
+        return raw;
+    }
+
+    void frames(int count, double dt = kFrame) {
+        for (int i = 0; i < count; ++i) director().stepFrame(dt);
+    }
+};
+
+// A folder of its own under the system temp folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lumi-test-XXXXXX").string();
+        char* made = ::mkdtemp(pattern.data());
+        path_ = made ? made : "";
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace engine_test
