@@ -163,8 +163,13 @@ class Checker:
         for line in res.stderr.splitlines():
             if line.startswith("Length (seconds):"):
                 length = float(line.split(":")[1])
-        self.check(e["name"], res.returncode == 0 and length is not None and length > 0.02,
-                   "does not decode (%s)" % res.stderr.strip()[:120])
+        if not self.check(e["name"], res.returncode == 0 and length is not None and length > 0.02,
+                          "does not decode (%s)" % res.stderr.strip()[:120]):
+            return
+        # Lines the game follows with another after a fixed time, or caps in a sound action.
+        if "max_seconds" in e:
+            self.check(e["name"], length <= e["max_seconds"] + 0.06,
+                       "lasts %.2f s, the game allows %.2f s" % (length, e["max_seconds"]))
 
     def particles(self, e):
         if not self.present(e["name"]):

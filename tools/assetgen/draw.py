@@ -1485,34 +1485,56 @@ def scoop(ctx, w, h, p):
 
 
 def plastic_bag(ctx, w, h, p):
+    """The sweets bag. Its body spans the middle two thirds of the canvas width and from 4% to 80%
+    of the height from the top: the rest is empty so the picture's centre and mouth stay where
+    the bag's physics walls are."""
     part = p.get("part", "back")
+    x0, x1 = w * 0.16, w * 0.84
+    top, bot = h * 0.04, h * 0.8
     if part == "closed":
-        poly(ctx, [(w * 0.12, h * 0.25), (w * 0.88, h * 0.25), (w * 0.95, h * 0.97), (w * 0.05, h * 0.97)])
+        draw_top = top + (bot - top) * 0.18
+        draw_poly = [(x0 + 6, draw_top), (x1 - 6, draw_top), (x1, bot), (x0, bot)]
+        poly(ctx, draw_poly)
         paint(ctx, (0.9, 0.95, 1.0, 0.95), 4)
-        rrect(ctx, w * 0.38, h * 0.1, w * 0.24, h * 0.17, 10)
+        rrect(ctx, w * 0.42, top + 10, w * 0.16, draw_top - top - 6, 8)
         paint(ctx, "pink", 3)
-        ctx.arc(w / 2, h * 0.1, w * 0.12, math.pi, 2 * math.pi)
-        ctx.set_line_width(8)
+        ctx.arc(w / 2, top + 12, w * 0.09, math.pi, 2 * math.pi)
+        ctx.set_line_width(7)
         src(ctx, "pink")
         ctx.stroke()
-        for i, c in enumerate(("red", "yellow", "purple", "green")):
-            ellipse(ctx, w * (0.25 + 0.17 * i), h * 0.8, 18, 14)
+        for i, c in enumerate(("red", "yellow", "purple", "green", "pink")):
+            ellipse(ctx, x0 + 30 + i * (x1 - x0 - 60) / 4, bot - 30 - (i % 2) * 22, 16, 13)
             paint(ctx, c, 2)
+        text(ctx, p.get("label", "SWEETS"), w / 2, (draw_top + bot) / 2, w * 0.1, "pink", INK, 2)
         return
-    poly(ctx, [(w * 0.1, h * 0.08), (w * 0.9, h * 0.08), (w * 0.96, h * 0.97), (w * 0.04, h * 0.97)])
+    poly(ctx, [(x0, top), (x1, top), (x1 + 4, bot), (x0 - 4, bot)])
     if part == "back":
         paint(ctx, (0.85, 0.92, 1.0, 0.9), 4)
-        ellipse(ctx, w / 2, h * 0.08, w * 0.4, h * 0.04)
+        ellipse(ctx, w / 2, top + 4, (x1 - x0) / 2, h * 0.03)
         paint(ctx, (0.6, 0.7, 0.85, 0.9), 3)
     else:
         ctx.set_source_rgba(1, 1, 1, 0.25)
         ctx.fill()
-        ctx.move_to(w * 0.1, h * 0.08)
-        ctx.line_to(w * 0.9, h * 0.08)
+        ctx.move_to(x0, top)
+        ctx.line_to(x1, top)
         ctx.set_line_width(6)
         src(ctx, INK)
         ctx.stroke()
-        text(ctx, p.get("label", "SWEETS"), w / 2, h * 0.6, w * 0.14, "pink", INK, 2)
+        text(ctx, p.get("label", "SWEETS"), w / 2, (top + bot) * 0.62, w * 0.11, "pink", INK, 2)
+
+
+def till(ctx, w, h, p):
+    """The till's price display on a post; the display box is at `display` (fractions of the
+    canvas), the post runs from under it to the bottom of the canvas."""
+    x, y, dw, dh = p["display"]
+    x, y, dw, dh = x * w, y * h, dw * w, dh * h
+    rrect(ctx, x + dw / 2 - 14, y + dh - 4, 28, h - (y + dh) - 2, 8)
+    paint(ctx, "#8fa3b8", 3)
+    rrect(ctx, x, y, dw, dh, 16)
+    paint(ctx, "#4a4f5a", 5)
+    rrect(ctx, x + 12, y + 12, dw - 24, dh - 24, 10)
+    paint(ctx, "#d9ffcf", 3)
+    text(ctx, "$", x + 30, y + dh / 2, dh * 0.3, "green", None)
 
 
 def mop(ctx, w, h, p):
@@ -2201,4 +2223,4 @@ RECIPES = {f.__name__: f for f in (
     wheel, car, truck_part, rack, wall_panel, side_frame, barrel, sacks, wall_lamp, wall_shelf,
     escalator, rail, crank, spot, drawer, note, coin, register_top, bill, price_tag, scoop,
     plastic_bag, mop, cloth, jug, stream, mug, coffee_top, swirl, jar, sugar, cookie, dish, towel,
-    coffee_machine, serving_hand, glass_panel, product)}
+    coffee_machine, serving_hand, glass_panel, product, till)}

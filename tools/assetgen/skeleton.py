@@ -819,7 +819,7 @@ def build(entry, rig_params, out_dir):
     base = entry["name"][:-len(".json")]
     page = entry["page"]
     surf.write_to_png(os.path.join(out_dir, page))
-    lines = ["", page, "size: %d,%d" % (page_w, page_h), "format: RGBA8888", "filter: Linear,Linear",
+    lines = [page, "size: %d,%d" % (page_w, page_h), "format: RGBA8888", "filter: Linear,Linear",
              "repeat: none"]
     for name in sorted(places):
         _, _, w, h = rig.regions[name]
@@ -845,22 +845,24 @@ def build(entry, rig_params, out_dir):
     return [entry["name"], base + ".atlas", page]
 
 
-def render_pose(entry, rig_params, anim, t, path, size=(700, 800)):
-    """Draws the skeleton posed at time t of an animation (a visual check of the rig and motion)."""
-    import os, tempfile
-    with tempfile.TemporaryDirectory() as tmp:
-        build(entry, rig_params, tmp)
-        doc = json.load(open(os.path.join(tmp, entry["name"])))
-        page = cairo.ImageSurface.create_from_png(os.path.join(tmp, entry["page"]))
-        regions = {}
-        lines = open(os.path.join(tmp, entry["name"][:-5] + ".atlas")).read().split("\n")
-        cur = None
-        for ln in lines:
-            if ln and not ln.startswith(" ") and ":" not in ln:
-                cur = ln
-            elif ln.strip().startswith("xy:") and cur:
-                regions[cur] = [int(v) for v in ln.split(":")[1].split(",")]
-    bones = {b["name"]: b for b in doc["bones"]}
+def load_built(out_dir, entry):
+    """Reads a built skeleton back: (JSON document, page surface, region positions)."""
+    import os
+    doc = json.load(open(os.path.join(out_dir, entry["name"])))
+    page = cairo.ImageSurface.create_from_png(os.path.join(out_dir, entry["page"]))
+    regions, cur = {}, None
+    for ln in open(os.path.join(out_dir, entry["atlas"])).read().split("\n"):
+        if ln and not ln.startswith(" ") and ":" not in ln:
+            cur = ln
+        elif ln.strip().startswith("xy:") and cur:
+            regions[cur] = [int(v) for v in ln.split(":")[1].split(",")]
+    return doc, page, regions
+
+
+def draw_pose(ctx, built, anim, t, hidden=()):
+    """Draws a built skeleton posed at time t of an animation into ctx, whose user space must be
+    the skeleton's (y up, root at the origin). Slots in `hidden` are left out."""
+    doc, page, regions = built
     tl = doc["animations"].get(anim, {})
 
     def sample(keys, t, fields, default):
@@ -882,33 +884,26 @@ def render_pose(entry, rig_params, anim, t, path, size=(700, 800)):
         sx, sy = sample(bt.get("scale"), t, ["x", "y"], [1, 1])
         x, y = b.get("x", 0) + tx, b.get("y", 0) + ty
         ra = math.radians(r)
-        local = cairo.Matrix(math.cos(ra) * sx * b.get("scaleX", 1), math.sin(ra) * sx,
-                             -math.sin(ra) * sy, math.cos(ra) * sy, x, y)
+        local = cairo.Matrix(math.cos(ra) * sx, math.sin(ra) * sx, -math.sin(ra) * sy, math.cos(ra) * sy, x, y)
         if "parent" in b:
             local = local.multiply(world[b["parent"]])
         world[b["name"]] = local
-    surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, *size)
-    ctx = cairo.Context(surf)
-    ctx.set_source_rgb(0.85, 0.9, 0.95)
-    ctx.paint()
+    base = ctx.get_matrix()
     skin = doc["skins"][0]["attachments"]
     for s in doc["slots"]:
+        if s["name"] in hidden:
+            continue
         att = s.get("attachment")
-        st = tl.get("slots", {}).get(s["name"], {}).get("attachment")
-        if st:
-            for k in st:
-                if k["time"] <= t:
-                    att = k["name"]
+        for k in tl.get("slots", {}).get(s["name"], {}).get("attachment", []):
+            if k["time"] <= t:
+                att = k["name"]
         if not att or s.get("color", "ffffffff")[6:8] == "00":
             continue
         a = skin[s["name"]][att]
-        m = cairo.Matrix(1, 0, 0, -1, size[0] / 2, size[1] - 40)
-        bw = world[s["bone"]]
         ra = math.radians(a.get("rotation", 0))
         am = cairo.Matrix(math.cos(ra), math.sin(ra), -math.sin(ra), math.cos(ra), a.get("x", 0), a.get("y", 0))
-        full = am.multiply(bw).multiply(m)
         ctx.save()
-        ctx.set_matrix(full)
+        ctx.set_matrix(am.multiply(world[s["bone"]]).multiply(base))
         w, h = a["width"], a["height"]
         ctx.translate(-w / 2, h / 2)
         ctx.scale(1, -1)
@@ -918,4 +913,19 @@ def render_pose(entry, rig_params, anim, t, path, size=(700, 800)):
         ctx.set_source_surface(page, -rx, -ry)
         ctx.paint()
         ctx.restore()
+
+
+def render_pose(entry, rig_params, anim, t, path, size=(700, 800)):
+    """Draws the skeleton posed at time t of an animation into a PNG (a visual check)."""
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        build(entry, rig_params, tmp)
+        built = load_built(tmp, entry)
+    surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, *size)
+    ctx = cairo.Context(surf)
+    ctx.set_source_rgb(0.85, 0.9, 0.95)
+    ctx.paint()
+    ctx.translate(size[0] / 2, size[1] - 40)
+    ctx.scale(1, -1)
+    draw_pose(ctx, built, anim, t)
     surf.write_to_png(path)

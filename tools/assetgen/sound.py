@@ -30,16 +30,18 @@ def _encode(wav, out):
 
 def voice(entry, out):
     voice_name, pitch, speed, rng = SPEAKERS[entry.get("speaker", "lumi")]
+    # A line the game follows with another after a fixed delay is spoken a little faster.
+    speed = entry.get("speed", speed)
     with tempfile.TemporaryDirectory() as tmp:
         raw = os.path.join(tmp, "raw.wav")
         wav = os.path.join(tmp, "voice.wav")
         _run(["espeak-ng", "-v", voice_name, "-p", str(pitch), "-s", str(speed),
               "-a", "160", "-g", "2", "-w", raw, entry["sentence"]])
-        # Brighten a little and add a touch of room so the synthetic voice sounds warmer;
-        # 0.1 s of silence at each end keeps starts and stops soft.
+        # Trim espeak's leading and trailing silence (the game times lines by their length),
+        # brighten a little and add a touch of room so the synthetic voice sounds warmer.
         _run(["sox", "-R", "-D", raw, "-r", str(RATE), "-c", "1", wav,
-              "treble", "4", "reverb", "12", "50", "30", "norm", "-1",
-              "pad", "0.05", "0.1"])
+              "silence", "1", "0.02", "-45d", "reverse", "silence", "1", "0.02", "-45d", "reverse",
+              "treble", "4", "reverb", "12", "50", "20", "norm", "-1", "pad", "0.03", "0.05"])
         _encode(wav, out)
 
 
