@@ -70,20 +70,22 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     for (const auto& entry : entries_)
-        if (!entry->removed && entry->target == target && entry->action->tag() == tag) return entry->action.get();
+        if (!entry->removed && entry->target == target && entry->action->tag() == tag)
+            return entry->action.get();
     return nullptr;
 }
 
 int ActionManager::numberOfRunningActions(const Node* target) const {
-    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [&](const std::unique_ptr<Entry>& e) {
-        return !e->removed && e->target == target;
-    }));
+    return static_cast<int>(
+        std::count_if(entries_.begin(), entries_.end(),
+                      [&](const std::unique_ptr<Entry>& e) { return !e->removed && e->target == target; }));
 }
 
 int ActionManager::numberOfRunningActionsByTag(const Node* target, int tag) const {
-    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [&](const std::unique_ptr<Entry>& e) {
-        return !e->removed && e->target == target && e->action->tag() == tag;
-    }));
+    return static_cast<int>(
+        std::count_if(entries_.begin(), entries_.end(), [&](const std::unique_ptr<Entry>& e) {
+            return !e->removed && e->target == target && e->action->tag() == tag;
+        }));
 }
 
 void ActionManager::clear() {

@@ -76,7 +76,9 @@ void MoveBy::update(double t) {
     previous_ = next;
 }
 
-FiniteActionPtr MoveBy::clone() const { return FiniteActionPtr(new MoveBy(static_cast<float>(duration_), delta_)); }
+FiniteActionPtr MoveBy::clone() const {
+    return FiniteActionPtr(new MoveBy(static_cast<float>(duration_), delta_));
+}
 
 std::unique_ptr<MoveBy> MoveBy::reverse() const {
     return std::unique_ptr<MoveBy>(new MoveBy(static_cast<float>(duration_), -delta_));
@@ -164,7 +166,8 @@ void ScaleTo::update(double t) {
         target_->setScale(endX_, endY_);
         return;
     }
-    target_->setScale(static_cast<float>(lerp(startX_, endX_, t)), static_cast<float>(lerp(startY_, endY_, t)));
+    target_->setScale(static_cast<float>(lerp(startX_, endX_, t)),
+                      static_cast<float>(lerp(startY_, endY_, t)));
 }
 
 FiniteActionPtr ScaleTo::clone() const {
@@ -258,13 +261,19 @@ void FadeTo::update(double t) {
     target_->setOpacity(static_cast<uint8_t>(std::clamp(value, 0.0, 255.0)));
 }
 
-FiniteActionPtr FadeTo::clone() const { return FiniteActionPtr(new FadeTo(static_cast<float>(duration_), to_)); }
+FiniteActionPtr FadeTo::clone() const {
+    return FiniteActionPtr(new FadeTo(static_cast<float>(duration_), to_));
+}
 
-std::unique_ptr<FadeIn> FadeIn::create(float duration) { return std::unique_ptr<FadeIn>(new FadeIn(duration)); }
+std::unique_ptr<FadeIn> FadeIn::create(float duration) {
+    return std::unique_ptr<FadeIn>(new FadeIn(duration));
+}
 FadeIn::FadeIn(float duration) : FadeTo(duration, 255) {}
 FiniteActionPtr FadeIn::clone() const { return FiniteActionPtr(new FadeIn(static_cast<float>(duration_))); }
 
-std::unique_ptr<FadeOut> FadeOut::create(float duration) { return std::unique_ptr<FadeOut>(new FadeOut(duration)); }
+std::unique_ptr<FadeOut> FadeOut::create(float duration) {
+    return std::unique_ptr<FadeOut>(new FadeOut(duration));
+}
 FadeOut::FadeOut(float duration) : FadeTo(duration, 0) {}
 FiniteActionPtr FadeOut::clone() const { return FiniteActionPtr(new FadeOut(static_cast<float>(duration_))); }
 
@@ -272,7 +281,9 @@ std::unique_ptr<DelayTime> DelayTime::create(float duration) {
     return std::unique_ptr<DelayTime>(new DelayTime(duration));
 }
 DelayTime::DelayTime(float duration) : ActionInterval(duration) {}
-FiniteActionPtr DelayTime::clone() const { return FiniteActionPtr(new DelayTime(static_cast<float>(duration_))); }
+FiniteActionPtr DelayTime::clone() const {
+    return FiniteActionPtr(new DelayTime(static_cast<float>(duration_)));
+}
 
 // --- sequence and spawn --------------------------------------------------------------------------
 
@@ -403,7 +414,9 @@ std::unique_ptr<Repeat> Repeat::create(FiniteActionPtr inner, uint32_t times) {
 
 // The total is computed in double from a 64-bit count: 2^32 - 1 runs of any length fit.
 Repeat::Repeat(FiniteActionPtr inner, uint32_t times)
-    : ActionInterval(inner->duration() * static_cast<double>(times)), inner_(std::move(inner)), times_(times) {}
+    : ActionInterval(inner->duration() * static_cast<double>(times)),
+      inner_(std::move(inner)),
+      times_(times) {}
 
 void Repeat::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -518,7 +531,8 @@ constexpr double kBackOvershoot = 1.70158;
 }
 
 EaseBackOut::EaseBackOut(FiniteActionPtr inner)
-    : ActionInterval(inner ? inner->duration() : 0.0), inner_(inner ? std::move(inner) : DelayTime::create(0.0f)) {}
+    : ActionInterval(inner ? inner->duration() : 0.0),
+      inner_(inner ? std::move(inner) : DelayTime::create(0.0f)) {}
 
 double EaseBackOut::ease(double t) {
     // The end points are exact: the eased action starts and lands where it would without easing.
@@ -545,7 +559,8 @@ void EaseBackOut::stop() {
 FiniteActionPtr EaseBackOut::clone() const { return FiniteActionPtr(new EaseBackOut(inner_->clone())); }
 
 EaseBackInOut::EaseBackInOut(FiniteActionPtr inner)
-    : ActionInterval(inner ? inner->duration() : 0.0), inner_(inner ? std::move(inner) : DelayTime::create(0.0f)) {}
+    : ActionInterval(inner ? inner->duration() : 0.0),
+      inner_(inner ? std::move(inner) : DelayTime::create(0.0f)) {}
 
 double EaseBackInOut::ease(double t) {
     if (t <= 0.0) return 0.0;

@@ -19,8 +19,8 @@ namespace engine {
 // One finger from its began to its ended.
 struct EventDispatcher::TouchState {
     Touch touch;
-    EventListener* claimer = nullptr;             // the single-touch listener that claimed it
-    std::vector<EventListener*> allAtOnce;        // all-at-once listeners that saw its began
+    EventListener* claimer = nullptr;       // the single-touch listener that claimed it
+    std::vector<EventListener*> allAtOnce;  // all-at-once listeners that saw its began
     bool finished = false;
 };
 
@@ -63,8 +63,9 @@ void EventDispatcher::removeAllEventListeners() {
 }
 
 size_t EventDispatcher::listenerCount() const {
-    return static_cast<size_t>(std::count_if(listeners_.begin(), listeners_.end(),
-                                             [](const std::unique_ptr<EventListener>& l) { return !l->removed_; }));
+    return static_cast<size_t>(
+        std::count_if(listeners_.begin(), listeners_.end(),
+                      [](const std::unique_ptr<EventListener>& l) { return !l->removed_; }));
 }
 
 void EventDispatcher::sweep() {
@@ -217,7 +218,8 @@ void EventDispatcher::dispatchTouch(Phase phase, int id, Vec2 location) {
                     auto call = all->onTouchesBegan;
                     call(touches);
                 }
-            } else if (std::find(state->allAtOnce.begin(), state->allAtOnce.end(), all) != state->allAtOnce.end()) {
+            } else if (std::find(state->allAtOnce.begin(), state->allAtOnce.end(), all) !=
+                       state->allAtOnce.end()) {
                 auto& handler = phase == Phase::Moved   ? all->onTouchesMoved
                                 : phase == Phase::Ended ? all->onTouchesEnded
                                                         : all->onTouchesCancelled;

@@ -28,7 +28,8 @@ std::string defaultWritablePath() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return withTrailingSlash(std::string(xdg) + "/lumi-supermarket");
     const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return withTrailingSlash(std::string(home) + "/.local/share/lumi-supermarket");
+    if (home && home[0] == '/')
+        return withTrailingSlash(std::string(home) + "/.local/share/lumi-supermarket");
     std::error_code ec;
     fs::path tmp = fs::temp_directory_path(ec);
     if (ec) tmp = "/tmp";
@@ -44,7 +45,9 @@ FileUtils& FileUtils::instance() {
 
 void FileUtils::setSearchPaths(std::vector<std::string> paths) { searchPaths_ = std::move(paths); }
 
-void FileUtils::addSearchPathFront(const std::string& path) { searchPaths_.insert(searchPaths_.begin(), path); }
+void FileUtils::addSearchPathFront(const std::string& path) {
+    searchPaths_.insert(searchPaths_.begin(), path);
+}
 
 std::string FileUtils::findFullPath(const std::string& name) const {
     if (name.empty()) return {};
@@ -120,7 +123,9 @@ const std::string& FileUtils::writablePath() const {
         // Created on first use, so a program that never writes leaves no folder behind.
         std::error_code ec;
         fs::create_directories(writablePath_, ec);
-        if (ec) logWarning("cannot create the writable folder %s: %s", writablePath_.c_str(), ec.message().c_str());
+        if (ec)
+            logWarning("cannot create the writable folder %s: %s", writablePath_.c_str(),
+                       ec.message().c_str());
         writableCreated_ = true;  // one attempt: writers report their own failures
     }
     return writablePath_;

@@ -71,7 +71,8 @@ public:
     bool convert(const pugi::xml_node& node, int depth, Value& out) {
         const std::string name = node.name();
         if (name == "dict" || name == "array") {
-            if (depth >= kMaxPlistDepth) return fail("nested deeper than " + std::to_string(kMaxPlistDepth) + " levels");
+            if (depth >= kMaxPlistDepth)
+                return fail("nested deeper than " + std::to_string(kMaxPlistDepth) + " levels");
             return name == "dict" ? convertDict(node, depth, out) : convertArray(node, depth, out);
         }
         if (name == "string" || name == "date") {
@@ -126,7 +127,8 @@ private:
         ValueMap map;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element) continue;
-            if (std::string(child.name()) != "key") return fail("<" + std::string(child.name()) + "> where a <key> belongs");
+            if (std::string(child.name()) != "key")
+                return fail("<" + std::string(child.name()) + "> where a <key> belongs");
             std::string key = textOf(child);
             pugi::xml_node value = child.next_sibling();
             while (value && value.type() != pugi::node_element) value = value.next_sibling();
@@ -167,7 +169,8 @@ ValueMap parse(const std::string& text, std::string& why) {
     pugi::xml_parse_result result =
         doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!result) {
-        why = std::string("malformed XML (") + result.description() + " at byte " + std::to_string(result.offset) + ")";
+        why = std::string("malformed XML (") + result.description() + " at byte " +
+              std::to_string(result.offset) + ")";
         return {};
     }
     pugi::xml_node root = doc.document_element();

@@ -47,11 +47,20 @@ bool parseWhole(const std::string& s, double& out) {
 // The entry as a number, when it is one or holds one.
 bool numberOf(const Entry& e, double& out) {
     switch (e.type) {
-        case Type::Bool: out = std::get<bool>(e.value) ? 1.0 : 0.0; return true;
-        case Type::Int: out = std::get<int>(e.value); return true;
-        case Type::Float: out = std::get<float>(e.value); return true;
-        case Type::Double: out = std::get<double>(e.value); return true;
-        case Type::String: return parseWhole(std::get<std::string>(e.value), out);
+        case Type::Bool:
+            out = std::get<bool>(e.value) ? 1.0 : 0.0;
+            return true;
+        case Type::Int:
+            out = std::get<int>(e.value);
+            return true;
+        case Type::Float:
+            out = std::get<float>(e.value);
+            return true;
+        case Type::Double:
+            out = std::get<double>(e.value);
+            return true;
+        case Type::String:
+            return parseWhole(std::get<std::string>(e.value), out);
     }
     return false;
 }
@@ -61,11 +70,19 @@ std::string textOf(const Entry& e) {
     std::ostringstream out;
     out.precision(std::numeric_limits<double>::max_digits10);
     switch (e.type) {
-        case Type::Bool: return std::get<bool>(e.value) ? "true" : "false";
-        case Type::Int: return std::to_string(std::get<int>(e.value));
-        case Type::Float: out.precision(std::numeric_limits<float>::max_digits10); out << std::get<float>(e.value); return out.str();
-        case Type::Double: out << std::get<double>(e.value); return out.str();
-        case Type::String: return std::get<std::string>(e.value);
+        case Type::Bool:
+            return std::get<bool>(e.value) ? "true" : "false";
+        case Type::Int:
+            return std::to_string(std::get<int>(e.value));
+        case Type::Float:
+            out.precision(std::numeric_limits<float>::max_digits10);
+            out << std::get<float>(e.value);
+            return out.str();
+        case Type::Double:
+            out << std::get<double>(e.value);
+            return out.str();
+        case Type::String:
+            return std::get<std::string>(e.value);
     }
     return {};
 }
@@ -84,10 +101,14 @@ bool numberFromJson(const json& j, double& out) {
     }
     if (j.is_string()) {
         const std::string& s = j.get_ref<const std::string&>();
-        if (s == "nan") out = std::numeric_limits<double>::quiet_NaN();
-        else if (s == "inf") out = std::numeric_limits<double>::infinity();
-        else if (s == "-inf") out = -std::numeric_limits<double>::infinity();
-        else return false;
+        if (s == "nan")
+            out = std::numeric_limits<double>::quiet_NaN();
+        else if (s == "inf")
+            out = std::numeric_limits<double>::infinity();
+        else if (s == "-inf")
+            out = -std::numeric_limits<double>::infinity();
+        else
+            return false;
         return true;
     }
     return false;
@@ -113,7 +134,8 @@ std::map<std::string, Entry> decode(const std::string& text, std::string& why) {
             why = "entry \"" + it.key() + "\": " + what;
             return std::map<std::string, Entry>{};
         };
-        if (!item.is_object() || !item.contains("type") || !item.contains("value") || !item["type"].is_string())
+        if (!item.is_object() || !item.contains("type") || !item.contains("value") ||
+            !item["type"].is_string())
             return bad("needs a type and a value");
         const std::string& type = item["type"].get_ref<const std::string&>();
         const json& value = item["value"];
@@ -126,7 +148,8 @@ std::map<std::string, Entry> decode(const std::string& text, std::string& why) {
         } else if (type == "int") {
             if (!value.is_number_integer()) return bad("int value expected");
             int64_t v = value.get<int64_t>();
-            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return bad("int out of range");
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                return bad("int out of range");
             entry.type = Type::Int;
             entry.value = static_cast<int>(v);
         } else if (type == "float") {
@@ -154,11 +177,21 @@ std::string encode(const std::map<std::string, Entry>& entries) {
     for (const auto& [key, e] : entries) {
         json value;
         switch (e.type) {
-            case Type::Bool: value = std::get<bool>(e.value); break;
-            case Type::Int: value = std::get<int>(e.value); break;
-            case Type::Float: value = numberToJson(std::get<float>(e.value)); break;
-            case Type::Double: value = numberToJson(std::get<double>(e.value)); break;
-            case Type::String: value = std::get<std::string>(e.value); break;
+            case Type::Bool:
+                value = std::get<bool>(e.value);
+                break;
+            case Type::Int:
+                value = std::get<int>(e.value);
+                break;
+            case Type::Float:
+                value = numberToJson(std::get<float>(e.value));
+                break;
+            case Type::Double:
+                value = numberToJson(std::get<double>(e.value));
+                break;
+            case Type::String:
+                value = std::get<std::string>(e.value);
+                break;
         }
         doc[key] = {{"type", SettingsStore::typeName(e.type)}, {"value", value}};
     }
@@ -232,11 +265,16 @@ SettingsStore& SettingsStore::instance() {
 
 const char* SettingsStore::typeName(Type type) {
     switch (type) {
-        case Type::Bool: return "bool";
-        case Type::Int: return "int";
-        case Type::Float: return "float";
-        case Type::Double: return "double";
-        case Type::String: return "string";
+        case Type::Bool:
+            return "bool";
+        case Type::Int:
+            return "int";
+        case Type::Float:
+            return "float";
+        case Type::Double:
+            return "double";
+        case Type::String:
+            return "string";
     }
     return "?";
 }
@@ -273,8 +311,8 @@ void SettingsStore::open(const std::string& path) {
         logError("settings file %s is damaged (%s); could not keep a copy (%s); starting empty", path.c_str(),
                  why.c_str(), ec.message().c_str());
     } else {
-        logError("settings file %s is damaged (%s); kept aside as %s; starting empty", path.c_str(), why.c_str(),
-                 aside.c_str());
+        logError("settings file %s is damaged (%s); kept aside as %s; starting empty", path.c_str(),
+                 why.c_str(), aside.c_str());
     }
 }
 

@@ -52,23 +52,34 @@ const Value& nullValue() {
 
 Value::Type Value::type() const {
     switch (data_.index()) {
-        case 0: return Type::None;
-        case 1: return Type::Bool;
-        case 2: return Type::Integer;
-        case 3: return Type::Real;
-        case 4: return Type::String;
-        case 5: return Type::Data;
-        case 6: return Type::Array;
-        case 7: return Type::Dictionary;
+        case 0:
+            return Type::None;
+        case 1:
+            return Type::Bool;
+        case 2:
+            return Type::Integer;
+        case 3:
+            return Type::Real;
+        case 4:
+            return Type::String;
+        case 5:
+            return Type::Data;
+        case 6:
+            return Type::Array;
+        case 7:
+            return Type::Dictionary;
     }
     return Type::None;
 }
 
 bool Value::asBool(bool fallback) const {
     switch (type()) {
-        case Type::Bool: return std::get<bool>(data_);
-        case Type::Integer: return std::get<int64_t>(data_) != 0;
-        case Type::Real: return std::get<double>(data_) != 0.0;
+        case Type::Bool:
+            return std::get<bool>(data_);
+        case Type::Integer:
+            return std::get<int64_t>(data_) != 0;
+        case Type::Real:
+            return std::get<double>(data_) != 0.0;
         case Type::String: {
             const std::string& s = std::get<std::string>(data_);
             if (s == "true" || s == "YES" || s == "yes") return true;
@@ -77,15 +88,19 @@ bool Value::asBool(bool fallback) const {
             if (parseReal(s, d)) return d != 0.0;
             return fallback;
         }
-        default: return fallback;
+        default:
+            return fallback;
     }
 }
 
 int64_t Value::asInt(int64_t fallback) const {
     switch (type()) {
-        case Type::Bool: return std::get<bool>(data_) ? 1 : 0;
-        case Type::Integer: return std::get<int64_t>(data_);
-        case Type::Real: return realToInt(std::get<double>(data_), fallback);
+        case Type::Bool:
+            return std::get<bool>(data_) ? 1 : 0;
+        case Type::Integer:
+            return std::get<int64_t>(data_);
+        case Type::Real:
+            return realToInt(std::get<double>(data_), fallback);
         case Type::String: {
             const std::string& s = std::get<std::string>(data_);
             int64_t i = 0;
@@ -94,36 +109,45 @@ int64_t Value::asInt(int64_t fallback) const {
             if (parseReal(s, d)) return realToInt(d, fallback);
             return fallback;
         }
-        default: return fallback;
+        default:
+            return fallback;
     }
 }
 
 double Value::asDouble(double fallback) const {
     switch (type()) {
-        case Type::Bool: return std::get<bool>(data_) ? 1.0 : 0.0;
-        case Type::Integer: return static_cast<double>(std::get<int64_t>(data_));
-        case Type::Real: return std::get<double>(data_);
+        case Type::Bool:
+            return std::get<bool>(data_) ? 1.0 : 0.0;
+        case Type::Integer:
+            return static_cast<double>(std::get<int64_t>(data_));
+        case Type::Real:
+            return std::get<double>(data_);
         case Type::String: {
             double d = 0.0;
             if (parseReal(std::get<std::string>(data_), d)) return d;
             return fallback;
         }
-        default: return fallback;
+        default:
+            return fallback;
     }
 }
 
 std::string Value::asString(const std::string& fallback) const {
     switch (type()) {
-        case Type::Bool: return std::get<bool>(data_) ? "true" : "false";
-        case Type::Integer: return std::to_string(std::get<int64_t>(data_));
+        case Type::Bool:
+            return std::get<bool>(data_) ? "true" : "false";
+        case Type::Integer:
+            return std::to_string(std::get<int64_t>(data_));
         case Type::Real: {
             // Shortest text that reads back as the same number.
             char buffer[64];
             auto result = std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(data_));
             return std::string(buffer, result.ptr);
         }
-        case Type::String: return std::get<std::string>(data_);
-        default: return fallback;
+        case Type::String:
+            return std::get<std::string>(data_);
+        default:
+            return fallback;
     }
 }
 

@@ -24,7 +24,9 @@ public:
         ++*stops_;
         ActionInterval::stop();
     }
-    FiniteActionPtr clone() const override { return std::make_unique<Probe>(static_cast<float>(duration_), stops_); }
+    FiniteActionPtr clone() const override {
+        return std::make_unique<Probe>(static_cast<float>(duration_), stops_);
+    }
     double last = -1.0;
 
 private:
@@ -58,7 +60,12 @@ TEST_F(ActionsTest, ActionStartedDuringAFrameFirstStepsInTheNextFrame) {
     // frame after.
     Node* other = scene->addChild(Node::create(), 0);
     node->runAction(CallFunc::create([&] { node->runAction(MoveBy::create(1.0f, {60.0f, 0.0f})); }));
-    other->scheduleOnce("start", [&](float) { other->runAction(MoveBy::create(1.0f, {60.0f, 0.0f})); }, 0.0f);
+    other->scheduleOnce(
+        "start",
+        [&](float) {
+            other->runAction(MoveBy::create(1.0f, {60.0f, 0.0f}));
+        },
+        0.0f);
     frames(1);  // both started in this frame
     EXPECT_FLOAT_EQ(node->positionX(), 0.0f);
     EXPECT_FLOAT_EQ(other->positionX(), 0.0f);
@@ -89,16 +96,34 @@ struct EndCase {
 
 TEST_F(ActionsTest, EveryActionEndsOnItsExactEndValue) {
     const std::vector<EndCase> cases = {
-        {"MoveTo", [] { return MoveTo::create(0.3f, {0.3f, -7.1f}); }, [](Node* n) { n->setPosition(0.1f, 5.0f); },
+        {"MoveTo",
+         [] {
+             return MoveTo::create(0.3f, {0.3f, -7.1f});
+         },
+         [](Node* n) { n->setPosition(0.1f, 5.0f); },
          [](Node* n) { EXPECT_EQ(n->position(), Vec2(0.3f, -7.1f)); }},
-        {"MoveBy", [] { return MoveBy::create(0.5f, {10.0f, -20.0f}); }, [](Node* n) { n->setPosition(5, 5); },
+        {"MoveBy",
+         [] {
+             return MoveBy::create(0.5f, {10.0f, -20.0f});
+         },
+         [](Node* n) { n->setPosition(5, 5); },
          [](Node* n) { EXPECT_EQ(n->position(), Vec2(15.0f, -15.0f)); }},
-        {"JumpBy", [] { return JumpBy::create(0.5f, {100.0f, 0.0f}, 80.0f, 3); }, [](Node* n) { n->setPosition(0, 0); },
+        {"JumpBy",
+         [] {
+             return JumpBy::create(0.5f, {100.0f, 0.0f}, 80.0f, 3);
+         },
+         [](Node* n) { n->setPosition(0, 0); },
          [](Node* n) { EXPECT_EQ(n->position(), Vec2(100.0f, 0.0f)); }},
         {"ScaleTo", [] { return ScaleTo::create(0.2f, 1.1f); }, [](Node* n) { n->setScale(0.7f); },
-         [](Node* n) { EXPECT_EQ(n->scaleX(), 1.1f); EXPECT_EQ(n->scaleY(), 1.1f); }},
+         [](Node* n) {
+             EXPECT_EQ(n->scaleX(), 1.1f);
+             EXPECT_EQ(n->scaleY(), 1.1f);
+         }},
         {"ScaleBy", [] { return ScaleBy::create(0.2f, 2.0f, 3.0f); }, [](Node* n) { n->setScale(0.5f); },
-         [](Node* n) { EXPECT_EQ(n->scaleX(), 1.0f); EXPECT_EQ(n->scaleY(), 1.5f); }},
+         [](Node* n) {
+             EXPECT_EQ(n->scaleX(), 1.0f);
+             EXPECT_EQ(n->scaleY(), 1.5f);
+         }},
         {"RotateTo", [] { return RotateTo::create(0.2f, 10.0f); }, [](Node* n) { n->setRotation(350.0f); },
          [](Node* n) { EXPECT_EQ(n->rotation(), 10.0f); }},
         {"RotateBy", [] { return RotateBy::create(0.2f, -720.0f); }, [](Node* n) { n->setRotation(30.0f); },
@@ -113,13 +138,21 @@ TEST_F(ActionsTest, EveryActionEndsOnItsExactEndValue) {
          [](Node* n) { EXPECT_FALSE(n->isVisible()); }},
         {"Show", [] { return Show::create(); }, [](Node* n) { n->setVisible(false); },
          [](Node* n) { EXPECT_TRUE(n->isVisible()); }},
-        {"Place", [] { return Place::create({100000.0f, 100000.0f}); }, [](Node* n) {},
-         [](Node* n) { EXPECT_EQ(n->position(), Vec2(100000.0f, 100000.0f)); }},
-        {"EaseBackOut(MoveTo)", [] { return EaseBackOut::create(MoveTo::create(0.5f, {512.0f, 384.0f})); },
-         [](Node* n) { n->setPosition(-300.0f, 0.0f); }, [](Node* n) { EXPECT_EQ(n->position(), Vec2(512.0f, 384.0f)); }},
+        {"Place",
+         [] {
+             return Place::create({100000.0f, 100000.0f});
+         },
+         [](Node* n) {}, [](Node* n) { EXPECT_EQ(n->position(), Vec2(100000.0f, 100000.0f)); }},
+        {"EaseBackOut(MoveTo)",
+         [] {
+             return EaseBackOut::create(MoveTo::create(0.5f, {512.0f, 384.0f}));
+         },
+         [](Node* n) { n->setPosition(-300.0f, 0.0f); },
+         [](Node* n) { EXPECT_EQ(n->position(), Vec2(512.0f, 384.0f)); }},
         {"EaseBackInOut(ScaleTo)", [] { return EaseBackInOut::create(ScaleTo::create(0.5f, 1.0f)); },
          [](Node* n) { n->setScale(0.0f); }, [](Node* n) { EXPECT_EQ(n->scaleX(), 1.0f); }},
-        {"ActionTween", [] { return ActionTween::create(0.25f, [](Node* n, double t) { n->setPositionX(float(t)); }); },
+        {"ActionTween",
+         [] { return ActionTween::create(0.25f, [](Node* n, double t) { n->setPositionX(float(t)); }); },
          [](Node* n) {}, [](Node* n) { EXPECT_EQ(n->positionX(), 1.0f); }},
     };
     for (const EndCase& c : cases) {
@@ -152,8 +185,9 @@ TEST_F(ActionsTest, RotateToTurnsTheShortWayRound) {
 TEST_F(ActionsTest, SequencesRunInstantActionsAtTheirMomentInOrder) {
     std::vector<std::string> log;
     auto note = [&](const char* what) { return CallFunc::create([&log, what] { log.push_back(what); }); };
-    node->runAction(Sequence::create(note("a"), Place::create({5.0f, 5.0f}), DelayTime::create(0.5f), note("b"),
-                                     note("c"), Hide::create(), DelayTime::create(0.5f), note("d")));
+    node->runAction(Sequence::create(note("a"), Place::create({5.0f, 5.0f}), DelayTime::create(0.5f),
+                                     note("b"), note("c"), Hide::create(), DelayTime::create(0.5f),
+                                     note("d")));
     frames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"a"}));
     EXPECT_EQ(node->position(), Vec2(5.0f, 5.0f));
@@ -203,7 +237,8 @@ TEST_F(ActionsTest, SpawnRunsChildrenTogetherAndStopsEachWhenItEnds) {
     auto longProbe = std::make_unique<Probe>(1.0f, &stops);
     Probe* s = shortProbe.get();
     Probe* l = longProbe.get();
-    node->runAction(Spawn::create(std::move(shortProbe), std::move(longProbe), MoveBy::create(0.5f, {10.0f, 0.0f})));
+    node->runAction(
+        Spawn::create(std::move(shortProbe), std::move(longProbe), MoveBy::create(0.5f, {10.0f, 0.0f})));
     frames(15);
     EXPECT_EQ(s->last, 1.0);
     EXPECT_EQ(stops, 1);  // the short child finished on its own while the spawn runs on
@@ -245,9 +280,8 @@ TEST_F(ActionsTest, FinishedActionsRunStopDiscardedOnesDoNot) {
 
 TEST_F(ActionsTest, RepeatRunsTheInnerActionTheGivenNumberOfTimes) {
     int stops = 0;
-    node->runAction(Repeat::create(Sequence::create(MoveBy::create(0.1f, {10.0f, 0.0f}),
-                                                    std::make_unique<Probe>(0.0f, &stops)),
-                                   3));
+    node->runAction(Repeat::create(
+        Sequence::create(MoveBy::create(0.1f, {10.0f, 0.0f}), std::make_unique<Probe>(0.0f, &stops)), 3));
     frames(17);
     EXPECT_EQ(stops, 2);
     EXPECT_EQ(node->numberOfRunningActions(), 1);
@@ -283,7 +317,8 @@ TEST_F(ActionsTest, RepeatCountNearTwoToTheThirtyTwoNeitherOverflowsNorEndsEarly
 
 TEST_F(ActionsTest, RepeatForeverCyclesUntilStopped) {
     int calls = 0;
-    node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] { ++calls; }))));
+    node->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] { ++calls; }))));
     frames(60 * 10);
     EXPECT_EQ(calls, 20);
     EXPECT_EQ(node->numberOfRunningActions(), 1);

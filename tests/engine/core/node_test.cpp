@@ -28,7 +28,8 @@ TEST_F(NodeTest, LayerScaledAboutItsCentreMapsXTo512PlusOffsetTimesScale) {
         float screenX;
         bool inside;
     };
-    for (Case c : {Case{512.0f + (50.0f - 512.0f) * 0.8f + 0.1f, true}, Case{512.0f + (150.0f - 512.0f) * 0.8f - 0.1f, true},
+    for (Case c : {Case{512.0f + (50.0f - 512.0f) * 0.8f + 0.1f, true},
+                   Case{512.0f + (150.0f - 512.0f) * 0.8f - 0.1f, true},
                    // Points a scale about the origin would get wrong both ways.
                    Case{130.0f, false}, Case{200.0f, true}, Case{225.0f, false}}) {
         // Hit tests convert the touch into the tested node's parent space.

@@ -99,14 +99,18 @@ TEST_F(SchedulerTest, NodeRemovedFromItsOwnUpdateOrTimer) {
     Updating* a = scene->addChild(std::make_unique<Updating>(), 0);
     a->onUpdate = [](Updating* self) { self->removeFromParent(); };
     a->scheduleUpdate();
-    a->schedule("after", [&](float) { ADD_FAILURE() << "timer of a removed node ran"; }, 0.0f);
+    a->schedule(
+        "after", [&](float) { ADD_FAILURE() << "timer of a removed node ran"; }, 0.0f);
 
     Node* b = scene->addChild(Node::create(), 0);
     int runs = 0;
-    b->schedule("tick", [&](float) {
-        ++runs;
-        b->removeFromParent();
-    }, 0.0f);
+    b->schedule(
+        "tick",
+        [&](float) {
+            ++runs;
+            b->removeFromParent();
+        },
+        0.0f);
     frames(5);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(scene->childCount(), 1u);  // only the fixture's node is left
@@ -114,8 +118,10 @@ TEST_F(SchedulerTest, NodeRemovedFromItsOwnUpdateOrTimer) {
 
 TEST_F(SchedulerTest, CancelledTimerNeverRunsAgainNotEvenLaterInTheSameFrame) {
     int second = 0;
-    node->schedule("first", [&](float) { node->unschedule("second"); }, 0.0f);
-    node->schedule("second", [&](float) { ++second; }, 0.0f);
+    node->schedule(
+        "first", [&](float) { node->unschedule("second"); }, 0.0f);
+    node->schedule(
+        "second", [&](float) { ++second; }, 0.0f);
     frames(3);
     EXPECT_EQ(second, 0);
 }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/event_dispatcher.h"
 #include "engine/engine_test.h"
+#include "engine/input/event_dispatcher.h"
 
 namespace engine_test {
 namespace {
@@ -58,12 +58,18 @@ TEST_F(DispatcherTest, ClaimAndSwallowAcrossTwoLayers) {
         Log expected;
     };
     const std::vector<Case> cases = {
-        {"front ignores", false, false,
+        {"front ignores",
+         false,
+         false,
          {"front:began", "back:began", "all:began", "back:moved", "all:moved", "back:ended", "all:ended"}},
-        {"front ignores but would swallow", false, true,
+        {"front ignores but would swallow",
+         false,
+         true,
          {"front:began", "back:began", "all:began", "back:moved", "all:moved", "back:ended", "all:ended"}},
         // The first claimer alone gets the rest of the touch; the others still see its began.
-        {"front claims", true, false,
+        {"front claims",
+         true,
+         false,
          {"front:began", "back:began", "all:began", "front:moved", "all:moved", "front:ended", "all:ended"}},
         {"front claims and swallows", true, true, {"front:began", "front:moved", "front:ended"}},
     };
@@ -92,11 +98,16 @@ TEST_F(DispatcherTest, FrontMostFirstFollowsLocalZArrivalAndGlobalZ) {
     Node* popup = scene->addChild(Node::create(), -5);
     Node* deep = first->addChild(Node::create(), 0);
     popup->setGlobalZOrder(500.0f);  // in front of everything, wherever it sits in the tree
-    for (auto [node, name] : std::vector<std::pair<Node*, std::string>>{
-             {under, "under"}, {layer, "layer"}, {first, "first"}, {second, "second"}, {popup, "popup"}, {deep, "deep"}})
+    for (auto [node, name] : std::vector<std::pair<Node*, std::string>>{{under, "under"},
+                                                                        {layer, "layer"},
+                                                                        {first, "first"},
+                                                                        {second, "second"},
+                                                                        {popup, "popup"},
+                                                                        {deep, "deep"}})
         single(node, name, false, false);
     dispatcher().touchBegan(0, {1, 1});
-    EXPECT_EQ(log, (Log{"popup:began", "second:began", "deep:began", "first:began", "layer:began", "under:began"}));
+    EXPECT_EQ(
+        log, (Log{"popup:began", "second:began", "deep:began", "first:began", "layer:began", "under:began"}));
 }
 
 TEST_F(DispatcherTest, FixedPrioritiesGoAroundTheSceneGraph) {

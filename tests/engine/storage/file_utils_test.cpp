@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/storage/file_utils.h"
 #include "engine/engine_test.h"
+#include "engine/storage/file_utils.h"
 
 namespace engine_test {
 namespace {
@@ -45,7 +45,7 @@ TEST_F(FileUtilsTest, SearchPathsAreTriedInOrder) {
     ASSERT_TRUE(files().readFile("b.png", text));
     EXPECT_EQ(text, "pack b");
     EXPECT_EQ(files().findFullPath(dir.file("pack/a.png")), dir.file("pack/a.png"));  // absolute as it is
-    EXPECT_EQ(files().findFullPath("override"), "");                                 // folders are not files
+    EXPECT_EQ(files().findFullPath("override"), "");                                  // folders are not files
 }
 
 TEST_F(FileUtilsTest, ExistsIsQuietLoadMissesAreLoggedOnceAndRecorded) {
@@ -71,7 +71,10 @@ TEST_F(FileUtilsTest, WritableFolderDefaultsUnderXdgDataHomeAndIsCreatedOnDemand
     EXPECT_FALSE(std::filesystem::exists(expected));
     EXPECT_EQ(files().writablePath(), expected);
     EXPECT_TRUE(std::filesystem::is_directory(expected));
-    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 
     files().setWritablePath(dir.file("chosen"));
     EXPECT_EQ(files().writablePath(), dir.file("chosen") + "/");

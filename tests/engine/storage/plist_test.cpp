@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/engine_test.h"
 #include "engine/storage/file_utils.h"
 #include "engine/storage/plist.h"
-#include "engine/engine_test.h"
 
 namespace engine_test {
 namespace {
@@ -98,11 +98,12 @@ TEST_F(PlistTest, OddButValidShapes) {
         size_t keys;
         bool logs;
     };
-    for (Case c : {Case{"<plist version=\"1.0\"/>", 0, false}, Case{"<dict><key>a</key><true/></dict>", 1, false},
-                   Case{"<plist><array><integer>1</integer></array></plist>", 0, true},
-                   Case{"<plist><dict><key>a</key><real>1e</real></dict></plist>", 0, true},
-                   Case{"<plist><dict><key>a</key><data>@@@</data></dict></plist>", 0, true},
-                   Case{"<plist><dict><integer>1</integer></dict></plist>", 0, true}}) {
+    for (Case c :
+         {Case{"<plist version=\"1.0\"/>", 0, false}, Case{"<dict><key>a</key><true/></dict>", 1, false},
+          Case{"<plist><array><integer>1</integer></array></plist>", 0, true},
+          Case{"<plist><dict><key>a</key><real>1e</real></dict></plist>", 0, true},
+          Case{"<plist><dict><key>a</key><data>@@@</data></dict></plist>", 0, true},
+          Case{"<plist><dict><integer>1</integer></dict></plist>", 0, true}}) {
         SCOPED_TRACE(c.text);
         LogCapture capture;
         EXPECT_EQ(parsePlist(c.text, "inline").size(), c.keys);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/storage/settings_store.h"
 #include "engine/engine_test.h"
+#include "engine/storage/settings_store.h"
 
 namespace engine_test {
 namespace {
@@ -69,7 +69,8 @@ TEST_F(SettingsStoreTest, FileFormatIsTypedJson) {
     store().open(file);
     store().setIntegerForKey("level", 3);
     ASSERT_TRUE(store().flush());
-    EXPECT_NE(slurp(file).find("\"level\": {\n    \"type\": \"int\",\n    \"value\": 3\n  }"), std::string::npos)
+    EXPECT_NE(slurp(file).find("\"level\": {\n    \"type\": \"int\",\n    \"value\": 3\n  }"),
+              std::string::npos)
         << slurp(file);
 }
 
