@@ -1,0 +1,51 @@
+#pragma once
+// The round scene change between the title and the hub: a black ring closes over the outgoing
+// scene down to a small hole, the scenes swap behind it, and the ring opens again on the incoming
+// scene.
+//
+//   0 .. d/2   "TransitionRoundFade.png" (at the window centre, z 2) scales from 17 down to 1
+//   d/2        the outgoing scene is hidden, the incoming one shown
+//   d/2 .. d   the picture scales back to 17; then the incoming scene becomes the running scene
+//
+// All input is off while it runs (the engine's transition switches it back on at the end). The
+// colour argument is accepted for the callers' sake and changes nothing on screen.
+
+#include <memory>
+
+#include "engine/core/geometry.h"
+#include "engine/core/scene.h"
+
+namespace engine {
+class Sprite;
+}  // namespace engine
+
+class TransitionRoundFade : public engine::TransitionScene {
+public:
+    static constexpr float kOpenScale = 17.0f;
+    static constexpr int kRingZ = 2;
+
+    // nullptr (with a log line) when there is no incoming scene.
+    static std::unique_ptr<TransitionRoundFade> create(float duration, std::unique_ptr<engine::Scene> scene,
+                                                       engine::Color3B color);
+    // The one-argument form: black.
+    static std::unique_ptr<TransitionRoundFade> create(float duration, std::unique_ptr<engine::Scene> scene);
+
+    TransitionRoundFade(float duration, std::unique_ptr<engine::Scene> scene, engine::Color3B color);
+
+    void onEnter() override;
+    void onExit() override;
+
+    engine::Sprite* ring() const { return ring_; }
+    engine::Color3B color() const { return color_; }
+
+protected:
+    void drawScenes(engine::DrawList& list, const engine::DrawState& parent) override;
+    void update(float dt) override;
+
+private:
+    void swapScenes();
+
+    engine::Color3B color_;
+    engine::Sprite* ring_ = nullptr;
+    bool swapped_ = false;
+};
