@@ -1321,39 +1321,50 @@ def wall_shelf(ctx, w, h, p):
 
 
 def escalator(ctx, w, h, p):
-    """The moving staircase: a diagonal band running from bottom left to top right."""
+    """The moving staircase. `line` is the riders' feet line in the picture (x0, y0, x1, y1,
+    measured from the bottom left, y up); the body hangs below it, the glass side rises above."""
     part = p.get("part", "back")
-    x0, y0 = w * 0.06, h * 0.98
-    x1, y1 = w * 0.96, h * 0.04
-    t = p.get("thickness", 150)
+    x0, y0, x1, y1 = p.get("line", [0, 0, w, h])
+
+    def at(x, dy=0):
+        y = y0 + (y1 - y0) * (x - x0) / float(x1 - x0) + dy
+        return (x, h - y)
+
     if part == "back":
-        poly(ctx, [(x0, y0 - t), (x1 - 40, y1), (x1, y1 + t * 0.4), (x0 + 60, y0)])
-        paint(ctx, "#b9c7d6", 5)
+        poly(ctx, [at(-50, 0), at(w + 50, 0), at(w + 50, -150), at(-50, -150)])
+        paint(ctx, "#7f93a8", 5)
+        # the stair treads: a saw-tooth of steps along the feet line, with yellow edges
+        step = 48
+        for x in range(-48, int(w) + 48, step):
+            xa, ya = at(x, 0)
+            xb, yb = at(x + step, 0)
+            poly(ctx, [(xa, ya), (xb, ya), (xb, yb), (xb, yb + 40), (xa, ya + 40)])
+            paint(ctx, "#dfe6ee", 2.5)
+            ctx.rectangle(xa, ya - 3, xb - xa, 5)
+            src(ctx, "#fbd13b")
+            ctx.fill()
     elif part == "front":
-        poly(ctx, [(x0 + 60, y0), (x1, y1 + t * 0.4), (x1, y1 + t * 0.4 + 60), (x0 + 60, y0 + 0)])
-        ctx.new_path()
-        ctx.move_to(x0, y0 - 6)
-        ctx.line_to(x1, y1 + t * 0.4 + 50)
-        ctx.line_to(x1, y1 + t * 0.4 + 110)
-        ctx.line_to(x0 + 10, y0 - 6 + 60)
-        ctx.close_path()
-        paint(ctx, (0.55, 0.8, 0.95, 0.55), 4)
-        ctx.move_to(x0, y0 - 6)
-        ctx.line_to(x1, y1 + t * 0.4 + 50)
-        ctx.set_line_width(12)
+        poly(ctx, [at(-50, 8), at(w + 50, 8), at(w + 50, 130), at(-50, 130)])
+        paint(ctx, (0.6, 0.85, 1.0, 0.2), 4)
+        ctx.move_to(*at(-50, 130))
+        ctx.line_to(*at(w + 50, 130))
+        ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+        ctx.set_line_width(16)
         src(ctx, INK)
         ctx.stroke_preserve()
-        ctx.set_line_width(7)
-        src(ctx, "dark")
+        ctx.set_line_width(10)
+        src(ctx, "#333a44")
         ctx.stroke()
+        poly(ctx, [at(-50, -150), at(w + 50, -150), at(w + 50, -110), at(-50, -110)])
+        paint(ctx, "#7f93a8", 4)
     elif part == "treads":
-        n = p.get("treads", 5)
+        n = p.get("treads", 4)
         for i in range(n):
             fx = (i + 0.5) / n
-            cx, cy = w * fx, h * (1 - fx)
-            rrect(ctx, cx - w * 0.28, cy - 10, w * 0.56, 20, 6)
+            cx, cy = w * fx, h * (1.15 - fx)
+            rrect(ctx, cx - w * 0.2, cy - 9, w * 0.4, 18, 6)
             paint(ctx, "#dfe6ee" if i % 2 else "#cbd5df", 3)
-            ctx.rectangle(cx - w * 0.26, cy - 8, w * 0.52, 3)
+            ctx.rectangle(cx - w * 0.18, cy - 7, w * 0.36, 3)
             src(ctx, "#fbd13b")
             ctx.fill()
     elif part == "post":
@@ -1361,7 +1372,7 @@ def escalator(ctx, w, h, p):
         paint(ctx, p.get("colour", "#8fa3b8"), 4)
     elif part == "glass":
         poly(ctx, [(4, h * 0.4), (w - 4, 4), (w - 4, h * 0.6), (4, h - 4)])
-        paint(ctx, (0.55, 0.8, 0.95, 0.45), 3)
+        paint(ctx, (0.6, 0.85, 1.0, 0.18), 3)
 
 
 def rail(ctx, w, h, p):
@@ -1863,6 +1874,23 @@ def _fruit(ctx, w, h, c, c2, p):
         rrect(ctx, w * 0.2, h * 0.5, w * 0.6, h * 0.2, 5)
         paint(ctx, "white", 2)
         text(ctx, p["label"], w / 2, h * 0.6, h * 0.13, "red", None, maxw=w * 0.55)
+
+
+@good("watermelon")
+def _watermelon(ctx, w, h, c, c2, p):
+    ellipse(ctx, w / 2, h * 0.54, w * 0.46, h * 0.4)
+    paint(ctx, "#3f9a4a", 3)
+    ctx.save()
+    ellipse(ctx, w / 2, h * 0.54, w * 0.46, h * 0.4)
+    ctx.clip()
+    for i in range(-3, 4):
+        ctx.move_to(w / 2 + i * w * 0.13, h * 0.1)
+        ctx.curve_to(w / 2 + i * w * 0.18, h * 0.4, w / 2 + i * w * 0.18, h * 0.7, w / 2 + i * w * 0.13, h)
+    ctx.set_line_width(w * 0.05)
+    src(ctx, "#1f6a2a")
+    ctx.stroke()
+    ctx.restore()
+    gloss(ctx, w * 0.04, h * 0.14, w * 0.92, h * 0.8)
 
 
 @good("melon")

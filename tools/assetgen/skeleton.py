@@ -135,8 +135,9 @@ def part_eyes(ctx, w, h, p):
             ellipse(ctx, cx, cy + h * 0.18, w * 0.07, h * 0.2)
             src(ctx, INK)
             ctx.fill()
-            ctx.move_to(cx - w * 0.13 * (1 if dx < 0.5 else -1), cy - h * 0.35)
-            ctx.line_to(cx + w * 0.1 * (1 if dx < 0.5 else -1), cy - h * 0.2)
+            # sad brows: the inner ends rise
+            ctx.move_to(cx - w * 0.13 * (1 if dx < 0.5 else -1), cy - h * 0.18)
+            ctx.line_to(cx + w * 0.1 * (1 if dx < 0.5 else -1), cy - h * 0.4)
             ctx.set_line_width(4)
             src(ctx, INK)
             ctx.stroke()
@@ -281,10 +282,10 @@ class Rig:
                 b[k] = round(v, 2)
         self.bones.append(b)
 
-    def slot(self, name, bone, atts, default=True, hidden=False):
+    def slot(self, name, bone, atts, default=True, hidden=False, colour=None):
         """atts: list of (attachment name, part, params, w, h, x, y[, rotation])."""
         first = atts[0][0] if atts and default else None
-        self.slots.append((name, bone, first, "ffffff00" if hidden else None))
+        self.slots.append((name, bone, first, "ffffff00" if hidden else colour))
         table = self.atts.setdefault(name, {})
         for a in atts:
             an, part, params, w, h, x, y = a[:7]
@@ -342,7 +343,9 @@ def kid_rig(p):
     eye_kinds = ("open", "closed", "happy", "sad")
     r.slot("eyes", "head", [("eyes_" + kd, "part_eyes", {"kind": kd, "single": side, "iris": p.get("iris", INK)},
                              ew, eh, head_h * 0.62, -(face_dx + (20 * k if side else 0)), -90) for kd in eye_kinds])
-    r.slot("blush", "head", [("blush", "part_blush", {}, head_w * 0.7, 30 * k, head_h * 0.47, -face_dx, -90)])
+    # the cheeks are half strength at rest; happy animations make them glow (a colour timeline)
+    r.slot("blush", "head", [("blush", "part_blush", {}, head_w * 0.7, 30 * k, head_h * 0.47, -face_dx, -90)],
+           colour="ffffff99")
     mw, mh = 70 * k, 40 * k
     r.slot("mouth", "head", [("mouth_" + kd, "part_mouth", {"kind": kd}, mw, mh, head_h * 0.38, -face_dx * 1.6, -90)
                              for kd in ("smile", "open", "sad", "o")])
@@ -477,6 +480,13 @@ class Anim:
         self.slots.setdefault(slot, {})["attachment"] = [{"time": round(t, 4), "name": prefix + s}
                                                         for t, s in plan]
 
+    def flush(self, strength="ff"):
+        """Cheeks glow: a colour timeline on the blush slot (kids only)."""
+        if any(sl[0] == "blush" for sl in self.rig.slots):
+            self.slots.setdefault("blush", {})["color"] = [
+                ease({"time": 0, "color": "ffffff99"}), ease({"time": round(self.d * 0.4, 4), "color": "ffffff" + strength}),
+                {"time": round(self.d, 4), "color": "ffffff99"}]
+
     def blink(self, at):
         self.face("eyes", [(0, "open"), (at, "closed"), (at + 0.12, "open")])
 
@@ -527,6 +537,7 @@ def m_happy(a, p):
     a.rot("arm_r", [ease(key(0, angle=0)), ease(key(a.d * 0.2, angle=130)), ease(key(a.d * 0.8, angle=120)), key(a.d, angle=0)])
     a.face("mouth", [(0, "open")])
     a.face("eyes", [(0, "happy")])
+    a.flush()
     if a.rig.kind == "bin":
         a.rot("lid", [ease(key(0, angle=0)), ease(key(a.d * 0.3, angle=35)), ease(key(a.d * 0.7, angle=35)), key(a.d, angle=0)])
 
@@ -632,6 +643,7 @@ def m_talk(a, p):
 
 
 def m_giggle(a, p):
+    a.flush()
     a.scale("body", [ease(key(0, x=1, y=1)), ease(key(a.d * 0.15, x=0.92, y=1.06)), ease(key(a.d * 0.35, x=1.05, y=0.96)),
                      ease(key(a.d * 0.6, x=0.96, y=1.03)), key(a.d, x=1, y=1)])
     a.rot("head", wave_keys(a.d, 3, "rotate", 8))
@@ -642,6 +654,7 @@ def m_giggle(a, p):
 
 
 def m_laugh(a, p):
+    a.flush()
     a.rot("body", wave_keys(a.d, 4, "rotate", 3))
     a.move("hip", wave_keys(a.d, 4, "translate", 8, axis="y") if False else
            [key(a.d * i / 8, x=0, y=8 if i % 2 else 0) for i in range(9)])
@@ -743,9 +756,11 @@ def _clip(anim, d):
             if tl[-1]["time"] != round(d, 4):
                 tl.append(dict(tl[-1], time=round(d, 4)))
     for slot in anim.slots.values():
-        att = slot["attachment"]
-        if att[-1]["time"] > d:
-            att[-1]["time"] = round(d, 4)
+        for tl in slot.values():
+            if tl[-1]["time"] > d:
+                tl[-1]["time"] = round(d, 4)
+            for k in ("curve", "c2", "c3", "c4"):
+                tl[-1].pop(k, None)
 
 
 def build_animation(rig, spec):
