@@ -315,6 +315,26 @@ TEST_F(ActionsTest, RepeatCountNearTwoToTheThirtyTwoNeitherOverflowsNorEndsEarly
     EXPECT_EQ(repeat->completedRuns(), uint64_t{times});
 }
 
+TEST_F(ActionsTest, HugeRepeatCountsRunThroughTheManagerWithoutEndingOrHanging) {
+    // A near-endless repeat keeps running (a float loop count would have rounded or wrapped).
+    auto endless = Repeat::create(DelayTime::create(0.5f), 0xFFFFFFFFu);
+    Repeat* repeat = endless.get();
+    node->runAction(std::move(endless));
+    frames(600);
+    EXPECT_EQ(repeat->completedRuns(), 20u);
+    EXPECT_EQ(node->numberOfRunningActions(), 1);
+
+    // An instant action repeated that often would be billions of calls in one frame: the runs are
+    // counted, a bounded number of them replayed, and the frame ends.
+    Node* other = scene->addChild(Node::create(), 0);
+    int calls = 0;
+    other->runAction(Repeat::create(CallFunc::create([&] { ++calls; }), 0xFFFFFFFFu));
+    frames(1);
+    EXPECT_EQ(other->numberOfRunningActions(), 0);
+    EXPECT_GT(calls, 0);
+    EXPECT_LT(calls, 100000);
+}
+
 TEST_F(ActionsTest, RepeatForeverCyclesUntilStopped) {
     int calls = 0;
     node->runAction(

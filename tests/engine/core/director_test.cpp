@@ -87,3 +87,53 @@ TEST_F(DirectorTest, TasksPostedFromAnotherThreadRunOnTheNextFrame) {
 
 }  // namespace
 }  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+using namespace engine;
+
+TEST_F(DirectorTest, TransitionHoldsBothScenesWithInputOffThenHandsOver) {
+    director().runWithScene(std::make_unique<WatchedScene>(&destroyed));
+    auto incoming = Scene::create();
+    Scene* next = incoming.get();
+    director().replaceScene(std::make_unique<TransitionScene>(0.5f, std::move(incoming)));
+    auto* transition = dynamic_cast<TransitionScene*>(director().runningScene());
+    ASSERT_NE(transition, nullptr);
+    EXPECT_FALSE(director().eventDispatcher().isEnabled());
+    EXPECT_NE(transition->outScene(), nullptr);
+    EXPECT_TRUE(next->isRunning());
+    frames(29);
+    EXPECT_EQ(director().runningScene(), transition);
+    EXPECT_FALSE(destroyed);
+    frames(1);
+    EXPECT_EQ(director().runningScene(), next);
+    EXPECT_EQ(director().sceneStack().size(), 1u);
+    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(director().eventDispatcher().isEnabled());
+    EXPECT_TRUE(next->isRunning());
+}
+
+TEST(RandomTest, SameSeedSameSequenceAndChoicesStayInRange) {
+    Random a(42), b(42), c(43);
+    bool differs = false;
+    for (int i = 0; i < 1000; ++i) {
+        uint32_t x = a.next();
+        EXPECT_EQ(x, b.next());
+        differs = differs || x != c.next();
+        uint32_t pick = a.below(7);
+        b.below(7);
+        c.below(7);
+        EXPECT_LT(pick, 7u);
+        double u = a.unit();
+        b.unit();
+        c.unit();
+        EXPECT_GE(u, 0.0);
+        EXPECT_LT(u, 1.0);
+    }
+    EXPECT_TRUE(differs);
+    EXPECT_EQ(a.below(0), 0u);
+}
+
+}  // namespace
+}  // namespace engine_test
