@@ -233,8 +233,6 @@ def bg_room(ctx, w, h, p):
         for i, x in enumerate(range(10, w, 56)):
             poly(ctx, [(x, 8), (x + 48, 8), (x + 24, 48)])
             paint(ctx, cols[i % len(cols)], 2)
-    if p.get("blur"):
-        pass
 
 
 def bg_outdoor(ctx, w, h, p):

@@ -14,7 +14,7 @@ import math
 import cairo
 
 from . import draw
-from .draw import INK, col, ellipse, paint, rrect, shade, src
+from .draw import INK, ellipse, paint, rrect, shade, src
 
 # ----------------------------------------------------------------------------- part drawings
 
@@ -190,7 +190,6 @@ def part_bin(ctx, w, h, p):
     for fx in (0.3, 0.5, 0.7):
         rrect(ctx, w * fx - 6, h * 0.55, 12, h * 0.38, 6)
         paint(ctx, shade(c, 0.8), 0)
-    draw.ICONS["arrow_right"]  # keep the icon table loaded
     ctx.save()
     ctx.translate(w / 2, h * 0.75)
     for i in range(3):
@@ -496,7 +495,7 @@ class Anim:
         for i in range(steps + 1):
             t = self.d * i / steps
             s = 1 + (amt if i % 2 else 0)
-            k = key(t, x=s, y=1) if self.rig.kind == "kid" else key(t, x=s, y=1)
+            k = key(t, x=s, y=1)
             if i < steps:
                 ease(k)
             axis_keys.append(k)
@@ -531,8 +530,7 @@ def m_happy(a, p):
     for i in range(2 * n + 1):
         t = a.d * i / (2 * n)
         keys.append(ease(key(t, x=0, y=jump if i % 2 else 0)) if i < 2 * n else key(t, x=0, y=0))
-    a.move("root" if a.rig.kind != "kid" else "hip", [dict(k, y=k["y"] + 0) for k in keys]
-           if a.rig.kind != "kid" else [dict(k) for k in keys])
+    a.move("hip" if a.rig.kind == "kid" else "root", keys)
     a.rot("arm_l", [ease(key(0, angle=0)), ease(key(a.d * 0.2, angle=-130)), ease(key(a.d * 0.8, angle=-120)), key(a.d, angle=0)])
     a.rot("arm_r", [ease(key(0, angle=0)), ease(key(a.d * 0.2, angle=130)), ease(key(a.d * 0.8, angle=120)), key(a.d, angle=0)])
     a.face("mouth", [(0, "open")])
@@ -656,8 +654,7 @@ def m_giggle(a, p):
 def m_laugh(a, p):
     a.flush()
     a.rot("body", wave_keys(a.d, 4, "rotate", 3))
-    a.move("hip", wave_keys(a.d, 4, "translate", 8, axis="y") if False else
-           [key(a.d * i / 8, x=0, y=8 if i % 2 else 0) for i in range(9)])
+    a.move("hip", [key(a.d * i / 8, x=0, y=8 if i % 2 else 0) for i in range(9)])
     a.face("eyes", [(0, "happy")])
     a.face("mouth", [(0, "open")])
 
