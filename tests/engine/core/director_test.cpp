@@ -85,14 +85,6 @@ TEST_F(DirectorTest, TasksPostedFromAnotherThreadRunOnTheNextFrame) {
     EXPECT_EQ(ran.load(), 100);
 }
 
-}  // namespace
-}  // namespace engine_test
-
-namespace engine_test {
-namespace {
-
-using namespace engine;
-
 TEST_F(DirectorTest, TransitionHoldsBothScenesWithInputOffThenHandsOver) {
     director().runWithScene(std::make_unique<WatchedScene>(&destroyed));
     auto incoming = Scene::create();
