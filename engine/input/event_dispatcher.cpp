@@ -197,7 +197,9 @@ void EventDispatcher::dispatchTouch(Phase phase, int id, Vec2 location) {
         if (auto* single = dynamic_cast<EventListenerTouchOneByOne*>(listener)) {
             if (phase == Phase::Began) {
                 if (!single->onTouchBegan) continue;
-                bool claimed = single->onTouchBegan(touch);
+                // Called through a copy: a handler may replace its own listener's handlers.
+                auto began = single->onTouchBegan;
+                bool claimed = began(touch);
                 if (!claimed) continue;
                 if (!state->claimer) state->claimer = single;
                 if (single->isSwallowTouches()) break;
@@ -206,7 +208,7 @@ void EventDispatcher::dispatchTouch(Phase phase, int id, Vec2 location) {
                                 : phase == Phase::Ended ? single->onTouchEnded
                                                         : single->onTouchCancelled;
                 if (handler) {
-                    auto call = handler;  // the handler may remove its own listener
+                    auto call = handler;
                     call(touch);
                 }
                 if (single->isSwallowTouches()) break;
