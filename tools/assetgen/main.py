@@ -82,6 +82,34 @@ def jobs_for(doc, out_dir):
     return jobs
 
 
+def produced_names(doc):
+    names = set()
+    for section, items in doc.items():
+        for e in items:
+            names.add(e["name"])
+            if section == "skeletons":
+                names.update((e["atlas"], e["page"]))
+    return names
+
+
+RECORD = ".asset-pack-files"
+
+
+def remove_stale(out_dir, names):
+    """Deletes files an earlier build wrote that the manifest no longer lists (and only those:
+    anything else in the folder is left alone)."""
+    record = os.path.join(out_dir, RECORD)
+    if os.path.exists(record):
+        with open(record) as f:
+            old = {ln.rstrip("\n") for ln in f if ln.strip()}
+        for name in sorted(old - names):
+            path = os.path.join(out_dir, name)
+            if os.path.isfile(path) and os.path.dirname(os.path.abspath(path)) == os.path.abspath(out_dir):
+                os.unlink(path)
+    with open(record, "w") as f:
+        f.write("".join(n + "\n" for n in sorted(names)))
+
+
 def check_unique(doc):
     seen = {}
     for section, items in doc.items():
@@ -122,6 +150,8 @@ def main(argv=None):
         print("asset pack: failed to build %r: %s" % (name, exc), file=sys.stderr)
     if failed:
         return 1
+    if not args.only:
+        remove_stale(args.out, produced_names(doc))
     print("asset pack: %d entries built into %s in %.1f s" % (len(jobs), args.out, time.time() - start))
     if args.stamp:
         with open(args.stamp, "w") as f:
