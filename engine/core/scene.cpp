@@ -69,7 +69,9 @@ void TransitionScene::onExit() {
 void TransitionScene::update(float dt) {
     if (finished_) return;
     elapsed_ += dt;
-    if (elapsed_ >= duration_) finish();
+    // Float frame times add up a hair short (60 frames of 1/60 s make 0.99999934): a little
+    // tolerance keeps a 1 s transition at 60 frames instead of 61.
+    if (elapsed_ + 1e-4f >= duration_) finish();
 }
 
 void TransitionScene::finish() {

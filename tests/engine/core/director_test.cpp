@@ -86,24 +86,30 @@ TEST_F(DirectorTest, TasksPostedFromAnotherThreadRunOnTheNextFrame) {
 }
 
 TEST_F(DirectorTest, TransitionHoldsBothScenesWithInputOffThenHandsOver) {
-    director().runWithScene(std::make_unique<WatchedScene>(&destroyed));
-    auto incoming = Scene::create();
-    Scene* next = incoming.get();
-    director().replaceScene(std::make_unique<TransitionScene>(0.5f, std::move(incoming)));
-    auto* transition = dynamic_cast<TransitionScene*>(director().runningScene());
-    ASSERT_NE(transition, nullptr);
-    EXPECT_FALSE(director().eventDispatcher().isEnabled());
-    EXPECT_NE(transition->outScene(), nullptr);
-    EXPECT_TRUE(next->isRunning());
-    frames(29);
-    EXPECT_EQ(director().runningScene(), transition);
-    EXPECT_FALSE(destroyed);
-    frames(1);
-    EXPECT_EQ(director().runningScene(), next);
-    EXPECT_EQ(director().sceneStack().size(), 1u);
-    EXPECT_TRUE(destroyed);
-    EXPECT_TRUE(director().eventDispatcher().isEnabled());
-    EXPECT_TRUE(next->isRunning());
+    for (float duration : {0.5f, 0.75f, 1.0f}) {
+        SCOPED_TRACE(duration);
+        director().reset();
+        destroyed = false;
+        director().runWithScene(std::make_unique<WatchedScene>(&destroyed));
+        auto incoming = Scene::create();
+        Scene* next = incoming.get();
+        director().replaceScene(std::make_unique<TransitionScene>(duration, std::move(incoming)));
+        auto* transition = dynamic_cast<TransitionScene*>(director().runningScene());
+        ASSERT_NE(transition, nullptr);
+        EXPECT_FALSE(director().eventDispatcher().isEnabled());
+        EXPECT_NE(transition->outScene(), nullptr);
+        EXPECT_TRUE(next->isRunning());
+        const int total = static_cast<int>(duration * 60.0f + 0.5f);
+        frames(total - 1);
+        EXPECT_EQ(director().runningScene(), transition);
+        EXPECT_FALSE(destroyed);
+        frames(1);
+        EXPECT_EQ(director().runningScene(), next);
+        EXPECT_EQ(director().sceneStack().size(), 1u);
+        EXPECT_TRUE(destroyed);
+        EXPECT_TRUE(director().eventDispatcher().isEnabled());
+        EXPECT_TRUE(next->isRunning());
+    }
 }
 
 }  // namespace
