@@ -1108,16 +1108,17 @@ def puddle(ctx, w, h, p):
 
 
 def camera(ctx, w, h, p):
-    ctx.rectangle(4, 4, w * 0.15, h * 0.3)
+    """A security camera; its wall bracket is at the bottom left (the picture's anchor)."""
+    ctx.rectangle(4, h * 0.68, w * 0.15, h * 0.3)
     paint(ctx, "dark", 3)
     ctx.save()
-    ctx.translate(w * 0.15, h * 0.2)
-    ctx.rotate(0.3)
-    rrect(ctx, 0, 0, w * 0.7, h * 0.45, 10)
+    ctx.translate(w * 0.12, h * 0.62)
+    ctx.rotate(-0.3)
+    rrect(ctx, 0, -h * 0.4, w * 0.72, h * 0.42, 10)
     paint(ctx, "white", 3)
-    ellipse(ctx, w * 0.68, h * 0.22, h * 0.14, h * 0.14)
+    ellipse(ctx, w * 0.7, -h * 0.19, h * 0.13, h * 0.13)
     paint(ctx, "dark", 3)
-    ellipse(ctx, w * 0.1, h * 0.1, 5, 5)
+    ellipse(ctx, w * 0.1, -h * 0.3, 5, 5)
     paint(ctx, "red", 1)
     ctx.restore()
 
