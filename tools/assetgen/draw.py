@@ -509,8 +509,17 @@ def button(ctx, w, h, p):
         ICONS[p["icon"]](ctx, w / 2, h / 2 - 2, s)
         if p.get("off"):
             slash(ctx, w / 2, h / 2 - 2, s)
+    lx = w / 2
+    if p.get("fruit"):
+        # a key's fruit: a little round fruit with a leaf on its left half
+        fx, fy, r = w * 0.3, h / 2 - 3, h * 0.22
+        ellipse(ctx, fx, fy, r, r)
+        paint(ctx, p["fruit"], 2.5)
+        ellipse(ctx, fx + r * 0.5, fy - r * 1.05, r * 0.45, r * 0.22)
+        paint(ctx, "green", 1.5)
+        lx = w * 0.68
     if p.get("label"):
-        text(ctx, p["label"], w / 2, h / 2 - 3, p.get("size", h * 0.42), p.get("ink", "white"),
+        text(ctx, p["label"], lx, h / 2 - 3, p.get("size", h * 0.42), p.get("ink", "white"),
              INK, 3, maxw=w * 0.8)
 
 
