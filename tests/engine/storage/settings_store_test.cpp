@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/engine_test.h"
@@ -153,6 +155,25 @@ TEST_F(SettingsStoreTest, DamagedFileIsKeptAsideLoggedAndReadAsEmpty) {
         EXPECT_EQ(store().getIntegerForKey("level"), 1);
         EXPECT_EQ(slurp(file + ".damaged"), damaged);
     }
+}
+
+TEST_F(SettingsStoreTest, HostThreadsMayWriteWhileTheGameSaves) {
+    const std::string file = dir.file("settings.json");
+    store().open(file);
+    std::vector<std::thread> host;
+    for (int t = 0; t < 4; ++t) {
+        host.emplace_back([this, t] {
+            for (int i = 0; i < 500; ++i) {
+                store().setIntegerForKey("key" + std::to_string(t), i);
+                store().getStringForKey("key" + std::to_string((t + 1) % 4));
+            }
+        });
+    }
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(store().flush());
+    for (auto& thread : host) thread.join();
+    ASSERT_TRUE(store().flush());
+    store().open(file);
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(store().getIntegerForKey("key" + std::to_string(t)), 499);
 }
 
 TEST_F(SettingsStoreTest, MissingFileIsAQuietEmptyStart) {
