@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""Builds the asset pack a second time into a temporary folder and compares it byte for byte
+with the built pack: the generator must not depend on time, order of completion or chance.
+Closes with "N passed, N failed"."""
+import argparse
+import filecmp
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--python", required=True)
+    ap.add_argument("--tools", required=True, help="the folder holding the assetgen package")
+    ap.add_argument("--manifest", required=True)
+    ap.add_argument("--pack", required=True)
+    a = ap.parse_args()
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "assets")
+        env = dict(os.environ, PYTHONDONTWRITEBYTECODE="1")
+        # a different worker count changes the order in which jobs finish
+        res = subprocess.run([a.python, "-m", "assetgen", "--manifest", a.manifest, "--out", out, "--jobs", "3"],
+                             cwd=a.tools, env=env, capture_output=True, text=True)
+        if res.returncode != 0:
+            print(res.stderr)
+            print("0 passed, 1 failed")
+            return 1
+        names = sorted(n for n in os.listdir(out) if not n.startswith("."))
+        passed, failed = 0, []
+        for n in names:
+            built = os.path.join(a.pack, n)
+            if os.path.isfile(built) and filecmp.cmp(built, os.path.join(out, n), shallow=False):
+                passed += 1
+            else:
+                failed.append(n)
+        for n in failed:
+            print("FAIL %s differs from the built pack (or is missing there)" % n)
+        print("%d passed, %d failed" % (passed, len(failed)))
+        return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
