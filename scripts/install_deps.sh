@@ -9,7 +9,7 @@ packages=(
   libbox2d-dev nlohmann-json3-dev libpugixml-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev python3 python3-cairo espeak-ng sox libsox-fmt-mp3 lame
-  fonts-liberation
+  fonts-liberation fonts-comfortaa
   libegl1 libegl-mesa0 libgl1-mesa-dri libgles2
   xvfb xauth imagemagick
 )
