@@ -1,13 +1,6 @@
 #pragma once
-// Where the hub gets the activity scene for a station. The activities register themselves in one
-// table by `which_level` (1 to 10); the hub only asks for a scene and pushes what it gets.
+// Where the hub gets the activity scene for a station: the one table by `which_level` lives with
+// the activities; the hub only asks for a scene and pushes what it gets (nothing for a station
+// whose activity is not in the game yet).
 
-#include <memory>
-
-namespace engine {
-class Scene;
-}  // namespace engine
-
-// A new scene for the activity numbered `which_level`, or nullptr when there is no such activity
-// (yet): the hub then pushes nothing and stays as it is.
-std::unique_ptr<engine::Scene> createActivityScene(int which_level);
+#include "activities/activity_registry.h"
