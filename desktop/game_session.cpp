@@ -1,0 +1,385 @@
+// Sections: start and end · before launch · playing · inspection · the window
+
+#include "desktop/game_session.h"
+
+#include <SDL2/SDL.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/recording_backend.h"
+#include "engine/audio/sdl_mixer_backend.h"
+#include "engine/core/director.h"
+#include "engine/core/log.h"
+#include "engine/platform/application.h"
+#include "engine/render/label.h"
+#include "engine/render/texture.h"
+#include "engine/storage/file_utils.h"
+#include "engine/storage/settings_store.h"
+
+namespace fs = std::filesystem;
+
+namespace lumi {
+namespace {
+
+GameSession*& currentSession() {
+    static GameSession* session = nullptr;
+    return session;
+}
+
+// A fresh private folder under the system's temporary folder ("" when none can be made).
+std::string makeTempDir() {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "lumi-session-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) {
+        engine::logError("session: cannot make a temporary folder under %s", base.c_str());
+        return {};
+    }
+    return std::string(buf.data());
+}
+
+std::string withSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+// Whether `path` can be opened for writing (creating it if needed, never truncating it).
+bool canWrite(const std::string& path, std::string& why) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        why = "it is a folder";
+        return false;
+    }
+    std::ofstream probe(path, std::ios::binary | std::ios::app);
+    if (!probe) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// --- start and end ---------------------------------------------------------------------------------
+
+GameSession* GameSession::current() { return currentSession(); }
+
+GameSession::GameSession(SessionOptions options) : options_(std::move(options)) {
+    assert(!currentSession() && "only one GameSession may exist at a time");
+    if (currentSession()) engine::logError("session: a second session started while one exists");
+    currentSession() = this;
+
+    if (options_.headless) {
+        // No display and no sound device; a driver the caller chose for video is kept.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Ctrl-C must end a headless run, not become an SDL quit event nobody reads.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    }
+
+    engine::Director& director = engine::Director::instance();
+    director.reset();
+    engine::TextureCache::instance().clear();
+    engine::Label::purgeFontCache();
+
+    engine::FileUtils& files = engine::FileUtils::instance();
+    std::vector<std::string> paths = options_.assetDirs;
+    if (!options_.packDir.empty()) paths.push_back(options_.packDir);
+    files.setSearchPaths(paths);
+    files.clearAssetReports();
+
+    if (options_.headless) {
+        tempDir_ = makeTempDir();
+        // Pictures the game saves stay out of the user's folder and vanish with the run.
+        if (!tempDir_.empty()) files.setWritablePath(tempDir_);
+        storePath_ = !options_.storePath.empty() ? options_.storePath
+                     : tempDir_.empty()          ? std::string()   // memory only
+                                                 : tempDir_ + "/settings.json";
+    } else {
+        storePath_ = !options_.storePath.empty() ? options_.storePath : files.writablePath() + "settings.json";
+    }
+    writablePath_ = withSlash(files.writablePath());
+    engine::SettingsStore::instance().open(storePath_);
+
+    if (options_.headless) {
+        auto recorder = std::make_unique<engine::RecordingBackend>(options_.probeSoundLengths);
+        recorder_ = recorder.get();
+        engine::AudioEngine::instance().setBackend(std::move(recorder));
+    } else {
+        engine::AudioEngine::instance().setBackend(std::make_unique<engine::SdlMixerBackend>());
+    }
+
+    director.random().setSeed(options_.seed);
+
+    links::noteMainThread();
+    links::resetShellRecords();
+    links::installDesktopHost(options_.headless);
+    links::setPhysicsDebug(options_.physicsDebug);
+
+    if (options_.headless && options_.startRenderer) application();
+}
+
+GameSession::~GameSession() {
+    // Scenes go first, while everything they may call on the way out still exists.
+    engine::Director::instance().reset();
+    app_handlers_.reset();
+    engine::AudioEngine::instance().setBackend(std::make_unique<engine::RecordingBackend>(false));
+    recorder_ = nullptr;
+    engine::SettingsStore::instance().open("");
+    engine::TextureCache::instance().clear();
+    engine::Label::purgeFontCache();
+    app_.reset();
+    links::uninstallDesktopHost();
+    links::setPhysicsDebug(false);
+    links::resetShellRecords();
+    engine::FileUtils::instance().setWritablePath("");
+    if (!tempDir_.empty()) {
+        std::error_code ec;
+        fs::remove_all(tempDir_, ec);
+    }
+    if (currentSession() == this) currentSession() = nullptr;
+}
+
+engine::Application* GameSession::application() {
+    if (app_) return app_.get();
+    if (appFailed_) return nullptr;
+    auto app = std::make_unique<engine::Application>();
+    engine::ApplicationConfig config;
+    config.headless = options_.headless;
+    engine::ApplicationCallbacks callbacks;
+    if (!options_.headless) {
+        callbacks.onEnterBackground = [this] { background(); };
+        callbacks.onEnterForeground = [this] { foreground(); };
+        callbacks.beforeFrame = [this](double) {
+            if (links::desktopQuitRequested() && app_) app_->quit();
+        };
+    }
+    if (!app->init(config, std::move(callbacks))) {
+        appFailed_ = true;
+        return nullptr;
+    }
+    app_ = std::move(app);
+    return app_.get();
+}
+
+// --- before launch ---------------------------------------------------------------------------------
+
+void GameSession::setSeed(uint32_t seed) {
+    options_.seed = seed;
+    engine::Director::instance().random().setSeed(seed);
+}
+
+void GameSession::storeBool(const std::string& key, bool value) {
+    engine::SettingsStore::instance().setBoolForKey(key, value);
+    engine::SettingsStore::instance().flush();
+}
+
+void GameSession::storeInt(const std::string& key, int value) {
+    engine::SettingsStore::instance().setIntegerForKey(key, value);
+    engine::SettingsStore::instance().flush();
+}
+
+void GameSession::storeFloat(const std::string& key, float value) {
+    engine::SettingsStore::instance().setFloatForKey(key, value);
+    engine::SettingsStore::instance().flush();
+}
+
+void GameSession::storeDouble(const std::string& key, double value) {
+    engine::SettingsStore::instance().setDoubleForKey(key, value);
+    engine::SettingsStore::instance().flush();
+}
+
+void GameSession::storeString(const std::string& key, const std::string& value) {
+    engine::SettingsStore::instance().setStringForKey(key, value);
+    engine::SettingsStore::instance().flush();
+}
+
+void GameSession::setLaunchHandlers(LaunchHandlers handlers) { handlers_ = std::move(handlers); }
+
+// --- playing ---------------------------------------------------------------------------------------
+
+void GameSession::launch() {
+    if (launched_) return;
+    launched_ = true;
+    if (handlers_.launch) {
+        handlers_.launch();
+        return;
+    }
+    app_handlers_ = std::make_unique<links::AppHandlers>();
+    app_handlers_->didFinishLaunching();
+}
+
+void GameSession::stepFrame() {
+    if (app_) {
+        app_->frame(kFrameTime);
+    } else {
+        // What Application::frame does, without a window to pump or draw.
+        engine::Director::instance().stepFrame(kFrameTime);
+        engine::AudioEngine::instance().backend().update(engine::Director::instance().totalTime());
+    }
+    ++frame_;
+}
+
+void GameSession::frames(int64_t count) {
+    ensureLaunched();
+    for (int64_t i = 0; i < count; ++i) stepFrame();
+}
+
+void GameSession::wait(double seconds) {
+    if (seconds <= 0.0) {
+        ensureLaunched();
+        return;
+    }
+    frames(static_cast<int64_t>(std::llround(seconds * 60.0)));
+}
+
+void GameSession::down(engine::Vec2 p) {
+    ensureLaunched();
+    touchDown_ = true;
+    engine::Director::instance().eventDispatcher().touchBegan(0, p);
+}
+
+void GameSession::move(engine::Vec2 p) {
+    ensureLaunched();
+    engine::Director::instance().eventDispatcher().touchMoved(0, p);
+}
+
+void GameSession::up(engine::Vec2 p) {
+    ensureLaunched();
+    touchDown_ = false;
+    engine::Director::instance().eventDispatcher().touchEnded(0, p);
+}
+
+void GameSession::tap(engine::Vec2 p) {
+    down(p);
+    stepFrame();
+    up(p);
+}
+
+void GameSession::drag(engine::Vec2 from, engine::Vec2 to, int64_t frameCount) {
+    const int64_t n = std::max<int64_t>(frameCount, 1);
+    down(from);
+    for (int64_t i = 1; i <= n; ++i) {
+        stepFrame();
+        const double f = static_cast<double>(i) / static_cast<double>(n);
+        engine::Vec2 p = i == n ? to
+                                : engine::Vec2(static_cast<float>(from.x + (to.x - from.x) * f),
+                                               static_cast<float>(from.y + (to.y - from.y) * f));
+        move(p);
+    }
+    up(to);
+}
+
+void GameSession::keyBack() {
+    ensureLaunched();
+    engine::EventDispatcher& dispatcher = engine::Director::instance().eventDispatcher();
+    dispatcher.keyPressed(engine::KeyCode::Back);
+    dispatcher.keyReleased(engine::KeyCode::Back);
+}
+
+void GameSession::background() {
+    ensureLaunched();
+    if (handlers_.launch) {
+        if (handlers_.background) handlers_.background();
+    } else if (app_handlers_) {
+        app_handlers_->didEnterBackground();
+    }
+}
+
+void GameSession::foreground() {
+    ensureLaunched();
+    if (handlers_.launch) {
+        if (handlers_.foreground) handlers_.foreground();
+    } else if (app_handlers_) {
+        app_handlers_->willEnterForeground();
+    }
+}
+
+links::HostEntryResult GameSession::host(const std::string& entry, const std::vector<std::string>& args) {
+    ensureLaunched();
+    return links::callHostEntry(entry, args);
+}
+
+// --- inspection ------------------------------------------------------------------------------------
+
+DumpJson GameSession::dump() const {
+    DumpContext context;
+    context.frame = frame_;
+    context.sound = recorder_;
+    context.writablePath = writablePath_;
+    return buildDump(context);
+}
+
+std::string GameSession::dumpText() const { return lumi::dumpText(dump()); }
+
+bool GameSession::writeDump(const std::string& path, std::string& error) const {
+    std::string text = dumpText();
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        error = "cannot write " + path + ": it is a folder";
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+        error = "cannot write " + path + " (disk full?)";
+        return false;
+    }
+    return true;
+}
+
+bool GameSession::screenshot(const std::string& path, std::string& error, bool* unwritable) {
+    ensureLaunched();
+    if (unwritable) *unwritable = false;
+    std::string why;
+    if (!canWrite(path, why)) {
+        error = "cannot write " + path + ": " + why;
+        if (unwritable) *unwritable = true;
+        return false;
+    }
+    engine::Application* app = application();
+    if (!app) {
+        error = "no renderer to draw the screenshot with (see the log)";
+        return false;
+    }
+    if (!app->saveScreenshot(path)) {
+        error = "the screenshot " + path + " could not be saved (see the log)";
+        return false;
+    }
+    return true;
+}
+
+bool GameSession::captureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+    ensureLaunched();
+    engine::Application* app = application();
+    return app && app->captureFrame(rgba, width, height);
+}
+
+// --- the window ------------------------------------------------------------------------------------
+
+int GameSession::runWindow() {
+    engine::Application* app = application();
+    if (!app) return 1;
+    launch();
+    return app->run();
+}
+
+}  // namespace lumi

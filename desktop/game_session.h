@@ -1,0 +1,151 @@
+#pragma once
+// One run of the game in this process: the asset search paths, the settings store, the sound
+// backend, the random seed, the launch handlers, and the frames, touches and keys that drive it.
+// The headless command line, the window and the C++ game tests all play through this class, so
+// they share one code path.
+//
+// Headless sessions run fixed 1/60 s frames, use the recording sound backend, a fresh temporary
+// folder for the settings store (unless one is given) and for the pictures the game saves, and
+// read no clock: the same seed and inputs give the same state, frame by frame.
+//
+// The engine is a set of process-wide singletons, so only one session exists at a time; creating
+// one resets the engine (Director::reset) and every record the dump shows.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/dump.h"
+#include "desktop/game_links.h"
+#include "engine/core/geometry.h"
+
+namespace engine {
+class Application;
+class RecordingBackend;
+}
+
+namespace lumi {
+
+struct SessionOptions {
+    bool headless = true;
+    // Searched in order before the built pack (--assets).
+    std::vector<std::string> assetDirs;
+    // The built asset pack ("" : none).
+    std::string packDir;
+    // The settings file. "" : headless runs get a fresh temporary file (removed with the session),
+    // the window the user's data folder.
+    std::string storePath;
+    uint32_t seed = 1;
+    bool physicsDebug = false;
+    // Headless: open the offscreen renderer at once instead of at the first screenshot. Render
+    // textures (the title's share picture, the mop's floor) only draw when a renderer exists.
+    bool startRenderer = false;
+    // Decode sound lengths so that effects stop "playing" when they are over (recording backend).
+    bool probeSoundLengths = true;
+};
+
+// What launching, going to the background and coming back do. By default the game's own handlers
+// (AppDelegate); tests may run a small scene of their own instead.
+struct LaunchHandlers {
+    std::function<void()> launch;
+    std::function<void()> background;
+    std::function<void()> foreground;
+};
+
+class GameSession {
+public:
+    static constexpr double kFrameTime = 1.0 / 60.0;
+
+    explicit GameSession(SessionOptions options);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // The session that exists (nullptr when none).
+    static GameSession* current();
+
+    const SessionOptions& options() const { return options_; }
+
+    // --- before launch ---------------------------------------------------------------------------
+    void setSeed(uint32_t seed);
+    void storeBool(const std::string& key, bool value);
+    void storeInt(const std::string& key, int value);
+    void storeFloat(const std::string& key, float value);
+    void storeDouble(const std::string& key, double value);
+    void storeString(const std::string& key, const std::string& value);
+
+    // Replaces the game's launch handlers (before launch).
+    void setLaunchHandlers(LaunchHandlers handlers);
+
+    // --- playing ---------------------------------------------------------------------------------
+    // Runs the launch handler once; later calls do nothing. Every command below launches first.
+    void launch();
+    bool isLaunched() const { return launched_; }
+
+    void frames(int64_t count);
+    void wait(double seconds);
+
+    // Touch 0, in design points; delivered at once (before the next frame).
+    void down(engine::Vec2 p);
+    void move(engine::Vec2 p);
+    void up(engine::Vec2 p);
+    // Down, one frame, up.
+    void tap(engine::Vec2 p);
+    // Down at `from`; then `frameCount` frames, each followed by one move along the line (the last
+    // one at `to`); up at `to`.
+    void drag(engine::Vec2 from, engine::Vec2 to, int64_t frameCount);
+    bool isTouchDown() const { return touchDown_; }
+
+    void keyBack();
+    void background();
+    void foreground();
+
+    links::HostEntryResult host(const std::string& entry, const std::vector<std::string>& args);
+
+    // --- inspection ------------------------------------------------------------------------------
+    DumpJson dump() const;
+    std::string dumpText() const;
+    // Writes the dump; false with `error` set when the file cannot be written.
+    bool writeDump(const std::string& path, std::string& error) const;
+    // Draws the current frame and writes it as PNG. `unwritable` tells a path that cannot be
+    // written from a renderer that cannot draw.
+    bool screenshot(const std::string& path, std::string& error, bool* unwritable = nullptr);
+    bool captureFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    uint64_t frame() const { return frame_; }
+    engine::RecordingBackend* sound() const { return recorder_; }
+    const std::string& storePath() const { return storePath_; }
+    // The folder the game writes its pictures into (ends in '/').
+    const std::string& writablePath() const { return writablePath_; }
+
+    // The SDL application (offscreen in headless runs); created on first use. nullptr when SDL
+    // cannot give a renderer.
+    engine::Application* application();
+    bool hasApplication() const { return app_ != nullptr; }
+
+    // --- the window ------------------------------------------------------------------------------
+    // Launches and plays in the window until it closes (window sessions). Returns the exit status.
+    int runWindow();
+
+private:
+    void stepFrame();
+    void ensureLaunched() { if (!launched_) launch(); }
+
+    SessionOptions options_;
+    LaunchHandlers handlers_;
+    std::unique_ptr<links::AppHandlers> app_handlers_;
+    std::unique_ptr<engine::Application> app_;
+    bool appFailed_ = false;
+    engine::RecordingBackend* recorder_ = nullptr;
+    std::string tempDir_;
+    std::string storePath_;
+    std::string writablePath_;
+    bool launched_ = false;
+    bool touchDown_ = false;
+    uint64_t frame_ = 0;
+};
+
+}  // namespace lumi

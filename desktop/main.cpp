@@ -1,0 +1,85 @@
+// The `lumi` program: plays in a window, or runs a script headless (docs/headless.md).
+//
+// Exit status: 0 done; 2 a bad command line or a bad script (the message names the line);
+// 1 the program could not start (no renderer for the window, an unreadable store folder ...).
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop/command_line.h"
+#include "desktop/game_session.h"
+#include "desktop/script_runner.h"
+#include "engine/core/log.h"
+
+namespace {
+
+bool readWholeFile(const std::string& path, std::string& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the script " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read the script " + path;
+        return false;
+    }
+    out = text.str();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    lumi::CommandLine options;
+    std::string error;
+    if (!lumi::parseCommandLine(args, options, error)) {
+        std::fprintf(stderr, "lumi: %s\n%s", error.c_str(), lumi::usageText().c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(lumi::usageText().c_str(), stdout);
+        return 0;
+    }
+
+    lumi::SessionOptions session;
+    session.headless = options.headless;
+    session.assetDirs = options.assetDirs;
+    session.packDir = lumi::builtPackDir();
+    session.storePath = options.storePath;
+    session.seed = options.seed.value_or(1);
+    session.physicsDebug = options.physicsDebug;
+
+    if (!options.headless) {
+        lumi::GameSession game(session);
+        return game.runWindow();
+    }
+
+    // The whole script is read and checked before the game starts: a typo on the last line must not
+    // cost a long replay.
+    std::string text;
+    if (!readWholeFile(options.scriptPath, text, error)) {
+        std::fprintf(stderr, "lumi: %s\n", error.c_str());
+        return 2;
+    }
+    lumi::Script script;
+    script.name = options.scriptPath;
+    if (auto parseError = lumi::parseScript(text, script)) {
+        std::fprintf(stderr, "%s\n", lumi::formatScriptError(script.name, *parseError).c_str());
+        return 2;
+    }
+
+    // The same drawing path as the window: render textures and screenshots need the renderer.
+    session.startRenderer = true;
+    lumi::GameSession game(session);
+    if (!game.hasApplication())
+        engine::logWarning("headless: no renderer; dumps work, screenshots and render textures do not");
+    lumi::ScriptOutcome outcome = lumi::runScript(script, game);
+    if (outcome.status != lumi::ScriptOutcome::Status::Done) std::fprintf(stderr, "%s\n", outcome.message.c_str());
+    return outcome.exitCode();
+}

@@ -1,0 +1,94 @@
+#include "desktop/script_runner.h"
+
+#include "desktop/game_session.h"
+
+namespace lumi {
+namespace {
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) {
+        if (!out.empty()) out += ", ";
+        out += n;
+    }
+    return out;
+}
+
+}  // namespace
+
+ScriptOutcome runScript(const Script& script, GameSession& session) {
+    auto fail = [&](ScriptOutcome::Status status, int line, const std::string& message) {
+        ScriptOutcome outcome;
+        outcome.status = status;
+        outcome.message = formatScriptError(script.name, ScriptError{line, message});
+        return outcome;
+    };
+
+    for (const ScriptCommand& cmd : script.commands) {
+        switch (cmd.op) {
+            case ScriptOp::Seed:
+                session.setSeed(cmd.seed);
+                break;
+            case ScriptOp::Store:
+                switch (cmd.storeType) {
+                    case StoreType::Bool: session.storeBool(cmd.key, cmd.boolValue); break;
+                    case StoreType::Int: session.storeInt(cmd.key, cmd.intValue); break;
+                    case StoreType::Float: session.storeFloat(cmd.key, static_cast<float>(cmd.realValue)); break;
+                    case StoreType::Double: session.storeDouble(cmd.key, cmd.realValue); break;
+                    case StoreType::String: session.storeString(cmd.key, cmd.text); break;
+                }
+                break;
+            case ScriptOp::Launch: session.launch(); break;
+            case ScriptOp::Wait:
+            case ScriptOp::Frames: session.frames(cmd.frameCount); break;
+            case ScriptOp::Down: session.down(cmd.from); break;
+            case ScriptOp::Move: session.move(cmd.from); break;
+            case ScriptOp::Up: session.up(cmd.from); break;
+            case ScriptOp::Tap: session.tap(cmd.from); break;
+            case ScriptOp::Drag: session.drag(cmd.from, cmd.to, cmd.frameCount); break;
+            case ScriptOp::KeyBack: session.keyBack(); break;
+            case ScriptOp::Background: session.background(); break;
+            case ScriptOp::Foreground: session.foreground(); break;
+            case ScriptOp::Host:
+                switch (session.host(cmd.text, cmd.args)) {
+                    case links::HostEntryResult::Done: break;
+                    case links::HostEntryResult::UnknownEntry:
+                        return fail(ScriptOutcome::Status::ScriptError, cmd.line,
+                                    "unknown host entry '" + cmd.text + "' (known: " + joined(links::hostEntryNames()) + ")");
+                    case links::HostEntryResult::BadArguments:
+                        return fail(ScriptOutcome::Status::ScriptError, cmd.line,
+                                    "host " + cmd.text + ": the arguments do not fit this entry (see the log)");
+                }
+                break;
+            case ScriptOp::Dump: {
+                std::string error;
+                if (!session.isLaunched()) session.launch();
+                if (!session.writeDump(cmd.text, error)) return fail(ScriptOutcome::Status::ScriptError, cmd.line, error);
+                break;
+            }
+            case ScriptOp::Screenshot: {
+                std::string error;
+                bool unwritable = false;
+                if (!session.screenshot(cmd.text, error, &unwritable))
+                    return fail(unwritable ? ScriptOutcome::Status::ScriptError : ScriptOutcome::Status::Failure,
+                                cmd.line, error);
+                break;
+            }
+        }
+    }
+    return {};
+}
+
+ScriptOutcome runScriptText(const std::string& name, const std::string& text, GameSession& session) {
+    Script script;
+    script.name = name;
+    if (auto error = parseScript(text, script)) {
+        ScriptOutcome outcome;
+        outcome.status = ScriptOutcome::Status::ScriptError;
+        outcome.message = formatScriptError(name, *error);
+        return outcome;
+    }
+    return runScript(script, session);
+}
+
+}  // namespace lumi

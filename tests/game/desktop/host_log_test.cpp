@@ -1,0 +1,87 @@
+// The host bridge through the driver: the `host` command reaches the shell's entry points, and the
+// dump lists every outgoing host call and every global by its own name.
+
+#include <gtest/gtest.h>
+
+#if __has_include("app/host_bridge.h") && __has_include("app/globals.h")
+
+#include <string>
+#include <vector>
+
+#include "app/host_bridge.h"
+#include "game/desktop/small_scene.h"
+#include "support/game_driver.h"
+
+using namespace desktop_test;
+using nlohmann::json;
+
+TEST(GameDriver, HostEntriesAndTheHostCallLog) {
+    Seen seen;
+    GameDriver game(smallOptions(seen));
+    game.launch();
+    // Only this host method exists (not the desktop's own).
+    HostRegistry::instance().unregisterAll();
+    HostRegistry::instance().registerMethod(hostClassPath(HostRole::HostActivity), "adshow", "()V",
+                                            [](const std::vector<std::string>&) {});
+    game.frames(2);
+    demoClass::Show_Banner();
+    demoClass::ShowFullScreenAd();
+    demoClass::My_LanguageCodeIs(4);
+
+    // The host pauses the main loop: time stands still, frames go on.
+    EXPECT_TRUE(game.host("PauseView"));
+    game.frames(10);
+    json d = game.dump();
+    EXPECT_EQ(d["director_paused"], true);
+    EXPECT_EQ(d["frame"], 12);
+    EXPECT_DOUBLE_EQ(d["time"].get<double>(), 0.0333);
+    EXPECT_TRUE(game.host("ResumeView"));
+    game.frames(1);
+    EXPECT_EQ(game.dump()["director_paused"], false);
+
+    const json calls = d["host_calls"];
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], json({{"t", 0.0333}, {"role", "host_activity"}, {"method", "adshow"}, {"signature", "()V"},
+                              {"args", json::array()}, {"found", true}}));
+    EXPECT_EQ(calls[1]["role"], "ads_activity");
+    EXPECT_EQ(calls[1]["method"], "showInterstitialAd");
+    EXPECT_EQ(calls[1]["found"], false);
+    EXPECT_EQ(calls[2]["method"], "call_multilang");
+    EXPECT_EQ(calls[2]["signature"], "(Ljava/lang/String;)V");
+    EXPECT_EQ(calls[2]["args"], json::array({"4"}));
+
+    EXPECT_FALSE(game.host("NoSuchEntry"));
+}
+
+TEST(GameDriver, HostCommandsOfAScriptReachTheGlobals) {
+    Seen seen;
+    GameDriver game(smallOptions(seen));
+    lumi::ScriptOutcome outcome = game.run(
+        "wait 0.1\n"
+        "host getMorePath /mnt/more\n"
+        "host getMoreAppExtras 7,8\n"
+        "host getMoreAppImgPath a.png,b.png http://x,http://y\n"
+        "host ScaleMyView 4\n");
+    ASSERT_EQ(outcome.status, lumi::ScriptOutcome::Status::Done) << outcome.message;
+    json g = game.dump()["globals"];
+    EXPECT_EQ(g["MoreAppPath"], "/mnt/more");
+    EXPECT_EQ(g["MoreInterstitialDisplayRate"], 7);
+    EXPECT_EQ(g["MoreInterstitialRefreshRate"], 8);
+    EXPECT_EQ(g["MoreBTNRefreshRate"], 3);
+    EXPECT_EQ(g["MoreAppImgPath"], json::array({"a.png", "b.png"}));
+    EXPECT_EQ(g["MoreAppImgUrl"], json::array({"http://x", "http://y"}));
+    EXPECT_EQ(g["ScalePixels"], 5.0);
+    EXPECT_TRUE(g.contains("which_level"));
+    EXPECT_TRUE(g.contains("BtnScaleY"));
+}
+
+TEST(GameDriver, HostArgumentsThatDoNotFitAreAScriptError) {
+    Seen seen;
+    GameDriver game(smallOptions(seen));
+    lumi::ScriptOutcome outcome = game.run("host isMoreAppShowFromService maybe\n", "play.txt");
+    EXPECT_EQ(outcome.exitCode(), 2);
+    EXPECT_EQ(outcome.message,
+              "play.txt:1: host isMoreAppShowFromService: the arguments do not fit this entry (see the log)");
+}
+
+#endif

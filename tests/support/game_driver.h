@@ -1,0 +1,208 @@
+#pragma once
+// The game in this test process, driven like a headless script:
+//
+//   GameDriver game;                 // fresh engine, temporary store, recording sound backend
+//   game.launch();                   // AppDelegate: splash, then the title
+//   game.wait(1.2);
+//   game.tap(512, 200);
+//   EXPECT_TRUE(game.findByClass("Level_Screen"));
+//   EXPECT_EQ(game.soundEvents("play_effect", "Tap.mp3").size(), 1u);
+//
+// The asset pack of the build (LUMI_ASSETS_DIR) is searched after any folders the test gives.
+// The offscreen renderer opens at the first screenshot or frame capture (or at once with
+// Options::startRenderer, for scenes that draw into render textures). Only one driver may exist at
+// a time: the engine is a set of singletons.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop/game_session.h"
+#include "desktop/script_runner.h"
+#include "engine/audio/recording_backend.h"
+#include "engine/core/director.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/storage/file_utils.h"
+
+namespace lumi::testing {
+
+class GameDriver {
+public:
+    struct Options {
+        std::vector<std::string> assetDirs;   // searched before the pack
+        bool usePack = true;                  // search the build's asset pack
+        std::string storePath;                // "" : a fresh temporary store
+        uint32_t seed = 1;
+        bool startRenderer = false;
+        bool probeSoundLengths = true;
+        bool physicsDebug = false;
+        // Instead of the game's AppDelegate (a test's own small scene).
+        LaunchHandlers handlers;
+    };
+
+    GameDriver() : GameDriver(Options{}) {}
+    explicit GameDriver(Options options) : session_(sessionOptions(options)) {
+        if (options.handlers.launch) session_.setLaunchHandlers(std::move(options.handlers));
+    }
+
+    GameSession& session() { return session_; }
+
+    // --- the script's commands -----------------------------------------------------------------
+    void seed(uint32_t n) { session_.setSeed(n); }
+    void storeBool(const std::string& key, bool v) { session_.storeBool(key, v); }
+    void storeInt(const std::string& key, int v) { session_.storeInt(key, v); }
+    void storeFloat(const std::string& key, float v) { session_.storeFloat(key, v); }
+    void storeDouble(const std::string& key, double v) { session_.storeDouble(key, v); }
+    void storeString(const std::string& key, const std::string& v) { session_.storeString(key, v); }
+    void launch() { session_.launch(); }
+    void wait(double seconds) { session_.wait(seconds); }
+    void frames(int n) { session_.frames(n); }
+    void down(float x, float y) { session_.down({x, y}); }
+    void move(float x, float y) { session_.move({x, y}); }
+    void up(float x, float y) { session_.up({x, y}); }
+    void tap(float x, float y) { session_.tap({x, y}); }
+    void tap(engine::Vec2 p) { session_.tap(p); }
+    void drag(float x1, float y1, float x2, float y2, double seconds) {
+        session_.drag({x1, y1}, {x2, y2}, framesForSeconds(seconds));
+    }
+    void keyBack() { session_.keyBack(); }
+    void background() { session_.background(); }
+    void foreground() { session_.foreground(); }
+    // True when the entry exists and took the arguments.
+    bool host(const std::string& entry, const std::vector<std::string>& args = {}) {
+        return session_.host(entry, args) == links::HostEntryResult::Done;
+    }
+    nlohmann::json dump() const { return nlohmann::json::parse(session_.dumpText()); }
+    std::string dumpText() const { return session_.dumpText(); }
+    bool screenshot(const std::string& path) {
+        std::string error;
+        return session_.screenshot(path, error);
+    }
+    bool captureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+        return session_.captureFrame(rgba, width, height);
+    }
+    // A whole script (file paths relative to the working folder).
+    ScriptOutcome run(const std::string& scriptText, const std::string& name = "script") {
+        return runScriptText(name, scriptText, session_);
+    }
+
+    // --- time ----------------------------------------------------------------------------------
+    double now() const { return engine::Director::instance().totalTime(); }
+    uint64_t frame() const { return session_.frame(); }
+
+    // --- the live scene graph ------------------------------------------------------------------
+    engine::Scene* runningScene() const { return engine::Director::instance().runningScene(); }
+    // Depth-first over every scene of the stack, top scene first.
+    engine::Node* findNode(const std::function<bool(const engine::Node&)>& match) const {
+        std::vector<engine::Scene*> stack = engine::Director::instance().sceneStack();
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            if (engine::Node* found = findIn(*it, match)) return found;
+        return nullptr;
+    }
+    std::vector<engine::Node*> findNodes(const std::function<bool(const engine::Node&)>& match) const {
+        std::vector<engine::Node*> out;
+        std::vector<engine::Scene*> stack = engine::Director::instance().sceneStack();
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it) collect(*it, match, out);
+        return out;
+    }
+    engine::Node* findByName(const std::string& name) const {
+        return findNode([&](const engine::Node& n) { return n.name() == name; });
+    }
+    engine::Node* findByClass(const std::string& className) const {
+        return findNode([&](const engine::Node& n) { return n.className() == className; });
+    }
+    engine::Node* findByTag(int tag) const {
+        return findNode([&](const engine::Node& n) { return n.tag() == tag; });
+    }
+    template <class T>
+    T* findAs(const std::string& name) const {
+        return dynamic_cast<T*>(findByName(name));
+    }
+
+    // --- the dump ------------------------------------------------------------------------------
+    // The first node (depth-first, bottom scene first) of a dump whose `key` equals `value`;
+    // null when there is none.
+    static nlohmann::json findInDump(const nlohmann::json& dump, const std::string& key, const std::string& value) {
+        std::vector<nlohmann::json> all = findAllInDump(dump, key, value);
+        return all.empty() ? nlohmann::json(nullptr) : all.front();
+    }
+    static std::vector<nlohmann::json> findAllInDump(const nlohmann::json& dump, const std::string& key,
+                                                     const std::string& value) {
+        std::vector<nlohmann::json> out;
+        if (dump.contains("scenes"))
+            for (const auto& scene : dump["scenes"]) collectJson(scene, key, value, out);
+        return out;
+    }
+    static nlohmann::json dumpNodeByName(const nlohmann::json& dump, const std::string& name) {
+        return findInDump(dump, "name", name);
+    }
+    static nlohmann::json dumpNodeByClass(const nlohmann::json& dump, const std::string& className) {
+        return findInDump(dump, "class", className);
+    }
+
+    // --- sound and assets ----------------------------------------------------------------------
+    engine::RecordingBackend& sound() const { return *session_.sound(); }
+    // Recorded sound calls with the given op (and file, when not empty).
+    std::vector<engine::SoundEvent> soundEvents(const std::string& op, const std::string& file = "") const {
+        std::vector<engine::SoundEvent> out;
+        for (const engine::SoundEvent& e : session_.sound()->events())
+            if (e.op == op && (file.empty() || e.file == file)) out.push_back(e);
+        return out;
+    }
+    std::vector<std::string> missingAssets() const { return engine::FileUtils::instance().missingAssets(); }
+
+private:
+    static SessionOptions sessionOptions(const Options& o) {
+        SessionOptions s;
+        s.headless = true;
+        s.assetDirs = o.assetDirs;
+#ifdef LUMI_ASSETS_DIR
+        if (o.usePack) s.packDir = LUMI_ASSETS_DIR;
+#endif
+        s.storePath = o.storePath;
+        s.seed = o.seed;
+        s.startRenderer = o.startRenderer;
+        s.probeSoundLengths = o.probeSoundLengths;
+        s.physicsDebug = o.physicsDebug;
+        return s;
+    }
+
+    static engine::Node* findIn(engine::Node* node, const std::function<bool(const engine::Node&)>& match) {
+        if (!node) return nullptr;
+        if (match(*node)) return node;
+        if (auto* transition = dynamic_cast<engine::TransitionScene*>(node)) {
+            if (engine::Node* found = findIn(transition->inScene(), match)) return found;
+            if (engine::Node* found = findIn(transition->outScene(), match)) return found;
+        }
+        for (engine::Node* child : node->sortedChildren())
+            if (engine::Node* found = findIn(child, match)) return found;
+        return nullptr;
+    }
+    static void collect(engine::Node* node, const std::function<bool(const engine::Node&)>& match,
+                        std::vector<engine::Node*>& out) {
+        if (!node) return;
+        if (match(*node)) out.push_back(node);
+        if (auto* transition = dynamic_cast<engine::TransitionScene*>(node)) {
+            collect(transition->inScene(), match, out);
+            collect(transition->outScene(), match, out);
+        }
+        for (engine::Node* child : node->sortedChildren()) collect(child, match, out);
+    }
+    static void collectJson(const nlohmann::json& node, const std::string& key, const std::string& value,
+                            std::vector<nlohmann::json>& out) {
+        if (!node.is_object()) return;
+        auto it = node.find(key);
+        if (it != node.end() && it->is_string() && it->get<std::string>() == value) out.push_back(node);
+        for (const char* holder : {"in_scene", "out_scene"})
+            if (node.contains(holder)) collectJson(node[holder], key, value, out);
+        if (node.contains("children"))
+            for (const auto& child : node["children"]) collectJson(child, key, value, out);
+    }
+
+    GameSession session_;
+};
+
+}  // namespace lumi::testing
