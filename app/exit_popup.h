@@ -1,0 +1,87 @@
+#pragma once
+// The pause and exit question "Are You Sure You Want To Exit?" that every settings button opens.
+//
+// Opening it freezes everything around it: the actions, timers, idle animations and input of the
+// screen underneath (the popup's parent and grandparent, with all their children) and every sound
+// effect; the background music plays on. No unfreezes the screen and closes the popup; Yes
+// unfreezes it and pops the running scene 0.5 s after the tap (0.4 s + 0.1 s), taking the child
+// back to the hub.
+//
+// Unfreezing gives back exactly what the popup froze: a node the screen had paused on its own
+// before the popup opened stays paused, so the screen finds every node as it left it.
+//
+// Usage: ExitPopup::open(layer) adds a new popup at z 10000 with tag 555 and freezes at once (the
+// same as adding ExitPopup::create() yourself and calling PauseMethod()).
+
+#include <memory>
+#include <unordered_set>
+
+#include "engine/core/scene.h"
+
+namespace engine {
+class Sprite;
+class Label;
+class EventListenerKeyboard;
+class EventListenerTouchOneByOne;
+struct Touch;
+}  // namespace engine
+
+class ExitPopup : public engine::Layer {
+public:
+    static constexpr int kZOrder = 10000;
+    static constexpr int kTag = 555;
+    static constexpr float kGlobalZ = 500.0f;
+    static constexpr float kAnswerDelay = 0.4f;   // from the tap to the answer's step
+    static constexpr float kPopDelay = 0.1f;      // from Yes's step to the pop
+
+    // nullptr when initialisation fails.
+    static std::unique_ptr<ExitPopup> create();
+    // Adds a new popup to `parent` (z 10000, tag 555) and freezes its surroundings.
+    static ExitPopup* open(engine::Node* parent);
+
+    virtual bool init();
+
+    void PauseMethod();
+    void ResumeMethod();
+    void PauseAllActivity();
+    void ResumeAllActivity();
+    // Pauses (true) or unpauses (false) `node` and its subtree, depth first, in child order.
+    // Unpausing only touches nodes that this popup paused.
+    void pauseRecursive(engine::Node* node, bool pause);
+
+    void EnabledKeyBack();
+    void DisableKeyBack();
+    void EnableTouch();
+    void DisableTouch();
+
+    bool onTouchBegan(engine::Touch* touch);
+    void onTouchMoved(engine::Touch* touch) {}
+    void onTouchEnded(engine::Touch* touch) {}
+    void update(float dt) override {}
+
+    engine::Sprite* popupBackdrop() const { return popup_backdrop; }
+    engine::Layer* popupPanel() const { return popup_panel; }
+    engine::Sprite* yesButton() const { return yes_button; }
+    engine::Sprite* noButton() const { return no_button; }
+    engine::EventListenerKeyboard* keyListener() const { return key_listener; }
+    engine::EventListenerTouchOneByOne* touchListener() const { return touch_listener; }
+
+protected:
+    ExitPopup() = default;
+
+private:
+    void answerYes();
+    void answerNo();
+    engine::Sprite* addButton(const char* name, float x, float y, const char* text);
+
+    engine::Sprite* popup_backdrop = nullptr;
+    engine::Layer* popup_panel = nullptr;
+    engine::Sprite* yes_button = nullptr;
+    engine::Sprite* no_button = nullptr;
+    engine::EventListenerKeyboard* key_listener = nullptr;
+    engine::EventListenerTouchOneByOne* touch_listener = nullptr;
+
+    // Nodes this popup paused (compared by address while walking the live tree; never dereferenced
+    // on their own, so a node destroyed meanwhile is harmless).
+    std::unordered_set<const engine::Node*> paused_by_popup_;
+};

@@ -1,0 +1,267 @@
+#include "app/globals.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// The shelf goods of the produce-picking activity, in index order, grouped by picture.
+const char* const kSelfItems[198] = {
+    "cake.png", "cake.png", "cup-cake.png", "cup-cake.png",
+    "cup-cake.png", "Tube.png", "Tube.png", "Tube.png",
+    "kechup.png", "kechup.png", "kechup.png", "kechup.png",
+    "kechup.png", "kechup.png", "kent.png", "kent.png",
+    "ice-cream.png", "ice-cream.png", "ice-cream.png", "ice-cream.png",
+    "ice-cream.png", "burn.png", "burn.png", "burn.png",
+    "burn.png", "burn.png", "burn.png", "burn.png",
+    "Apple.png", "Apple.png", "Apple.png", "Apple.png",
+    "Apple.png", "Apple.png", "Apple.png", "Apple.png",
+    "Apple.png", "water-milon.png", "water-milon.png", "water-milon.png",
+    "water-milon.png", "water-milon.png", "water-milon.png", "tometo.png",
+    "tometo.png", "tometo.png", "tometo.png", "tometo.png",
+    "tometo.png", "tometo.png", "tometo.png", "tometo.png",
+    "banana.png", "banana.png", "banana.png", "banana.png",
+    "banana.png", "banana.png", "banana.png", "banana.png",
+    "thread.png", "thread.png", "thread.png", "shop_shadow.png",
+    "shop_shadow.png", "shop_shadow.png", "shop_shadow.png", "cold-drink_use.png",
+    "cold-drink_use.png", "cold-drink_use.png", "fruity-bottle_.png", "fruity-bottle_.png",
+    "fruity-bottle_.png", "fruity-bottle_.png", "fruity-bottle_.png", "fruity-bottle_.png",
+    "fruity-bottle_.png", "fruity-bottle_.png", "washing_Liquid.png", "washing_Liquid.png",
+    "washing_Liquid.png", "washing_Liquid.png", "tooth-paste.png", "tooth-paste.png",
+    "brush.png", "brush.png", "ken.png", "ken.png",
+    "ken.png", "ken.png", "lemon.png", "lemon.png",
+    "lemon.png", "water.png", "water.png", "water.png",
+    "water.png", "water.png", "water.png", "water.png",
+    "water.png", "Pumpkin_use.png", "Pumpkin_use.png", "Pumpkin_use.png",
+    "Pumpkin_use.png", "Pumpkin_use.png", "corn_shadow_use.png", "corn_shadow_use.png",
+    "corn_shadow_use.png", "corn_shadow_use.png", "corn_shadow_use.png", "corn_shadow_use.png",
+    "corn_shadow_use.png", "corn_shadow_use.png", "corn_shadow_use.png", "corn_shadow_use.png",
+    "corn_shadow_use.png", "corn_shadow_use.png", "corn_shadow_use.png", "poteto_use.png",
+    "poteto_use.png", "poteto_use.png", "poteto_use.png", "poteto_use.png",
+    "poteto_use.png", "poteto_use.png", "poteto_use.png", "poteto_use.png",
+    "poteto_use.png", "poteto_use.png", "Carrot_use.png", "Carrot_use.png",
+    "Carrot_use.png", "Carrot_use.png", "Carrot_use.png", "Carrot_use.png",
+    "Carrot_use.png", "Carrot_use.png", "Carrot_use.png", "Carrot_use.png",
+    "Carrot_use.png", "Carrot_use.png", "milk_vege.png", "milk_vege.png",
+    "milk_vege.png", "milk_vege.png", "milk_vege.png", "ice-cram_use.png",
+    "ice-cram_use.png", "ice-cram_use.png", "ice-cram_use.png", "ice-cram_use.png",
+    "stroberry.png", "stroberry.png", "stroberry.png", "apple_use.png",
+    "apple_use.png", "apple_use.png", "apple_use.png", "Cold_drink_Bottle.png",
+    "Cold_drink_Bottle.png", "Cold_drink_Bottle.png", "Cold_drink_Bottle.png", "Cold_drink_Bottle.png",
+    "Cold_drink_Bottle.png", "Cold_drink_Bottle.png", "Cold_drink_Bottle.png", "candy.png",
+    "candy.png", "candy.png", "candy.png", "Tretapecket.png",
+    "Tretapecket.png", "Tretapecket.png", "Tretapecket.png", "fish_use.png",
+    "fish_use.png", "fish_use.png", "fish_use.png", "kiwi.png",
+    "kiwi.png", "kiwi.png", "kiwi.png", "kiwi.png",
+    "kiwi.png", "kiwi.png", "kiwi.png", "rasbary-box.png",
+    "rasbary-box.png", "rasbary-box.png", "chess_use.png", "chess_use.png",
+    "chess_use.png", "chess_use.png", "chess_use.png", "chess_use.png",
+    "chess_use.png", "chess_use.png",
+};
+const engine::Vec2 kFruitPos[198] = {
+    {202, 593}, {326, 593}, {446, 603}, {497, 603}, {551, 603}, {730, 608},
+    {791, 608}, {847, 608}, {151, 473}, {175, 484}, {200, 473}, {227, 484},
+    {241, 473}, {267, 484}, {338, 478}, {394, 478}, {483, 472}, {512, 479},
+    {538, 472}, {566, 479}, {594, 472}, {707, 466}, {736, 482}, {761, 466},
+    {786, 482}, {805, 466}, {833, 482}, {848, 466}, {133, 349}, {185, 349},
+    {236, 349}, {133, 329}, {185, 329}, {236, 329}, {133, 301}, {185, 301},
+    {236, 301}, {323, 335}, {387, 335}, {454, 335}, {323, 305}, {387, 305},
+    {454, 305}, {543, 345}, {618, 345}, {684, 345}, {543, 325}, {618, 325},
+    {684, 325}, {543, 298}, {618, 298}, {684, 298}, {772, 310}, {814, 310},
+    {837, 310}, {870, 310}, {777, 340}, {817, 340}, {848, 340}, {885, 340},
+    {1200, 594}, {1255, 594}, {1312, 594}, {1432, 603}, {1508, 603}, {1426, 581},
+    {1500, 581}, {1601, 598}, {1653, 598}, {1702, 598}, {1765, 602}, {1777, 604},
+    {1805, 602}, {1821, 604}, {1843, 602}, {1857, 604}, {1878, 602}, {1898, 604},
+    {1164, 473}, {1206, 473}, {1249, 473}, {1292, 473}, {1372, 460}, {1393, 445},
+    {1439, 469}, {1462, 469}, {1539, 488}, {1526, 480}, {1590, 487}, {1579, 478},
+    {1677, 482}, {1648, 468}, {1706, 468}, {1758, 491}, {1765, 482}, {1803, 491},
+    {1808, 482}, {1842, 491}, {1853, 482}, {1884, 491}, {1897, 482}, {1171, 348},
+    {1260, 348}, {1208, 329}, {1156, 300}, {1256, 300}, {1320, 322}, {1350, 322},
+    {1380, 322}, {1410, 322}, {1440, 322}, {1470, 322}, {1500, 322}, {1337, 312},
+    {1370, 312}, {1401, 312}, {1433, 312}, {1459, 312}, {1494, 312}, {1665, 340},
+    {1585, 310}, {1575, 336}, {1575, 285}, {1666, 340}, {1721, 337}, {1692, 297},
+    {1772, 309}, {1645, 319}, {1720, 281}, {1637, 295}, {1789, 338}, {1812, 338},
+    {1839, 338}, {1860, 338}, {1884, 338}, {1910, 338}, {1787, 338}, {1816, 312},
+    {1843, 312}, {1864, 312}, {1886, 312}, {1908, 312}, {2182, 606}, {2236, 606},
+    {2296, 606}, {2355, 606}, {2417, 606}, {2529, 606}, {2571, 606}, {2612, 606},
+    {2672, 600}, {2684, 581}, {2807, 597}, {2849, 607}, {2889, 597}, {2197, 475},
+    {2237, 475}, {2285, 475}, {2239, 475}, {2432, 497}, {2473, 497}, {2507, 497},
+    {2549, 497}, {2413, 478}, {2456, 478}, {2496, 478}, {2536, 478}, {2621, 478},
+    {2659, 478}, {2694, 478}, {2724, 478}, {2818, 480}, {2868, 480}, {2848, 471},
+    {2899, 471}, {2210, 326}, {2278, 326}, {2212, 299}, {2286, 299}, {2354, 338},
+    {2406, 338}, {2458, 338}, {2510, 338}, {2366, 301}, {2400, 301}, {2446, 301},
+    {2507, 301}, {2628, 301}, {2657, 324}, {2710, 301}, {2806, 338}, {2836, 338},
+    {2873, 338}, {2920, 338}, {2809, 301}, {2845, 301}, {2878, 301}, {2921, 301},
+};
+const char* const kPannel[33] = {
+    "cake.png", "cup-cake.png", "Tube.png", "kechup.png",
+    "kent.png", "ice-cream.png", "burn.png", "Apple.png",
+    "water-milon.png", "tometo.png", "banana.png", "thread.png",
+    "shop_shadow.png", "cold-drink_use.png", "fruity-bottle_.png", "washing_Liquid.png",
+    "tooth-paste.png", "brush.png", "ken.png", "lemon.png",
+    "water.png", "Pumpkin_use.png", "corn_shadow_use.png", "poteto_use.png",
+    "Carrot_use.png", "stroberry.png", "Cold_drink_Bottle.png", "Tretapecket.png",
+    "fish_use.png", "kiwi.png", "rasbary-box.png", "chess_use.png",
+    "",
+};
+
+const std::array<std::string, 10> kCharNames = {"", "Boy", "Boy", "Girl", "", "", "", "", "", ""};
+
+}  // namespace
+
+int music = 1;
+int effects = 1;
+int only_once_music = 0;
+int LanguageID = 13;
+int which_level = 0;
+int Which_char = 1;
+bool IsLevelCompleted = false;
+bool IsWaterClean = false;
+bool isIphone5 = false;
+int I5_Width = 0;
+float BtnScaleY = 1.0f;
+std::array<std::string, 10> char_name = kCharNames;
+std::array<std::string, 10> char_name1 = kCharNames;
+
+std::array<std::string, kShelfGoodsCount> Self_Items;
+std::array<engine::Vec2, kShelfGoodsCount> fruit_Pos;
+std::array<std::string, kPannelCount> pannel;
+std::array<std::string, kShadowCount> object_shadow;
+std::array<engine::Vec2, kShadowCount> shadow_Pos;
+
+ParticleSetup* level_screen = nullptr;
+ParticleSetup* Trolly_party = nullptr;
+ParticleSetup* Step_view_party = nullptr;
+ParticleSetup* payment_parti = nullptr;
+
+std::string MoreAppPath;
+bool isMoreAppShowFromService = false;
+bool isshowFullAdAtLevelScreenFromService = false;
+std::vector<std::string> MoreAppImgPath;
+std::vector<std::string> MoreAppImgUrl;
+std::vector<std::string> MoreAppBTNImgPath;
+std::vector<std::string> MoreAppBTNImgUrl;
+std::vector<int> MoreAppExtras;
+int MoreInterstitialDisplayRate = 3;
+int MoreInterstitialRefreshRate = 3;
+int MoreBTNRefreshRate = 3;
+bool FullAdClosed = false;
+bool IsScaleWithAnimation = false;
+float ScalePixels = 100.0f;
+
+namespace {
+
+void fillProduceTables() {
+    for (int i = 0; i < kShelfGoodsCount; ++i) {
+        Self_Items[i] = kSelfItems[i];
+        fruit_Pos[i] = kFruitPos[i];
+    }
+    for (int i = 0; i < kPannelCount; ++i) pannel[i] = kPannel[i];
+    object_shadow.fill("");
+    shadow_Pos.fill(engine::Vec2{});
+    const engine::Vec2 cupcakeShadows[3] = {{446, 563}, {497, 563}, {551, 563}};
+    for (int i = 0; i < 3; ++i) {
+        object_shadow[i] = "cup-cake-_shadow.png";
+        shadow_Pos[i] = cupcakeShadows[i];
+    }
+}
+
+// The tables are ready before any code runs, as screens built without a launch (tests) expect.
+const bool kTablesFilled = (fillProduceTables(), true);
+
+nlohmann::json pointJson(engine::Vec2 p) { return nlohmann::json::array({p.x, p.y}); }
+
+nlohmann::json layerJson(const ParticleSetup* layer) {
+    return layer ? nlohmann::json("ParticleSetup") : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+void resetGlobals() {
+    resetGameGlobals();
+    resetHostNotices();
+}
+
+void resetGameGlobals() {
+    (void)kTablesFilled;
+    music = 1;
+    effects = 1;
+    only_once_music = 0;
+    LanguageID = 13;
+    which_level = 0;
+    Which_char = 1;
+    IsLevelCompleted = false;
+    IsWaterClean = false;
+    isIphone5 = false;
+    I5_Width = 0;
+    BtnScaleY = 1.0f;
+    char_name = kCharNames;
+    char_name1 = kCharNames;
+    fillProduceTables();
+    level_screen = nullptr;
+    Trolly_party = nullptr;
+    Step_view_party = nullptr;
+    payment_parti = nullptr;
+}
+
+void resetHostNotices() {
+    MoreAppPath.clear();
+    isMoreAppShowFromService = false;
+    isshowFullAdAtLevelScreenFromService = false;
+    MoreAppImgPath.clear();
+    MoreAppImgUrl.clear();
+    MoreAppBTNImgPath.clear();
+    MoreAppBTNImgUrl.clear();
+    MoreAppExtras.clear();
+    MoreInterstitialDisplayRate = 3;
+    MoreInterstitialRefreshRate = 3;
+    MoreBTNRefreshRate = 3;
+    FullAdClosed = false;
+    IsScaleWithAnimation = false;
+    ScalePixels = 100.0f;
+}
+
+void describeGlobals(nlohmann::json& out) {
+    out["music"] = music;
+    out["effects"] = effects;
+    out["only_once_music"] = only_once_music;
+    out["LanguageID"] = LanguageID;
+    out["which_level"] = which_level;
+    out["Which_char"] = Which_char;
+    out["IsLevelCompleted"] = IsLevelCompleted;
+    out["IsWaterClean"] = IsWaterClean;
+    out["isIphone5"] = isIphone5;
+    out["I5_Width"] = I5_Width;
+    out["BtnScaleY"] = BtnScaleY;
+    out["char_name"] = char_name;
+    out["char_name1"] = char_name1;
+
+    out["Self_Items"] = Self_Items;
+    nlohmann::json positions = nlohmann::json::array();
+    for (const engine::Vec2& p : fruit_Pos) positions.push_back(pointJson(p));
+    out["fruit_Pos"] = std::move(positions);
+    out["pannel"] = pannel;
+    out["object_shadow"] = object_shadow;
+    nlohmann::json shadows = nlohmann::json::array();
+    for (const engine::Vec2& p : shadow_Pos) shadows.push_back(pointJson(p));
+    out["shadow_Pos"] = std::move(shadows);
+
+    out["level_screen"] = layerJson(level_screen);
+    out["Trolly_party"] = layerJson(Trolly_party);
+    out["Step_view_party"] = layerJson(Step_view_party);
+    out["payment_parti"] = layerJson(payment_parti);
+
+    out["MoreAppPath"] = MoreAppPath;
+    out["isMoreAppShowFromService"] = isMoreAppShowFromService;
+    out["isshowFullAdAtLevelScreenFromService"] = isshowFullAdAtLevelScreenFromService;
+    out["MoreAppImgPath"] = MoreAppImgPath;
+    out["MoreAppImgUrl"] = MoreAppImgUrl;
+    out["MoreAppBTNImgPath"] = MoreAppBTNImgPath;
+    out["MoreAppBTNImgUrl"] = MoreAppBTNImgUrl;
+    out["MoreAppExtras"] = MoreAppExtras;
+    out["MoreInterstitialDisplayRate"] = MoreInterstitialDisplayRate;
+    out["MoreInterstitialRefreshRate"] = MoreInterstitialRefreshRate;
+    out["MoreBTNRefreshRate"] = MoreBTNRefreshRate;
+    out["FullAdClosed"] = FullAdClosed;
+    out["IsScaleWithAnimation"] = IsScaleWithAnimation;
+    out["ScalePixels"] = ScalePixels;
+}

@@ -1,0 +1,566 @@
+#include "app/host_bridge.h"
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <thread>
+#include <tuple>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/globals.h"
+#include "app/platform_services.h"
+#include "engine/core/director.h"
+#include "engine/core/log.h"
+#include "engine/storage/file_utils.h"
+#include "engine/storage/settings_store.h"
+
+namespace {
+
+constexpr const char* kVoidSignature = "()V";
+constexpr const char* kTextSignature = "(Ljava/lang/String;)V";
+
+// --- main-thread plumbing ------------------------------------------------------------------------
+
+std::mutex& mainThreadMutex() {
+    static std::mutex m;
+    return m;
+}
+std::thread::id& mainThreadId() {
+    static std::thread::id id = std::this_thread::get_id();
+    return id;
+}
+// The game's thread is the one that loads the program, unless told otherwise.
+const bool kMainThreadNoted = (mainThreadId(), true);
+
+std::atomic<bool> g_firstSceneStarted{false};
+
+// Runs `work` now on the main thread; from any other thread it runs at the start of the next frame.
+void onMainThread(std::function<void()> work) {
+    if (isHostBridgeMainThread()) {
+        work();
+    } else {
+        engine::Director::instance().post(std::move(work));
+    }
+}
+
+// --- copying what the host hands in --------------------------------------------------------------
+
+std::string copyText(const char* text, const char* entry) {
+    if (!text) return {};
+    std::string out;
+    size_t n = 0;
+    while (text[n] != '\0' && n < host_config::kMaxTextLength) ++n;
+    out.assign(text, n);
+    if (text[n] != '\0')
+        engine::logWarning("host %s: text longer than %zu characters, cut", entry,
+                           host_config::kMaxTextLength);
+    return out;
+}
+
+int clampCount(const void* items, int count, const char* entry) {
+    if (!items || count <= 0) {
+        if (!items && count > 0)
+            engine::logWarning("host %s: %d items announced without an array, read as empty", entry,
+                               count);
+        return 0;
+    }
+    if (count > host_config::kMaxArrayItems) {
+        engine::logWarning("host %s: %d items, keeping the first %d", entry, count,
+                           host_config::kMaxArrayItems);
+        return host_config::kMaxArrayItems;
+    }
+    return count;
+}
+
+std::vector<std::string> copyTexts(const char* const* items, int count, const char* entry) {
+    std::vector<std::string> out;
+    int n = clampCount(items, count, entry);
+    out.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) out.push_back(copyText(items[i], entry));
+    return out;
+}
+
+std::vector<int> copyInts(const int* items, int count, const char* entry) {
+    int n = clampCount(items, count, entry);
+    return std::vector<int>(items, items + n);
+}
+
+// A whole decimal integer (surrounding blanks allowed), or nothing.
+std::optional<long> parseInteger(const std::string& text) {
+    const char* begin = text.c_str();
+    while (*begin == ' ' || *begin == '\t' || *begin == '\n' || *begin == '\r') ++begin;
+    if (*begin == '\0') return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long value = std::strtol(begin, &end, 10);
+    if (end == begin || errno == ERANGE) return std::nullopt;
+    while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
+    if (*end != '\0') return std::nullopt;
+    return value;
+}
+
+void storeBool(const char* key, bool value) {
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    store.setBoolForKey(key, value);
+    store.flush();
+}
+
+// --- the expansion folder ------------------------------------------------------------------------
+
+std::mutex& mountMutex() {
+    static std::mutex m;
+    return m;
+}
+std::optional<std::string>& pendingMount() {
+    static std::optional<std::string> path;
+    return path;
+}
+
+void applyPendingMount() {
+    std::optional<std::string> folder;
+    {
+        std::lock_guard<std::mutex> lock(mountMutex());
+        folder.swap(pendingMount());
+    }
+    if (!folder) return;
+    engine::FileUtils::instance().setSearchPaths({*folder});
+    storeBool(settings_keys::kIsObbLoaded, true);
+    engine::logInfo("host: assets are now looked up in %s only", folder->c_str());
+}
+
+}  // namespace
+
+// --- roles -----------------------------------------------------------------------------------------
+
+const char* hostRoleName(HostRole role) {
+    switch (role) {
+        case HostRole::HostActivity: return "host_activity";
+        case HostRole::Bridge: return "bridge";
+        case HostRole::AdsActivity: return "ads_activity";
+    }
+    return "unknown";
+}
+
+const char* hostClassPath(HostRole role) {
+    switch (role) {
+        case HostRole::HostActivity: return host_config::kHostActivityClass;
+        case HostRole::Bridge: return host_config::kBridgeClass;
+        case HostRole::AdsActivity: return host_config::kAdsActivityClass;
+    }
+    return "";
+}
+
+// --- the registry ----------------------------------------------------------------------------------
+
+bool HostRegistry::Key::operator<(const Key& o) const {
+    return std::tie(classPath, method, signature) < std::tie(o.classPath, o.method, o.signature);
+}
+
+HostRegistry& HostRegistry::instance() {
+    static HostRegistry registry;
+    return registry;
+}
+
+void HostRegistry::registerMethod(const std::string& classPath, const std::string& method,
+                                  const std::string& signature, Method fn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Key key{classPath, method, signature};
+    if (fn) {
+        methods_[key] = std::move(fn);
+    } else {
+        methods_.erase(key);
+    }
+}
+
+void HostRegistry::unregisterAll() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    methods_.clear();
+}
+
+bool HostRegistry::hasMethod(const std::string& classPath, const std::string& method,
+                             const std::string& signature) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return methods_.count(Key{classPath, method, signature}) != 0;
+}
+
+bool HostRegistry::call(HostRole role, const std::string& method, const std::string& signature,
+                        const std::vector<std::string>& args) {
+    Method fn;
+    HostCallRecord record;
+    // Game time belongs to the main thread; the only call made elsewhere (ScaleMyView's start-up
+    // notice) happens before the first frame, when the time is 0.
+    record.t = isHostBridgeMainThread() ? engine::Director::instance().totalTime() : 0.0;
+    record.role = hostRoleName(role);
+    record.method = method;
+    record.signature = signature;
+    record.args = args;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = methods_.find(Key{hostClassPath(role), method, signature});
+        if (it != methods_.end()) fn = it->second;
+        record.found = static_cast<bool>(fn);
+        log_.push_back(record);
+    }
+    if (!fn) return false;
+    fn(args);
+    return true;
+}
+
+std::vector<HostCallRecord> HostRegistry::callLog() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_;
+}
+
+void HostRegistry::clearCallLog() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    log_.clear();
+}
+
+void HostRegistry::describeCalls(nlohmann::json& out) const {
+    out = nlohmann::json::array();
+    for (const HostCallRecord& r : callLog()) {
+        out.push_back({{"t", r.t},
+                       {"role", r.role},
+                       {"method", r.method},
+                       {"signature", r.signature},
+                       {"args", r.args},
+                       {"found", r.found}});
+    }
+}
+
+// --- outgoing operations ---------------------------------------------------------------------------
+
+void demoClass::getInstance() {
+    HostRegistry::instance().call(HostRole::HostActivity, "getInstance", kVoidSignature);
+}
+
+void demoClass::My_LanguageCodeIs(int languageId) {
+    HostRegistry::instance().call(HostRole::HostActivity, "call_multilang", kTextSignature,
+                                  {std::to_string(languageId)});
+}
+
+void demoClass::ZEPPromotion_ShowMoreButton() {
+    HostRegistry::instance().call(HostRole::HostActivity, "showMore", kVoidSignature);
+}
+
+void demoClass::ZEPPromotion_HideMoreButton() {
+    HostRegistry::instance().call(HostRole::HostActivity, "hideMore", kVoidSignature);
+}
+
+void demoClass::ZEPPromotion_ShowHomeScreenPopup(bool show) {
+    HostRegistry::instance().call(HostRole::HostActivity, show ? "mainScreenTrue" : "mainScreenFalse",
+                                  kVoidSignature);
+}
+
+void demoClass::Open_Share_Sheet() {
+    HostRegistry::instance().call(HostRole::Bridge, "SaveImageAndroidJNI", kTextSignature,
+                                  {"Image_Save.png"});
+}
+
+void demoClass::Show_Banner() {
+    HostRegistry::instance().call(HostRole::HostActivity, "adshow", kVoidSignature);
+}
+
+void demoClass::Hide_Small_Ad() {
+    HostRegistry::instance().call(HostRole::AdsActivity, "hideRectAd", kVoidSignature);
+}
+
+void demoClass::ShowFullScreenAd() {
+    HostRegistry::instance().call(HostRole::AdsActivity, "showInterstitialAd", kVoidSignature);
+}
+
+// --- main-thread plumbing --------------------------------------------------------------------------
+
+void setHostBridgeMainThread() {
+    std::lock_guard<std::mutex> lock(mainThreadMutex());
+    mainThreadId() = std::this_thread::get_id();
+}
+
+bool isHostBridgeMainThread() {
+    (void)kMainThreadNoted;
+    std::lock_guard<std::mutex> lock(mainThreadMutex());
+    return mainThreadId() == std::this_thread::get_id();
+}
+
+void noteFirstSceneStarted() { g_firstSceneStarted = true; }
+void resetFirstSceneStarted() { g_firstSceneStarted = false; }
+
+void applyPendingHostWork() { applyPendingMount(); }
+
+// --- incoming entry points -------------------------------------------------------------------------
+
+extern "C" {
+
+void lumi_bridge_PauseView(void) {
+    onMainThread([] { engine::Director::instance().pause(); });
+}
+
+void lumi_bridge_ResumeView(void) {
+    onMainThread([] { engine::Director::instance().resume(); });
+}
+
+void lumi_bridge_getMorePath(const char* path) {
+    std::string value = copyText(path, "getMorePath");
+    onMainThread([value = std::move(value)] { MoreAppPath = value; });
+}
+
+void lumi_bridge_isMoreAppShowFromService(int value) {
+    onMainThread([value] { isMoreAppShowFromService = value != 0; });
+}
+
+void lumi_bridge_isshowFullAdAtLevelScreenFromService(int value) {
+    onMainThread([value] { isshowFullAdAtLevelScreenFromService = value != 0; });
+}
+
+void lumi_bridge_FullAdClosedCallback(int value) {
+    onMainThread([value] { FullAdClosed = value != 0; });
+}
+
+void lumi_bridge_getMoreAppImgPath(const char* const* paths, int pathCount, const char* const* urls,
+                                   int urlCount) {
+    std::vector<std::string> p = copyTexts(paths, pathCount, "getMoreAppImgPath");
+    std::vector<std::string> u = copyTexts(urls, urlCount, "getMoreAppImgPath");
+    onMainThread([p = std::move(p), u = std::move(u)] {
+        MoreAppImgPath = p;
+        MoreAppImgUrl = u;
+    });
+}
+
+void lumi_bridge_getMoreAppBtnImgPath(const char* const* paths, int pathCount,
+                                      const char* const* urls, int urlCount) {
+    std::vector<std::string> p = copyTexts(paths, pathCount, "getMoreAppBtnImgPath");
+    std::vector<std::string> u = copyTexts(urls, urlCount, "getMoreAppBtnImgPath");
+    onMainThread([p = std::move(p), u = std::move(u)] {
+        MoreAppBTNImgPath = p;
+        MoreAppBTNImgUrl = u;
+    });
+}
+
+void lumi_bridge_getMoreAppExtras(const int* values, int count) {
+    std::vector<int> extras = copyInts(values, count, "getMoreAppExtras");
+    onMainThread([extras = std::move(extras)] {
+        MoreAppExtras = extras;
+        if (extras.size() >= 1) MoreInterstitialDisplayRate = extras[0];
+        if (extras.size() >= 2) MoreInterstitialRefreshRate = extras[1];
+        if (extras.size() >= 3) MoreBTNRefreshRate = extras[2];
+    });
+}
+
+void lumi_bridge_isAdLoadFirstTimeAtLevelFromService(int value) {
+    onMainThread([value] { storeBool(settings_keys::kIsAdLoadFirstTimeAtLevelFromService, value != 0); });
+}
+
+void lumi_bridge_isRewardedVideoAdDisplayFromService(int value) {
+    onMainThread([value] { storeBool(settings_keys::kIsRewardedVideoDisplayFromService, value != 0); });
+}
+
+void lumi_bridge_isAdColonyAdAvailable(void) {
+    onMainThread([] {
+        platformShowMessageBox("Lumi's Supermarket", "AdColony ad Available");
+        storeBool(settings_keys::kIsAdColonyAdAvailable, true);
+    });
+}
+
+void lumi_bridge_AdColonyVideoShown(void) {
+    onMainThread([] {
+        platformShowMessageBox("Lumi's Supermarket", "AdColony Video Compelte");
+        storeBool(settings_keys::kIsAdColonyAdAvailable, false);
+    });
+}
+
+void lumi_bridge_getMountFilePath(const char* directory) {
+    std::string folder = copyText(directory, "getMountFilePath");
+    if (folder.empty()) {
+        // An empty folder would make the assets be looked up under "/ZEP" at the file system's root.
+        engine::logWarning("host getMountFilePath: empty folder ignored");
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mountMutex());
+        pendingMount() = folder + host_config::kMountSubfolder;
+    }
+    // Before the launch there are no frames yet: the launch handler applies it as its first step.
+    onMainThread([] { applyPendingMount(); });
+}
+
+void lumi_bridge_ScaleMyView(const char* pixels) {
+    std::string text = copyText(pixels, "ScaleMyView");
+    std::optional<long> n = parseInteger(text);
+    if (!n || *n < INT_MIN || *n > INT_MAX) {
+        engine::logWarning("host ScaleMyView: \"%s\" is not a whole number, ignored", text.c_str());
+        return;
+    }
+    bool noSceneYet = isHostBridgeMainThread() ? engine::Director::instance().runningScene() == nullptr
+                                               : !g_firstSceneStarted.load();
+    float value = static_cast<float>(*n) + 1.0f;
+    onMainThread([value] {
+        IsScaleWithAnimation = true;
+        ScalePixels = value;
+    });
+    if (noSceneYet) HostRegistry::instance().call(HostRole::Bridge, "taskbarRemoveCallback", kVoidSignature);
+}
+
+const char* lumi_bridge_GetAccessModifier(void) { return host_config::kAccessModifier; }
+
+void lumi_bridge_SignInSuccessfully(void) {}
+void lumi_bridge_SignOutSuccessfully(void) {}
+void lumi_bridge_videoFailCallback(void) {}
+void lumi_bridge_CamaraCallback(void) {}
+void lumi_bridge_SingleGalleryCallback(void) {}
+void lumi_bridge_CamaraCloseCallback(void) {}
+void lumi_bridge_saveShareCallback(void) {}
+
+}  // extern "C"
+
+// --- the headless script's way in ------------------------------------------------------------------
+
+namespace {
+
+std::optional<bool> parseBool(const std::string& text) {
+    std::string t;
+    for (char c : text) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (t == "true" || t == "1") return true;
+    if (t == "false" || t == "0") return false;
+    return std::nullopt;
+}
+
+std::vector<std::string> splitList(const std::string& text) {
+    std::vector<std::string> out;
+    if (text.empty()) return out;
+    size_t start = 0;
+    while (true) {
+        size_t comma = text.find(',', start);
+        out.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+std::vector<const char*> pointers(const std::vector<std::string>& texts) {
+    std::vector<const char*> out;
+    for (const std::string& t : texts) out.push_back(t.c_str());
+    return out;
+}
+
+using EntryCall = std::function<bool(const std::vector<std::string>& args)>;
+
+bool wantArgs(const std::string& entry, const std::vector<std::string>& args, size_t count) {
+    if (args.size() == count) return true;
+    engine::logWarning("host %s: expects %zu argument(s), got %zu", entry.c_str(), count, args.size());
+    return false;
+}
+
+EntryCall noArgs(const char* name, void (*fn)()) {
+    return [name, fn](const std::vector<std::string>& args) {
+        if (!wantArgs(name, args, 0)) return false;
+        fn();
+        return true;
+    };
+}
+
+EntryCall boolArg(const char* name, void (*fn)(int)) {
+    return [name, fn](const std::vector<std::string>& args) {
+        if (!wantArgs(name, args, 1)) return false;
+        std::optional<bool> value = parseBool(args[0]);
+        if (!value) {
+            engine::logWarning("host %s: \"%s\" is not true or false", name, args[0].c_str());
+            return false;
+        }
+        fn(*value ? 1 : 0);
+        return true;
+    };
+}
+
+EntryCall textArg(const char* name, void (*fn)(const char*)) {
+    return [name, fn](const std::vector<std::string>& args) {
+        if (!wantArgs(name, args, 1)) return false;
+        fn(args[0].c_str());
+        return true;
+    };
+}
+
+EntryCall twoListArgs(const char* name, void (*fn)(const char* const*, int, const char* const*, int)) {
+    return [name, fn](const std::vector<std::string>& args) {
+        if (args.size() > 2) return wantArgs(name, args, 2);
+        std::vector<std::string> first = splitList(args.size() > 0 ? args[0] : "");
+        std::vector<std::string> second = splitList(args.size() > 1 ? args[1] : "");
+        std::vector<const char*> a = pointers(first), b = pointers(second);
+        fn(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()));
+        return true;
+    };
+}
+
+const std::map<std::string, EntryCall>& entryTable() {
+    static const std::map<std::string, EntryCall> table = {
+        {"PauseView", noArgs("PauseView", lumi_bridge_PauseView)},
+        {"ResumeView", noArgs("ResumeView", lumi_bridge_ResumeView)},
+        {"getMorePath", textArg("getMorePath", lumi_bridge_getMorePath)},
+        {"isMoreAppShowFromService", boolArg("isMoreAppShowFromService", lumi_bridge_isMoreAppShowFromService)},
+        {"isshowFullAdAtLevelScreenFromService",
+         boolArg("isshowFullAdAtLevelScreenFromService", lumi_bridge_isshowFullAdAtLevelScreenFromService)},
+        {"FullAdClosedCallback", boolArg("FullAdClosedCallback", lumi_bridge_FullAdClosedCallback)},
+        {"getMoreAppImgPath", twoListArgs("getMoreAppImgPath", lumi_bridge_getMoreAppImgPath)},
+        {"getMoreAppBtnImgPath", twoListArgs("getMoreAppBtnImgPath", lumi_bridge_getMoreAppBtnImgPath)},
+        {"getMoreAppExtras",
+         [](const std::vector<std::string>& args) {
+             if (args.size() > 1) return wantArgs("getMoreAppExtras", args, 1);
+             std::vector<int> values;
+             for (const std::string& item : splitList(args.empty() ? "" : args[0])) {
+                 std::optional<long> n = parseInteger(item);
+                 if (!n || *n < INT_MIN || *n > INT_MAX) {
+                     engine::logWarning("host getMoreAppExtras: \"%s\" is not a whole number", item.c_str());
+                     return false;
+                 }
+                 values.push_back(static_cast<int>(*n));
+             }
+             lumi_bridge_getMoreAppExtras(values.data(), static_cast<int>(values.size()));
+             return true;
+         }},
+        {"isAdLoadFirstTimeAtLevelFromService",
+         boolArg("isAdLoadFirstTimeAtLevelFromService", lumi_bridge_isAdLoadFirstTimeAtLevelFromService)},
+        {"isRewardedVideoAdDisplayFromService",
+         boolArg("isRewardedVideoAdDisplayFromService", lumi_bridge_isRewardedVideoAdDisplayFromService)},
+        {"isAdColonyAdAvailable", noArgs("isAdColonyAdAvailable", lumi_bridge_isAdColonyAdAvailable)},
+        {"AdColonyVideoShown", noArgs("AdColonyVideoShown", lumi_bridge_AdColonyVideoShown)},
+        {"getMountFilePath", textArg("getMountFilePath", lumi_bridge_getMountFilePath)},
+        {"ScaleMyView", textArg("ScaleMyView", lumi_bridge_ScaleMyView)},
+        {"GetAccessModifier",
+         [](const std::vector<std::string>& args) {
+             if (!wantArgs("GetAccessModifier", args, 0)) return false;
+             engine::logInfo("host GetAccessModifier: %s", lumi_bridge_GetAccessModifier());
+             return true;
+         }},
+        {"SignInSuccessfully", noArgs("SignInSuccessfully", lumi_bridge_SignInSuccessfully)},
+        {"SignOutSuccessfully", noArgs("SignOutSuccessfully", lumi_bridge_SignOutSuccessfully)},
+        {"videoFailCallback", noArgs("videoFailCallback", lumi_bridge_videoFailCallback)},
+        {"CamaraCallback", noArgs("CamaraCallback", lumi_bridge_CamaraCallback)},
+        {"SingleGalleryCallback", noArgs("SingleGalleryCallback", lumi_bridge_SingleGalleryCallback)},
+        {"CamaraCloseCallback", noArgs("CamaraCloseCallback", lumi_bridge_CamaraCloseCallback)},
+        {"saveShareCallback", noArgs("saveShareCallback", lumi_bridge_saveShareCallback)},
+    };
+    return table;
+}
+
+}  // namespace
+
+bool callHostEntry(const std::string& entry, const std::vector<std::string>& args) {
+    auto it = entryTable().find(entry);
+    if (it == entryTable().end()) {
+        engine::logWarning("host: no entry point named \"%s\"", entry.c_str());
+        return false;
+    }
+    return it->second(args);
+}
+
+std::vector<std::string> hostEntryNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, call] : entryTable()) names.push_back(name);
+    return names;
+}

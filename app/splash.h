@@ -1,0 +1,31 @@
+#pragma once
+// The first scene: one full-window picture for a second, then the title. No input, no sound.
+
+#include <memory>
+
+#include "engine/core/scene.h"
+
+namespace engine {
+class Sprite;
+}  // namespace engine
+
+class SplashScreen : public engine::Layer {
+public:
+    static constexpr float kShowSeconds = 1.0f;
+
+    // A scene holding a new splash layer (an empty scene if the layer cannot be built).
+    static std::unique_ptr<engine::Scene> createScene();
+    static std::unique_ptr<SplashScreen> create();
+
+    virtual bool init();
+    // The one-shot call that replaces the splash with the title, without a transition.
+    void RunMyScene(float dt);
+
+    engine::Sprite* splashPicture() const { return splash_picture_; }
+
+protected:
+    SplashScreen() = default;
+
+private:
+    engine::Sprite* splash_picture_ = nullptr;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The desktop's side of the host bridge: the host methods the game may call, and the platform
+// services it uses directly (browser, message box).
+//
+// There are no ads and no other apps to promote on the desktop: those calls are logged and do
+// nothing. The title's back key ("getInstance") asks the desktop to quit; the main loop reads
+// desktop_host::quitRequested(). Sharing ("SaveImageAndroidJNI") reports where the picture was saved;
+// "call_multilang" records the language. A web address opens in the desktop's browser (xdg-open,
+// started directly, never through a shell); a message box is logged and, in the window, shown
+// without holding up the game. Headless runs only record both.
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+struct DesktopPlatformLog {
+    std::vector<std::string> opened_urls;
+    std::vector<std::string> message_boxes;
+    std::vector<std::string> saved_pictures;   // full paths
+    std::string language;                      // the last "call_multilang" text ("" none yet)
+};
+
+namespace desktop_host {
+
+// Registers the host methods and installs the platform services. `headless`: record only, open
+// no browser and show no box.
+void install(bool headless);
+// Removes what install registered (tests, the end of a session).
+void uninstall();
+
+// The title's back key asked the program to end.
+bool quitRequested();
+void clearQuitRequest();
+
+DesktopPlatformLog platformLog();
+void clearPlatformLog();
+// {"opened_urls": [...], "message_boxes": [...], "saved_pictures": [...]}
+void describePlatformLog(nlohmann::json& out);
+
+}  // namespace desktop_host
