@@ -49,7 +49,11 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
         logError("application: SDL video cannot start (%s)", SDL_GetError());
         return false;
     }
-    sdlStarted_ = true;
+    // Hold the GL driver for the rest of the run: SDL unloads it with the last OpenGL window
+    // otherwise, and a process that opens several windows (tests) would load and unload Mesa each
+    // time; the leak checker also needs the driver mapped to recognise its allocations at exit.
+    static bool glHeld = false;
+    if (!glHeld) glHeld = SDL_GL_LoadLibrary(nullptr) == 0;
 
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (config_.headless) {
@@ -82,8 +86,9 @@ void Application::shutdown() {
     renderer_.reset();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    sdlStarted_ = false;
+    // SDL's video stays up until the process ends (the next Application reuses it). Quitting it
+    // unloads the X11 and GL libraries while they still own memory, which the sanitizer run then
+    // cannot attribute to them.
     if (currentApplication() == this) currentApplication() = nullptr;
     fingers_.clear();
     mouseDown_ = false;

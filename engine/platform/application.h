@@ -108,7 +108,6 @@ private:
     ApplicationCallbacks callbacks_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
-    bool sdlStarted_ = false;
     bool quitRequested_ = false;
     bool minimized_ = false;
     bool mouseDown_ = false;

@@ -1,0 +1,82 @@
+// The SDL_mixer backend on SDL's dummy device (the test environment has no sound card): ids, the
+// channel pool, stopping one sound, broken files and volumes.
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/sdl_mixer_backend.h"
+#include "engine/core/log.h"
+#include "engine/render/media_test_support.h"
+
+using namespace engine;
+
+namespace {
+
+class SdlMixerBackendTest : public media_test::MediaTest {
+protected:
+    void SetUp() override {
+        MediaTest::SetUp();
+        folder.copyFrom(std::string(LUMI_FIXTURES_DIR) + "/audio/beep.mp3", "beep.mp3");
+        folder.writeBytes("broken.mp3", std::string(4096, '\x55'));
+    }
+};
+
+TEST_F(SdlMixerBackendTest, StoppingOneIdLeavesTheOthersAndThePoolGrows) {
+    SdlMixerBackend sound;
+    const int initial = sound.channelCount();
+    ASSERT_GT(initial, 0) << "the dummy device must open";
+    std::vector<unsigned> ids;
+    for (int i = 0; i < initial + 8; ++i) ids.push_back(sound.playEffect("beep.mp3", true, 1, 0, 1));
+    EXPECT_GT(sound.channelCount(), initial) << "more channels when all are busy";
+    for (unsigned id : ids) EXPECT_TRUE(sound.isEffectPlaying(id)) << id;
+    for (size_t i = 1; i < ids.size(); ++i) EXPECT_GT(ids[i], ids[i - 1]);
+
+    sound.stopEffect(ids[3]);
+    EXPECT_FALSE(sound.isEffectPlaying(ids[3]));
+    EXPECT_TRUE(sound.isEffectPlaying(ids[2]));
+    EXPECT_TRUE(sound.isEffectPlaying(ids[4]));
+
+    // The freed channel is reused; the old id must not reach the new sound.
+    unsigned reused = sound.playEffect("beep.mp3", true, 1, 0.5f, 0.5f);
+    sound.stopEffect(ids[3]);
+    EXPECT_TRUE(sound.isEffectPlaying(reused));
+
+    sound.pauseAllEffects();
+    sound.resumeAllEffects();
+    EXPECT_TRUE(sound.isEffectPlaying(reused));
+    sound.stopAllEffects();
+    EXPECT_FALSE(sound.isEffectPlaying(reused));
+    EXPECT_FALSE(sound.isEffectPlaying(ids[0]));
+}
+
+TEST_F(SdlMixerBackendTest, BrokenAndMissingSoundsGiveFreshIdsThatDoNotPlay) {
+    SdlMixerBackend sound;
+    for (const char* file : {"broken.mp3", "absent.mp3"}) {
+        SCOPED_TRACE(file);
+        LogCapture log;
+        unsigned a = sound.playEffect(file, false, 1, 0, 1);
+        unsigned b = sound.playEffect(file, false, 1, 0, 1);
+        EXPECT_NE(a, b);
+        EXPECT_FALSE(sound.isEffectPlaying(a));
+        EXPECT_EQ(log.count(file), 1);
+    }
+    LogCapture log;
+    sound.playMusic("broken.mp3", true);
+    EXPECT_FALSE(sound.isMusicPlaying());
+    EXPECT_LE(log.count("broken.mp3"), 1);
+}
+
+TEST_F(SdlMixerBackendTest, MusicAndVolumes) {
+    SdlMixerBackend sound;
+    sound.playMusic("beep.mp3", true);
+    EXPECT_TRUE(sound.isMusicPlaying());
+    EXPECT_EQ(sound.musicFile(), "beep.mp3");
+    sound.setMusicVolume(0.0f);
+    EXPECT_TRUE(sound.isMusicPlaying()) << "off is volume 0, not a stop";
+    EXPECT_FLOAT_EQ(sound.musicVolume(), 0.0f);
+    sound.setEffectsVolume(2.0f);
+    EXPECT_FLOAT_EQ(sound.effectsVolume(), 1.0f);
+    sound.stopMusic();
+    EXPECT_FALSE(sound.isMusicPlaying());
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// The application runner: window pixels to design points, SDL events to touches and keys,
+// background/foreground, frame time, screenshots, and a real window under a virtual display.
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/platform/application.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/render/media_test_support.h"
+
+using namespace engine;
+
+namespace {
+
+class ApplicationTest : public media_test::MediaTest {
+protected:
+    struct Seen {
+        std::string what;
+        int id;
+        Vec2 at;
+    };
+    void listen() {
+        auto touches = EventListenerTouchAllAtOnce::create();
+        touches->onTouchesBegan = [this](const std::vector<Touch*>& t) { for (Touch* x : t) seen.push_back({"began", x->id, x->location}); };
+        touches->onTouchesMoved = [this](const std::vector<Touch*>& t) { for (Touch* x : t) seen.push_back({"moved", x->id, x->location}); };
+        touches->onTouchesEnded = [this](const std::vector<Touch*>& t) { for (Touch* x : t) seen.push_back({"ended", x->id, x->location}); };
+        Director::instance().eventDispatcher().addEventListenerWithFixedPriority(std::move(touches), 1);
+        auto keys = EventListenerKeyboard::create();
+        keys->onKeyPressed = [this](KeyCode k) { if (k == KeyCode::Back) seen.push_back({"back", 0, {}}); };
+        Director::instance().eventDispatcher().addEventListenerWithFixedPriority(std::move(keys), 1);
+    }
+    void push(SDL_Event event) {
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    static SDL_Event mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x; e.motion.y = y; e.motion.which = which;
+        } else {
+            e.button.x = x; e.button.y = y; e.button.button = SDL_BUTTON_LEFT; e.button.which = which;
+        }
+        return e;
+    }
+    std::vector<Seen> seen;
+};
+
+TEST(WindowMapping, ExactFitOnBothAxesAt1600x900) {
+    Director& director = Director::instance();
+    director.reset();
+    director.setWindowSizeInPixels(Size(1600, 900));
+    struct Case { Vec2 pixel, design; };
+    const Case cases[] = {
+        {{0, 0}, {0, 768}},       {{1600, 900}, {1024, 0}}, {{800, 450}, {512, 384}},
+        {{400, 225}, {256, 576}}, {{1600, 0}, {1024, 768}},
+    };
+    for (const Case& c : cases) {
+        Vec2 d = director.windowPixelToDesign(c.pixel);
+        EXPECT_NEAR(d.x, c.design.x, 1e-3) << c.pixel.x << "," << c.pixel.y;
+        EXPECT_NEAR(d.y, c.design.y, 1e-3) << c.pixel.x << "," << c.pixel.y;
+    }
+    director.setWindowSizeInPixels(Size(1024, 768));
+}
+
+TEST_F(ApplicationTest, HeadlessUsesTheOpenGLRendererOnTheOffscreenDriver) {
+    startHeadless();
+    ASSERT_NE(app->renderer(), nullptr);
+    EXPECT_EQ(app->renderer()->driverName(), "opengl");
+    EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+    EXPECT_EQ(Director::instance().windowSizeInPixels(), Size(1024, 768));
+}
+
+TEST_F(ApplicationTest, AClickInAResizedWindowArrivesAtTheDesignPoint) {
+    startHeadless();
+    listen();
+    SDL_SetWindowSize(app->window(), 1600, 900);
+    app->pumpEvents();
+    app->updateWindowSize();
+    ASSERT_EQ(Director::instance().windowSizeInPixels(), Size(1600, 900));
+
+    push(mouse(SDL_MOUSEBUTTONDOWN, 400, 225));
+    push(mouse(SDL_MOUSEMOTION, 800, 450));
+    push(mouse(SDL_MOUSEBUTTONUP, 1200, 675));
+    // What SDL makes up from a finger is dropped: the finger itself is the touch.
+    push(mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID));
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 77;
+    finger.tfinger.x = 0.75f;
+    finger.tfinger.y = 0.25f;
+    push(finger);
+    finger.type = SDL_FINGERUP;
+    push(finger);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    push(key);
+    app->pumpEvents();
+
+    ASSERT_EQ(seen.size(), 6u);
+    const Seen expected[] = {{"began", 0, {256, 576}}, {"moved", 0, {512, 384}}, {"ended", 0, {768, 192}},
+                             {"began", 1, {768, 576}}, {"ended", 1, {768, 576}}, {"back", 0, {}}};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(seen[i].what, expected[i].what) << i;
+        EXPECT_EQ(seen[i].id, expected[i].id) << i;
+        EXPECT_NEAR(seen[i].at.x, expected[i].at.x, 0.01) << i;
+        EXPECT_NEAR(seen[i].at.y, expected[i].at.y, 0.01) << i;
+    }
+}
+
+TEST_F(ApplicationTest, MinimiseAndRestoreCallTheBackgroundHandlersOnce) {
+    int background = 0, foreground = 0, frames = 0;
+    app = std::make_unique<Application>();
+    ApplicationConfig config;
+    config.headless = true;
+    ApplicationCallbacks callbacks;
+    callbacks.onEnterBackground = [&] { ++background; };
+    callbacks.onEnterForeground = [&] { ++foreground; };
+    callbacks.beforeFrame = [&](double dt) { ++frames; EXPECT_DOUBLE_EQ(dt, 1.0 / 60.0); };
+    ASSERT_TRUE(app->init(config, callbacks));
+    auto windowEvent = [&](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(app->window());
+        e.window.event = what;
+        app->handleEvent(e);
+    };
+    windowEvent(SDL_WINDOWEVENT_RESTORED);  // not minimised: nothing to come back from
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_TRUE(app->isMinimized());
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_EQ(background, 1);
+    EXPECT_EQ(foreground, 1);
+
+    app->stepHeadless();
+    app->stepHeadless();
+    EXPECT_EQ(frames, 2);
+    EXPECT_NEAR(Director::instance().totalTime(), 2.0 / 60.0, 1e-9);
+}
+
+TEST(FrameTime, MeasuredTimeIsClampedToATenthOfASecond) {
+    EXPECT_DOUBLE_EQ(Application::clampFrameTime(1.0 / 60.0), 1.0 / 60.0);
+    EXPECT_DOUBLE_EQ(Application::clampFrameTime(3.0), 0.1);
+    EXPECT_DOUBLE_EQ(Application::clampFrameTime(-1.0), 0.0);
+}
+
+TEST_F(ApplicationTest, ScreenshotIsTheCurrentFrameAsPNG) {
+    startHeadless();
+    auto scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B{0, 0, 255, 255}), 0);
+    Director::instance().runWithScene(std::move(scene));
+    app->stepHeadless();
+    ASSERT_TRUE(app->saveScreenshot(folder.file("shot.png")));
+    SDL_Surface* shot = IMG_Load(folder.file("shot.png").c_str());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, 1024);
+    EXPECT_EQ(shot->h, 768);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+    const uint8_t* p = static_cast<const uint8_t*>(rgba->pixels) + 100 * rgba->pitch + 100 * 4;
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[2], 255);
+    EXPECT_EQ(p[3], 255);
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(shot);
+    EXPECT_FALSE(app->saveScreenshot(folder.file("no/such/folder/shot.png")));
+}
+
+// A real window on a virtual display: the test runs itself again under xvfb-run with the X11
+// driver, where the child opens the window, draws frames for a while and checks it still runs.
+TEST(RealWindow, OpensUnderXvfbAndKeepsRunning) {
+    if (const char* child = std::getenv("LUMI_XVFB_CHILD"); child && std::string(child) == "1") {
+        Director::instance().reset();
+        Application app;
+        ApplicationConfig config;  // a window, not headless
+        ASSERT_TRUE(app.init(config));
+        EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+        EXPECT_EQ(app.renderer()->driverName(), "opengl");
+        auto scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B{0, 128, 0, 255}), 0);
+        Director::instance().runWithScene(std::move(scene));
+        // Two seconds of frames, then the real loop until the window is closed.
+        const Uint64 start = SDL_GetTicks64();
+        while (SDL_GetTicks64() - start < 2000) {
+            app.frame(1.0 / 60.0);
+            SDL_Delay(16);
+        }
+        EXPECT_FALSE(app.quitRequested());
+        EXPECT_GT(Director::instance().frameCount(), 30u);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        EXPECT_EQ(app.run(), 0) << "the loop ends when the window is closed";
+        Director::instance().reset();
+        return;
+    }
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    char self[4096] = {0};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    ASSERT_GT(n, 0);
+    std::string command = "LUMI_XVFB_CHILD=1 SDL_VIDEODRIVER=x11 timeout 60 xvfb-run -a -s '-screen 0 1280x1024x24' '" +
+                          std::string(self) + "' --gtest_filter=RealWindow.OpensUnderXvfbAndKeepsRunning > /dev/null 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << "the child run failed; run it by hand: " << command;
+}
+
+}  // namespace
