@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "engine/audio/mixer_device.h"
 #include "engine/audio/sdl_mixer_backend.h"
 #include "engine/core/log.h"
 #include "engine/render/media_test_support.h"
@@ -19,6 +23,29 @@ protected:
         folder.writeBytes("broken.mp3", std::string(4096, '\x55'));
     }
 };
+
+// No sound card: one line, then the dummy device plays in silence with ids and states intact.
+// The device opens once per process, so this only runs first in its process (as under ctest).
+TEST_F(SdlMixerBackendTest, WithoutADeviceItLogsOnceAndPlaysSilence) {
+    if (audio_detail::mixerState().open) GTEST_SKIP() << "the mixer was opened earlier in this process";
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    std::string previous = saved ? saved : "";
+    setenv("SDL_AUDIODRIVER", "no-such-sound-card", 1);
+    LogCapture log;
+    SdlMixerBackend sound;
+    if (saved) setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(log.count("no audio device"), 1);
+    EXPECT_FALSE(sound.hasAudibleDevice());
+    unsigned a = sound.playEffect("beep.mp3", true, 1, 0, 1);
+    unsigned b = sound.playEffect("beep.mp3", false, 1, 0, 1);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(sound.isEffectPlaying(a));
+    sound.stopEffect(a);
+    EXPECT_FALSE(sound.isEffectPlaying(a));
+    SdlMixerBackend second;
+    EXPECT_EQ(log.count("no audio device"), 1) << "logged once per run";
+}
 
 TEST_F(SdlMixerBackendTest, StoppingOneIdLeavesTheOthersAndThePoolGrows) {
     SdlMixerBackend sound;
