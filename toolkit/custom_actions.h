@@ -60,8 +60,7 @@ public:
     void startWithTarget(engine::Node* target) override;
     void update(double t) override;
 
-    void initWithAniamtion(engine::SkeletonAnimation* skeleton, const std::string& animationName,
-                           bool loop);
+    void initWithAniamtion(engine::SkeletonAnimation* skeleton, const std::string& animationName, bool loop);
     engine::FiniteActionPtr clone() const override;
 
     engine::SkeletonAnimation* skeleton() const { return skeleton_; }

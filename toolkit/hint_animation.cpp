@@ -18,15 +18,24 @@ constexpr float kOneWayOffset = 50.0f;
 
 Vec2 bobOffset(int direction) {
     switch (direction) {
-        case 0: return {0.0f, -15.0f};
-        case 1: return {0.0f, 15.0f};
-        case 2: return {15.0f, 0.0f};
-        case 3: return {-15.0f, 0.0f};
-        case 4: return {-15.0f, -15.0f};
-        case 5: return {15.0f, 15.0f};
-        case 6: return {15.0f, -15.0f};
-        case 7: return {-15.0f, 15.0f};
-        default: return {0.0f, 0.0f};
+        case 0:
+            return {0.0f, -15.0f};
+        case 1:
+            return {0.0f, 15.0f};
+        case 2:
+            return {15.0f, 0.0f};
+        case 3:
+            return {-15.0f, 0.0f};
+        case 4:
+            return {-15.0f, -15.0f};
+        case 5:
+            return {15.0f, 15.0f};
+        case 6:
+            return {15.0f, -15.0f};
+        case 7:
+            return {-15.0f, 15.0f};
+        default:
+            return {0.0f, 0.0f};
     }
 }
 
@@ -52,14 +61,14 @@ std::unique_ptr<HintAnimation> HintAnimation::create() {
 bool HintAnimation::init() {
     setClassName("HintAnimation");
     hand_ = makeParkedSprite(this, "Indication_Hand.png", "hand");
-    travelling_arrow_ = makeParkedSprite(this, "Common_hint_Arrow.png", "travelling_arrow");
-    pointer_arrow_ = createSprite(this, "Common_hint_Arrow.png", kPointerParking, 20);
-    if (pointer_arrow_) pointer_arrow_->setName("pointer_arrow");
-    return hand_ && travelling_arrow_ && pointer_arrow_;
+    travellingArrow_ = makeParkedSprite(this, "Common_hint_Arrow.png", "travelling_arrow");
+    pointerArrow_ = createSprite(this, "Common_hint_Arrow.png", kPointerParking, 20);
+    if (pointerArrow_) pointerArrow_->setName("pointer_arrow");
+    return hand_ && travellingArrow_ && pointerArrow_;
 }
 
-void HintAnimation::oneWay(Sprite* sprite, float delay, float startX, float startY, float endX,
-                           float endY, int repeat, float moveDuration) {
+void HintAnimation::oneWay(Sprite* sprite, float delay, float startX, float startY, float endX, float endY,
+                           int repeat, float moveDuration) {
     sprite->stopAllActions();
     sprite->setRotation(0.0f);
     float offset = kOneWayOffset * windowRatios().rX;
@@ -78,23 +87,23 @@ void HintAnimation::OneWayHintAnimation(float delay, float startX, float startY,
     oneWay(hand_, delay, startX, startY, endX, endY, repeat, moveDuration);
 }
 
-void HintAnimation::OneWayArrowHintAnimation(float delay, float startX, float startY, float endX,
-                                             float endY, int repeat, float moveDuration) {
-    oneWay(travelling_arrow_, delay, startX, startY, endX, endY, repeat, moveDuration);
+void HintAnimation::OneWayArrowHintAnimation(float delay, float startX, float startY, float endX, float endY,
+                                             int repeat, float moveDuration) {
+    oneWay(travellingArrow_, delay, startX, startY, endX, endY, repeat, moveDuration);
 }
 
 void HintAnimation::ShowArrowHint(Vec2 position, float rotation, float delay, int direction) {
-    pointer_arrow_->stopAllActions();
+    pointerArrow_->stopAllActions();
     Vec2 offset = bobOffset(direction);
-    pointer_arrow_->setRotation(rotation);
+    pointerArrow_->setRotation(rotation);
     auto bob = Sequence::create(MoveTo::create(0.5f, position + offset), MoveTo::create(0.5f, position));
-    pointer_arrow_->runAction(Sequence::create(DelayTime::create(delay), Place::create(position),
-                                               Repeat::create(std::move(bob), kPointerBobs)));
+    pointerArrow_->runAction(Sequence::create(DelayTime::create(delay), Place::create(position),
+                                              Repeat::create(std::move(bob), kPointerBobs)));
 }
 
 void HintAnimation::HideArrowHint() {
-    pointer_arrow_->stopAllActions();
-    pointer_arrow_->setPosition(kPointerParking);
+    pointerArrow_->stopAllActions();
+    pointerArrow_->setPosition(kPointerParking);
 }
 
 void HintAnimation::BlinkHint(Vec2 position) {

@@ -37,8 +37,8 @@ public:
     void OneWayHintAnimation(float delay, float startX, float startY, float endX, float endY, int repeat,
                              float moveDuration);
     // The same drag done by the travelling arrow.
-    void OneWayArrowHintAnimation(float delay, float startX, float startY, float endX, float endY,
-                                  int repeat, float moveDuration);
+    void OneWayArrowHintAnimation(float delay, float startX, float startY, float endX, float endY, int repeat,
+                                  float moveDuration);
     // After `delay` the pointer arrow, turned by `rotation` degrees, bobs 15 points in `direction`
     // (0 down, 1 up, 2 right, 3 left, 4 down-left, 5 up-right, 6 down-right, 7 up-left; anything
     // else sits still) and back, 0.5 s each way. During the delay it stays where it was.
@@ -51,8 +51,8 @@ public:
 
     // For screens and tests.
     engine::Sprite* hand() const { return hand_; }
-    engine::Sprite* travellingArrow() const { return travelling_arrow_; }
-    engine::Sprite* pointerArrow() const { return pointer_arrow_; }
+    engine::Sprite* travellingArrow() const { return travellingArrow_; }
+    engine::Sprite* pointerArrow() const { return pointerArrow_; }
 
 protected:
     HintAnimation() = default;
@@ -62,6 +62,6 @@ private:
                 int repeat, float moveDuration);
 
     engine::Sprite* hand_ = nullptr;
-    engine::Sprite* travelling_arrow_ = nullptr;
-    engine::Sprite* pointer_arrow_ = nullptr;
+    engine::Sprite* travellingArrow_ = nullptr;
+    engine::Sprite* pointerArrow_ = nullptr;
 };

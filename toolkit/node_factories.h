@@ -37,10 +37,8 @@ WindowRatios windowRatios();
 // scale 1, since their parent is already fitted. z defaults to 0.
 engine::Sprite* createSprite(engine::Node* parent, const std::string& fileName, float x, float y);
 engine::Sprite* createSprite(engine::Node* parent, const std::string& fileName, engine::Vec2 position);
-engine::Sprite* createSprite(engine::Node* parent, const std::string& fileName, engine::Vec2 position,
-                             int z);
-engine::Sprite* createSprite(engine::Node* parent, const std::string& fileName, float x, float y,
-                             int z);
+engine::Sprite* createSprite(engine::Node* parent, const std::string& fileName, engine::Vec2 position, int z);
+engine::Sprite* createSprite(engine::Node* parent, const std::string& fileName, float x, float y, int z);
 
 // Loads at scale 1.0, then scales the node by `scale`. No animation is started.
 engine::SkeletonAnimation* createSkeletonAnimation(engine::Node* parent, const std::string& jsonFile,

@@ -22,6 +22,9 @@ public:
 
     // nullptr when initialisation fails.
     static std::unique_ptr<ParticleSetup> create();
+    // A global that still points at this layer (the hub's `level_screen`, the activities' party
+    // layers) is cleared, so nothing bursts a layer that is gone.
+    ~ParticleSetup() override;
     virtual bool init();
 
     // Asks for a burst after `delay` seconds (0: at the next frame). `position` is in the layer's
@@ -30,13 +33,13 @@ public:
     // The scheduled call that makes the burst.
     void ResetTimer(float dt);
 
-    bool phaseFlag() const { return phase_flag_ != 0; }
-    engine::Vec2 burstPosition() const { return burst_position_; }
+    bool phaseFlag() const { return phaseFlag_ != 0; }
+    engine::Vec2 burstPosition() const { return burstPosition_; }
 
 protected:
     ParticleSetup() = default;
 
 private:
-    int phase_flag_ = 0;
-    engine::Vec2 burst_position_{0.0f, 0.0f};
+    int phaseFlag_ = 0;
+    engine::Vec2 burstPosition_{0.0f, 0.0f};
 };

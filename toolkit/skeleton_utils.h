@@ -22,6 +22,3 @@ void HideSlotSubStr(engine::SkeletonAnimation* skeleton, const std::string& frag
 float GetAnimationDuration(engine::SkeletonAnimation* skeleton, const std::string& animationName);
 // Logs one line "name,duration" per animation, in the data's order.
 void PrintAllAnimation(engine::SkeletonAnimation* skeleton);
-
-// Whether the skeleton's data has an animation named exactly `animationName`.
-bool hasAnimation(const engine::SkeletonAnimation* skeleton, const std::string& animationName);

@@ -1,0 +1,57 @@
+#include "toolkit/particle_setup.h"
+
+#include <utility>
+
+#include "app/globals.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/core/director.h"
+#include "engine/particles/particle_system.h"
+#include "toolkit/node_factories.h"
+
+using namespace engine;
+
+std::unique_ptr<ParticleSetup> ParticleSetup::create() {
+    std::unique_ptr<ParticleSetup> layer(new ParticleSetup());
+    if (!layer->init()) return nullptr;
+    return layer;
+}
+
+ParticleSetup::~ParticleSetup() {
+    for (ParticleSetup** global : {&level_screen, &Trolly_party, &Step_view_party, &payment_parti})
+        if (*global == this) *global = nullptr;
+}
+
+bool ParticleSetup::init() {
+    setClassName("ParticleSetup");
+    return true;
+}
+
+void ParticleSetup::ResetParticle(bool phaseComplete, Vec2 position, float delay) {
+    phaseFlag_ = phaseComplete ? 1 : 0;
+    burstPosition_ = position;
+    // Keyed by this layer and the method: while a burst is pending the scheduler keeps it and its
+    // due time, so the later call only changes what it will show.
+    scheduleOnce(
+        "ResetTimer", [this](float dt) { ResetTimer(dt); }, delay);
+}
+
+void ParticleSetup::ResetTimer(float dt) {
+    bool phase = phaseFlag_ != 0;
+    AudioEngine::instance().playEffect(phase ? "FUll Partical.mp3" : "Tool Complete 1.mp3", false, 1.0f, 0.0f,
+                                       1.0f);
+    // A missing definition gives an empty system (the loader logs the file): no burst and nothing
+    // left behind in the layer; the chime has played all the same.
+    auto system =
+        ParticleSystem::create(phase ? "PhaseCompleteParticle.plist" : "ToolCompleteParticle.plist");
+    if (!system || system->isEmpty()) return;
+    WindowRatios r = windowRatios();
+    system->setScaleX(r.rX);
+    system->setScaleY(r.rY);
+    if (phase) {
+        Size win = Director::instance().winSize();
+        system->setPosition(win.width / 2.0f, win.height);
+    } else {
+        system->setPosition(burstPosition_);
+    }
+    addChild(std::move(system), phase ? kPhaseBurstZ : kStepBurstZ);
+}
