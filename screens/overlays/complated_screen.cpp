@@ -1,0 +1,66 @@
+#include "screens/overlays/complated_screen.h"
+
+#include "app/exit_popup.h"
+#include "app/globals.h"
+#include "engine/actions/actions.h"
+#include "engine/core/director.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/sprite.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "toolkit/custom_actions.h"
+#include "toolkit/node_factories.h"
+#include "toolkit/skeleton_utils.h"
+
+using namespace engine;
+
+std::unique_ptr<complated_screen> complated_screen::create() {
+    std::unique_ptr<complated_screen> layer(new complated_screen());
+    if (!layer->init()) return nullptr;
+    return layer;
+}
+
+bool complated_screen::init() {
+    setClassName("complated_screen");
+    beginInit();
+
+    const Size win = Director::instance().winSize();
+    const Vec2 centre{win.width / 2.0f, win.height / 2.0f};
+    addSettingsButton();
+    Sprite* backdrop = addFadingBackdrop();
+    backdrop->setName("overlay_lock");
+    overlay_lock_ = backdrop;
+
+    Sprite* glow = createSprite(this, "Transrant_Image_2.png", centre, 0);
+    glow->setName("glow");
+    glow->setOpacity(0);
+    glow->runAction(Sequence::create(DelayTime::create(0.5f), FadeIn::create(4.5f)));
+    glow->runAction(RepeatForever::create(RotateBy::create(10.0f, -360.0f)));
+
+    auto snow = ParticleSystem::create("New_Snow_Falling.plist");
+    snow->setScale(1.0f);
+    addChild(std::move(snow), 0);
+
+    heroine_ = createSkeletonAnimation(this, "LumiSM.json", "LumiSM.atlas", windowRatios().s, {501.0f, -800.0f}, 3);
+    heroine_->setName("heroine");
+    heroine_->runAction(
+        Sequence::create(DelayTime::create(1.0f), EaseBackInOut::create(MoveTo::create(2.0f, {501.0f, 0.0f}))));
+
+    // The cheer follows one run of "Idle_Happy", with its sound.
+    heroine_->setAnimation(1, "Idle_Happy", false);
+    const bool thumbsUp = Director::instance().random().below(2) == 1;
+    const char* cheer = thumbsUp ? "Popup_ThumbsUp" : "Popup_Happy";
+    const char* cheerSound = thumbsUp ? "Popup_ThumbsUp.mp3" : "Popup_Happy.mp3";
+    heroine_->addAnimation(1, cheer, false, 0.0f);
+    heroine_->addAnimation(1, "Idle_Happy", true, 0.0f);
+    stopAllActions();
+    runAction(Sequence::create(DelayTime::create(GetAnimationDuration(heroine_, "Idle_Happy")),
+                               SoundAction::create(cheerSound, 2.0f, 0)));
+
+    finishInit();
+    return true;
+}
+
+void complated_screen::adjustPopup(ExitPopup* popup) {
+    // Chocolate bagging and floor cleaning squeeze their popups a little more.
+    if (which_level == 6 || which_level == 10) popup->setScaleX(0.95f);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The completion overlay with Lumi: she rises into view against a glowing backdrop, cheers after
+// one run of "Idle_Happy", and the settings button (quiet for the first 3 s while the backdrop
+// fades in) leads back to the hub through the exit popup.
+
+#include <memory>
+
+#include "screens/overlays/completion_overlay.h"
+
+namespace engine {
+class SkeletonAnimation;
+}  // namespace engine
+
+class complated_screen : public CompletionOverlay {
+public:
+    // nullptr when init fails.
+    static std::unique_ptr<complated_screen> create();
+    virtual bool init();
+
+    engine::SkeletonAnimation* heroine() const { return heroine_; }
+
+protected:
+    complated_screen() = default;
+    void adjustPopup(ExitPopup* popup) override;
+
+private:
+    engine::SkeletonAnimation* heroine_ = nullptr;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// The completion overlay of the produce activities: the customer with a full bag, a trolley of
+// goods and the weighing machine slide in. Its settings button answers at once.
+
+#include <memory>
+
+#include "screens/overlays/completion_overlay.h"
+
+namespace engine {
+class SkeletonAnimation;
+}  // namespace engine
+
+class complated_screen_2 : public CompletionOverlay {
+public:
+    // nullptr when init fails.
+    static std::unique_ptr<complated_screen_2> create();
+    virtual bool init();
+
+    engine::SkeletonAnimation* customer() const { return customer_; }
+
+protected:
+    complated_screen_2() = default;
+
+private:
+    engine::SkeletonAnimation* customer_ = nullptr;
+};

@@ -1,0 +1,55 @@
+// The whole way from launch to the hub, through the game's own launch handler, with a picture of
+// the title and of the hub (kept in the temporary folder for a look).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/render/sprite.h"
+#include "screens/hub/level_screen.h"
+#include "screens/title/main_screen.h"
+#include "support/game_driver.h"
+
+namespace {
+
+std::filesystem::path shotsFolder() {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "lumi_screens_shots";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+engine::Vec2 onScreen(const engine::Node* node) {
+    engine::Rect box = node->boundingBox();
+    return node->parent()->convertToWorldSpace({box.midX(), box.midY()});
+}
+
+TEST(ScreensPlaythrough, FromTheSplashThroughTheTitleIntoTheShop) {
+    lumi::testing::GameDriver game;
+    game.launch();
+    game.wait(1.1);
+    auto* title = dynamic_cast<Main_Screen*>(game.findByClass("Main_Screen"));
+    ASSERT_NE(title, nullptr);
+    game.wait(4.5);
+    const std::filesystem::path dir = shotsFolder();
+    EXPECT_TRUE(game.screenshot((dir / "title.png").string()));
+
+    game.tap(onScreen(title->playButton()));
+    game.wait(1.5);
+    auto* hub = dynamic_cast<Level_Screen*>(game.findByClass("Level_Screen"));
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(game.findByClass("Main_Screen"), nullptr);
+    game.wait(1.0);
+    EXPECT_TRUE(game.screenshot((dir / "hub.png").string()));
+
+    // The first customer comes in and the floor follows them to their spot.
+    game.tap(onScreen(hub->leftDoor()));
+    game.wait(4.5);
+    EXPECT_TRUE(game.screenshot((dir / "hub_customer.png").string()));
+    EXPECT_TRUE(game.missingAssets().empty());
+
+    const nlohmann::json dump = game.dump();
+    EXPECT_FALSE(lumi::testing::GameDriver::dumpNodeByName(dump, "content_layer").is_null());
+    EXPECT_FALSE(lumi::testing::GameDriver::dumpNodeByClass(dump, "Level_Screen").is_null());
+}
+
+}  // namespace
