@@ -1,0 +1,177 @@
+// The trolley yard played as a child would: from launch through the title and the hub, seven
+// trolleys into the stack, the finale, the overlay, and back to the hub through the popup.
+
+#include <gtest/gtest.h>
+
+#include "activities/trolley_yard/trolly_view.h"
+#include "app/globals.h"
+#include "engine/core/director.h"
+#include "engine/render/sprite.h"
+#include "support/game_driver.h"
+
+using lumi::testing::GameDriver;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// The centre of a node's box, in design points on screen.
+engine::Vec2 screenCentre(const engine::Node* node) {
+    engine::Size s = node->contentSize();
+    return node->convertToWorldSpace({s.width / 2, s.height / 2});
+}
+
+engine::Vec2 screenPoint(const engine::Node* node, engine::Vec2 local) {
+    return node->parent()->convertToWorldSpace(local);
+}
+
+class TrolleyYard : public ::testing::Test {
+protected:
+    // Title -> hub -> the middle basket -> the yard, settled past its 2.5 s opening lock.
+    void enterYard() {
+        game.launch();
+        game.wait(1.2);  // splash
+        game.wait(4.2);  // the title ignores touches for its first 4 s
+        engine::Node* play = game.findByName("play_button");
+        ASSERT_NE(play, nullptr);
+        game.tap(screenCentre(play));
+        game.wait(3.0);  // the round transition
+        ASSERT_NE(game.findByClass("Level_Screen"), nullptr);
+        game.wait(2.0);
+        if (engine::Node* content = game.findByName("content_layer")) hubScrollX = content->positionX();
+        engine::Node* basket = game.findByName("baskets[2]");
+        ASSERT_NE(basket, nullptr);
+        game.tap(screenCentre(basket));
+        game.wait(1.0 + 2 * kFrame);  // the hub pushes the station's scene 1 s after the tap
+        yard = dynamic_cast<Trolly_view*>(game.findByClass("Trolly_view"));
+        ASSERT_NE(yard, nullptr);
+        game.wait(2.6);
+    }
+
+    engine::Sprite* trolly(int k) const {
+        return dynamic_cast<engine::Sprite*>(game.findByName("trollies[" + std::to_string(k) + "]"));
+    }
+    engine::Sprite* place(int k) const {
+        return dynamic_cast<engine::Sprite*>(game.findByName("stack_trollies[" + std::to_string(k) + "]"));
+    }
+
+    // Drags loose trolley k to where the finger must be for it to sit on the next place.
+    void dropOnStack(int k) {
+        engine::Vec2 from = screenPoint(trolly(k), trolly(k)->position());
+        engine::Sprite* target = place(yard->nextSlot() - 1);
+        engine::Vec2 onPlace = screenPoint(target, target->position());
+        game.drag(from.x, from.y, onPlace.x, onPlace.y - 100, 0.5);
+        game.wait(0.6);  // touch is off for 0.5 s after a drop
+    }
+
+    GameDriver game;
+    Trolly_view* yard = nullptr;
+    float hubScrollX = 0.0f;
+};
+
+TEST_F(TrolleyYard, MissThenPlaceAllSevenThenOverlayThenYesBackToHub) {
+    enterYard();
+    ASSERT_NE(yard, nullptr);
+    EXPECT_EQ(game.soundEvents("play_effect", "arrage the trollies properlly.mp3").size(), 1u);
+    ASSERT_EQ(yard->nextSlot(), 2);
+
+    // A miss: trolley 3 dragged onto empty road comes back to where it was picked up, at z 1,
+    // and the start hint shows again because nothing is placed yet.
+    engine::Vec2 start = trolly(2)->position();
+    engine::Vec2 from = screenPoint(trolly(2), start);
+    size_t taps = game.soundEvents("play_effect", "Tap Button.mp3").size();
+    game.drag(from.x, from.y, 200, 650, 0.3);
+    EXPECT_EQ(yard->nextSlot(), 2);
+    game.wait(0.25 + 2 * kFrame);
+    EXPECT_FLOAT_EQ(trolly(2)->positionX(), start.x);
+    EXPECT_FLOAT_EQ(trolly(2)->positionY(), start.y);
+    EXPECT_EQ(trolly(2)->localZOrder(), 1);
+    EXPECT_TRUE(game.findByName("start_hint")->isVisible());
+    EXPECT_GE(game.soundEvents("play_effect", "Tap Button.mp3").size(), taps + 1);
+    game.wait(0.3);
+
+    const float leftDoorX = game.findByName("left_door")->positionX();
+    for (int k = 1; k <= 7; ++k) {
+        int slot = yard->nextSlot();
+        dropOnStack(k);
+        ASSERT_EQ(yard->nextSlot(), slot + 1) << "trolley " << k << " did not join the stack";
+        EXPECT_TRUE(place(slot - 1)->isVisible());
+        EXPECT_FLOAT_EQ(trolly(k)->positionX(), 100000);
+    }
+    EXPECT_EQ(yard->nextSlot(), 9);
+
+    // The finale: doors open, the stack rolls in and shrinks, the doors close, the overlay comes.
+    // The last drop's wait already took 0.6 s of the finale's 0.5 s delay and 1 s door move.
+    game.wait(1.0);
+    EXPECT_NEAR(game.findByName("left_door")->positionX(), leftDoorX - 85, 0.5);
+    EXPECT_EQ(game.soundEvents("play_effect", "door open.mp3").size(), 1u);
+    game.wait(2.0);
+    for (int k = 0; k < 7; ++k) EXPECT_LE(place(k)->opacity(), 254) << "place " << k;
+    EXPECT_EQ(game.soundEvents("play_effect", "door open.mp3").size(), 2u);
+    for (int k = 0; k < 7; ++k) EXPECT_FLOAT_EQ(place(k)->scaleX(), 0.0f) << "place " << k;
+    game.wait(1.5 + 1.0);
+    EXPECT_NEAR(game.findByName("left_door")->positionX(), leftDoorX, 0.5);
+    ASSERT_NE(yard->getChildByTag(6470), nullptr);
+    EXPECT_EQ(game.soundEvents("play_effect",
+                               "this are looks so clean thank you so much for your help.mp3").size(), 1u);
+    EXPECT_FALSE(IsLevelCompleted);  // the yard serves no customer
+
+    // The overlay's settings button answers after its 3 s fade; the popup's Yes pops 0.5 s later.
+    game.wait(3.2);
+    engine::Node* overlay = yard->getChildByTag(6470);
+    engine::Node* button = overlay->getChildByName("settings_button");
+    ASSERT_NE(button, nullptr);
+    game.tap(screenCentre(button));
+    game.wait(0.5);
+    engine::Node* popup = game.findByTag(555);
+    ASSERT_NE(popup, nullptr);
+    engine::Node* yes = game.findByName("yes_button");
+    ASSERT_NE(yes, nullptr);
+    game.tap(screenCentre(yes));
+    game.wait(0.5 + 3 * kFrame);
+    EXPECT_EQ(game.findByClass("Trolly_view"), nullptr);
+    EXPECT_NE(game.findByClass("Level_Screen"), nullptr);
+    // The hub carries on where it was: the yard served no customer.
+    EXPECT_FLOAT_EQ(game.findByName("content_layer")->positionX(), hubScrollX);
+    EXPECT_TRUE(game.missingAssets().empty()) << game.missingAssets().front();
+}
+
+TEST_F(TrolleyYard, NoInThePopupPlaysOnWhereItStopped) {
+    enterYard();
+    ASSERT_NE(yard, nullptr);
+    dropOnStack(1);
+    ASSERT_EQ(yard->nextSlot(), 3);
+
+    engine::Node* button = game.findByName("settings_button");
+    game.tap(screenCentre(button));
+    game.wait(0.5);
+    ASSERT_NE(game.findByTag(555), nullptr);
+    // While the popup is up, the yard stands still.
+    game.wait(1.0);
+    engine::Node* no = game.findByName("no_button");
+    ASSERT_NE(no, nullptr);
+    game.tap(screenCentre(no));
+    game.wait(0.5);
+    EXPECT_EQ(game.findByTag(555), nullptr);
+
+    dropOnStack(2);
+    EXPECT_EQ(yard->nextSlot(), 4);
+}
+
+TEST_F(TrolleyYard, TouchesInTheFirstTwoAndAHalfSecondsAreIgnored) {
+    game.launch();
+    game.wait(5.4);
+    game.tap(screenCentre(game.findByName("play_button")));
+    game.wait(5.0);
+    game.tap(screenCentre(game.findByName("baskets[2]")));
+    game.wait(1.0 + 2 * kFrame);
+    yard = dynamic_cast<Trolly_view*>(game.findByClass("Trolly_view"));
+    ASSERT_NE(yard, nullptr);
+    game.wait(1.0);
+    size_t taps = game.soundEvents("play_effect", "Tap Button.mp3").size();
+    game.tap(screenPoint(trolly(3), trolly(3)->position()));
+    EXPECT_EQ(game.soundEvents("play_effect", "Tap Button.mp3").size(), taps);
+    EXPECT_EQ(yard->heldTrolly(), 0);
+}
+
+}  // namespace
