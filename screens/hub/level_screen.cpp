@@ -268,7 +268,9 @@ void Level_Screen::onTouchMoved(Touch* touch) {
 void Level_Screen::onTouchEnded(Touch* touch) {
     const Vec2 hubPoint = convertToNodeSpace(touch->location);
     touch_travel_ = std::max(touch_travel_, hubPoint.distance(touch_down_hub_));
-    if (!scroll_enabled_) return;
+    // touch_lock silences every hub touch, its end included: a station must not start while a
+    // customer is still walking in.
+    if (!scroll_enabled_ || touch_lock_->numberOfRunningActions() > 0) return;
     const Vec2 point = content_layer_->convertToNodeSpace(touch->location);
     // The floor follows the finger, so a drag ends on the same floor point it started from; the
     // finger's own travel tells a drag from a tap.

@@ -249,6 +249,10 @@ TEST_F(HubTest, DoorLockAndTouchLockAfterADoorTap) {
     EXPECT_FLOAT_EQ(hub->contentLayer()->positionX(), before);
     tap(onScreen(hub->homeButton()));
     EXPECT_TRUE(hub->scrollEnabled());
+    // Nor does a station start while the customer walks in.
+    showFloorAt(-3000.0f);
+    tap(onScreen(hub->yellowCharacter()));
+    EXPECT_EQ(which_level, 0);
 
     waitUntil(4.3);
     showFloorAt(0.0f);
