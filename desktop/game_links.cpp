@@ -85,6 +85,10 @@ void noteMainThread() {
 }
 
 void resetShellRecords() {
+#ifdef LUMI_HAVE_GLOBALS
+    // A session is a fresh program: the host's notices from an earlier one are gone too.
+    resetGlobals();
+#endif
 #ifdef LUMI_HAVE_HOST_BRIDGE
     HostRegistry::instance().clearCallLog();
     resetFirstSceneStarted();

@@ -34,8 +34,9 @@ private:
 // The thread that calls this runs the game (the host bridge hands other threads' calls to it).
 void noteMainThread();
 
-// Puts the shell's process-wide records back to empty for a new session: the host call log, the
-// desktop's platform log, the first-scene note of the bridge.
+// Puts the shell's process-wide state back to a fresh program's for a new session: every global,
+// the host call log, the desktop's platform log and quit request, the first-scene note of the
+// bridge.
 void resetShellRecords();
 
 // Registers the desktop's answers to the host operations and the platform services (browser,

@@ -126,9 +126,8 @@ TEST(GameDriver, DumpShowsEveryFieldOfASmallScene) {
 
     EXPECT_TRUE(d["globals"].is_object());
     EXPECT_TRUE(d["host_calls"].is_array());
-    EXPECT_EQ(d["platform"], json({{"opened_urls", json::array()},
-                                   {"message_boxes", json::array()},
-                                   {"saved_pictures", json::array()}}));
+    for (const char* list : {"opened_urls", "message_boxes", "saved_pictures"})
+        EXPECT_EQ(d["platform"][list], json::array()) << list;
 
     // On disk the fields keep the documented order, children last.
     std::string text = game.dumpText();

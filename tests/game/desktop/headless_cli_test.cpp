@@ -210,7 +210,7 @@ TEST_F(HeadlessCli, TwoRunsOfOneScriptGiveTheSameBytes) {
     ProgramRun b = runLumi({"--headless", "--script", replay, "--seed", "11"}, tmp.file("b"), tmp.file("tmp"));
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
-    for (const char* name : {"early.json", "late.json", "late.png"}) {
+    for (const char* name : {"early.json", "hub.json", "hub.png", "late.json", "late.png"}) {
         std::string x = readFile(tmp.file(std::string("a/") + name));
         std::string y = readFile(tmp.file(std::string("b/") + name));
         EXPECT_FALSE(x.empty()) << name;
@@ -218,7 +218,9 @@ TEST_F(HeadlessCli, TwoRunsOfOneScriptGiveTheSameBytes) {
     }
     json late = json::parse(readFile(tmp.file("a/late.json")));
     EXPECT_EQ(late["missing_assets"], json::array()) << late["missing_assets"].dump();
-    EXPECT_GT(late["frame"].get<int>(), 100);
+    EXPECT_EQ(late["frame"], 931);
+    // A second of it in the background, where game time stands still.
+    EXPECT_DOUBLE_EQ(late["time"].get<double>(), 14.5167);
     EXPECT_EQ(readFile(tmp.file("a/late.png")).substr(1, 3), "PNG");
 }
 

@@ -84,4 +84,26 @@ TEST(GameDriver, HostArgumentsThatDoNotFitAreAScriptError) {
               "play.txt:1: host isMoreAppShowFromService: the arguments do not fit this entry (see the log)");
 }
 
+#if __has_include("desktop/desktop_host.h")
+#include "app/platform_services.h"
+
+TEST(GameDriver, PlatformLogOfTheDesktopHost) {
+    Seen seen;
+    GameDriver game(smallOptions(seen));
+    game.launch();
+    platformOpenUrl("https://example.org/privacy");
+    demoClass::Open_Share_Sheet();
+    EXPECT_TRUE(game.host("isAdColonyAdAvailable"));
+    demoClass::getInstance();
+    game.frames(1);
+    json p = game.dump()["platform"];
+    EXPECT_EQ(p["opened_urls"], json::array({"https://example.org/privacy"}));
+    EXPECT_EQ(p["message_boxes"], json::array({"AdColony ad Available"}));
+    // The session's own folder changes from run to run; the dump names it the same every time.
+    EXPECT_EQ(p["saved_pictures"], json::array({"<writable>/Image_Save.png"}));
+    EXPECT_EQ(p["quit_requested"], true);
+    EXPECT_EQ(game.dump()["settings"]["isAdColonyAdAvailable"]["value"], true);
+}
+#endif
+
 #endif
