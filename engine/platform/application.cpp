@@ -70,7 +70,7 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
         shutdown();
         return false;
     }
-    renderer_ = SdlRenderer::create(window_);
+    renderer_ = SdlRenderer::create(window_, !config_.headless);
     if (!renderer_) {
         shutdown();
         return false;

@@ -5,7 +5,9 @@
 //       SDL's software renderer is refused: in SDL 2.26 it crashes in SDL_RenderGeometry on
 //       triangles that leave the target and it cannot do custom blend modes.
 //   [x] Headless: the same renderer on SDL's "offscreen" video driver (EGL + Mesa, no display).
-//   [x] Every DrawList command as one SDL_RenderGeometryRaw call (textured or solid colour).
+//   [x] Every DrawList command as one SDL_RenderGeometryRaw call (textured or solid colour), with
+//       SDL's command batching on.
+//   [x] Vsync in the window (the application also paces itself where there is none).
 //   [x] Design points -> pixels by exact fit: x * w / viewW, (viewH - y) * h / viewH.
 //   [x] Blend modes: normal (straight alpha), premultiplied, additive, multiply, and the erasing
 //       blend ZERO / ONE_MINUS_SRC_ALPHA on colour and alpha (SDL_ComposeCustomBlendMode).
@@ -35,10 +37,14 @@ SdlRenderer*& currentRenderer() {
     return renderer;
 }
 
-SDL_Renderer* tryCreate(SDL_Window* window, const char* driver) {
+SDL_Renderer* tryCreate(SDL_Window* window, const char* driver, bool vsync) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
-    SDL_Renderer* renderer =
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    // Naming a driver switches SDL's command batching off unless asked for; nothing here calls
+    // OpenGL behind SDL's back, so batching is safe.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
     if (!renderer) return nullptr;
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, driver) != 0) {
@@ -69,7 +75,7 @@ SDL_BlendMode sdlBlend(BlendMode mode) {
 
 // --- creation --------------------------------------------------------------------------------------
 
-std::unique_ptr<SdlRenderer> SdlRenderer::create(SDL_Window* window) {
+std::unique_ptr<SdlRenderer> SdlRenderer::create(SDL_Window* window, bool vsync) {
     if (!window) {
         logError("renderer: no window to draw into");
         return nullptr;
@@ -78,8 +84,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::create(SDL_Window* window) {
         logError("renderer: one already exists; a second one would split the textures");
         return nullptr;
     }
-    SDL_Renderer* renderer = tryCreate(window, "opengl");
-    if (!renderer) renderer = tryCreate(window, "opengles2");
+    SDL_Renderer* renderer = tryCreate(window, "opengl", vsync);
+    if (!renderer) renderer = tryCreate(window, "opengles2", vsync);
     if (!renderer) {
         logError("renderer: SDL gave no OpenGL renderer (%s)", SDL_GetError());
         return nullptr;

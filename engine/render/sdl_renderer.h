@@ -27,8 +27,9 @@ class Texture;
 class SdlRenderer {
 public:
     // Creates the OpenGL renderer for `window`. nullptr (and one log line) when SDL cannot give
-    // one; we never fall back to SDL's software renderer (see the checklist).
-    static std::unique_ptr<SdlRenderer> create(SDL_Window* window);
+    // one; we never fall back to SDL's software renderer (see the checklist). `vsync` waits for
+    // the display at present (window mode).
+    static std::unique_ptr<SdlRenderer> create(SDL_Window* window, bool vsync = false);
     // The renderer in use, nullptr when none exists (tests without a window, before start-up).
     static SdlRenderer* current();
     ~SdlRenderer();
