@@ -343,3 +343,58 @@ TEST(GameDriver, MissingAssetsAreListed) {
     EXPECT_EQ(game.dump()["missing_assets"], json::array({"nowhere.png"}));
     EXPECT_EQ(game.missingAssets(), std::vector<std::string>{"nowhere.png"});
 }
+
+#if __has_include("physics/debug_draw.h")
+#include "physics/debug_draw.h"
+
+TEST(GameDriver, PhysicsDebugSwitchLastsForTheSession) {
+    {
+        Seen seen;
+        GameDriver::Options o = smallOptions(seen);
+        o.physicsDebug = true;
+        GameDriver game(o);
+        EXPECT_TRUE(physicsDebugDrawEnabled());
+    }
+    EXPECT_FALSE(physicsDebugDrawEnabled());
+    Seen seen;
+    GameDriver game(smallOptions(seen));
+    EXPECT_FALSE(physicsDebugDrawEnabled());
+}
+#endif
+
+#if __has_include("engine/skeleton/skeleton_animation.h") && __has_include("engine/particles/particle_system.h")
+#include "engine/particles/particle_system.h"
+#include "engine/skeleton/skeleton_animation.h"
+
+// Skeletons and particle systems add their own fields (from the pack's title skeleton and sky).
+TEST(GameDriver, DumpShowsSkeletonTracksAndParticleFiles) {
+    GameDriver::Options o;
+    o.handlers.launch = [] {
+        auto scene = engine::Scene::create();
+        auto* heroine = scene->addChild(engine::SkeletonAnimation::createWithJsonFile("UI.json", "UI.atlas", 1.0f), 1);
+        heroine->setName("heroine");
+        heroine->setAnimation(1, "Right", false);
+        heroine->addAnimation(1, "Idle", true);
+        heroine->setSlotAlpha("blush", 0.0f);
+        auto* sky = scene->addChild(engine::ParticleSystem::create("SkyParticle.plist"), 2);
+        sky->setName("sky");
+        engine::Director::instance().runWithScene(std::move(scene));
+    };
+    GameDriver game(o);
+    game.frames(2);
+    json d = game.dump();
+    json heroine = GameDriver::dumpNodeByName(d, "heroine");
+    EXPECT_EQ(heroine["type"], "Skeleton");
+    EXPECT_EQ(heroine["skeleton"], "UI.json");
+    EXPECT_EQ(heroine["tracks"]["1"]["animation"], "Right");
+    EXPECT_EQ(heroine["tracks"]["1"]["loop"], false);
+    EXPECT_EQ(heroine["tracks"]["1"]["queued"], json::array({"Idle"}));
+    EXPECT_EQ(heroine["hidden_slots"], json::array({"blush"}));
+    EXPECT_GT(heroine["bbox"][3].get<double>(), 0.0);
+    json sky = GameDriver::dumpNodeByName(d, "sky");
+    EXPECT_EQ(sky["type"], "Particles");
+    EXPECT_EQ(sky["file"], "SkyParticle.plist");
+    EXPECT_EQ(sky["active"], true);
+    EXPECT_EQ(d["missing_assets"], json::array());
+}
+#endif
