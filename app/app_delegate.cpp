@@ -24,8 +24,9 @@ int AppDelegate::resetStoredFlags() {
         long long bound = store.getIntegerForKey(settings_keys::kSpineResetData, 0);
         if (bound > kFlagResetMaxKey) {
             if (!clampNoted) {
-                engine::logWarning("launch: stored flag-reset bound %lld is beyond %d; resetting up to %d only",
-                                   bound, kFlagResetMaxKey, kFlagResetMaxKey);
+                engine::logWarning(
+                    "launch: stored flag-reset bound %lld is beyond %d; resetting up to %d only", bound,
+                    kFlagResetMaxKey, kFlagResetMaxKey);
                 clampNoted = true;
             }
             bound = kFlagResetMaxKey;

@@ -48,8 +48,8 @@ engine::Sprite* ExitPopup::addButton(const char* name, float x, float y, const c
     button->setName(name);
     button->setGlobalZOrder(kGlobalZ);
     engine::Size size = button->contentSize();
-    if (engine::Label* label =
-            createLabel(button, text, kFont, size.width / 2.0f, size.height / 2.0f + 10.0f, 40.0f, kWhite, -1)) {
+    if (engine::Label* label = createLabel(button, text, kFont, size.width / 2.0f, size.height / 2.0f + 10.0f,
+                                           40.0f, kWhite, -1)) {
         label->enableOutline(kBlackOutline, 2);
         label->setGlobalZOrder(kGlobalZ);
     }
@@ -80,8 +80,8 @@ bool ExitPopup::init() {
     yes_button = addButton("yes_button", 745.0f, 520.0f, "Yes");
     no_button = addButton("no_button", 887.0f + 140.0f, 520.0f, "No");
 
-    if (engine::Label* question =
-            createLabel(popup_panel, "Are You Sure You Want To Exit?", kFont, 881.0f, 600.0f, 30.0f, kWhite, -1)) {
+    if (engine::Label* question = createLabel(popup_panel, "Are You Sure You Want To Exit?", kFont, 881.0f,
+                                              600.0f, 30.0f, kWhite, -1)) {
         question->setName("question");
         question->setDimensions({400.0f, 200.0f});
         question->setAlignment(engine::TextAlignment::Center);
@@ -95,7 +95,8 @@ bool ExitPopup::init() {
     keys->onKeyReleased = [](engine::KeyCode) {};
     keys->setEnabled(false);
     key_listener = dispatcher.addEventListenerWithSceneGraphPriority(std::move(keys), this);
-    scheduleOnce("EnabledKeyBack", [this](float) { EnabledKeyBack(); }, 1.0f);
+    scheduleOnce(
+        "EnabledKeyBack", [this](float) { EnabledKeyBack(); }, 1.0f);
 
     auto touches = engine::EventListenerTouchOneByOne::create();
     touches->onTouchBegan = [this](engine::Touch* t) { return onTouchBegan(t); };
@@ -175,8 +176,8 @@ bool ExitPopup::onTouchBegan(engine::Touch* touch) {
         TapEffect(yes_button);
         TapButtonSound();
         DisableTouch();
-        popup_backdrop->runAction(engine::Sequence::create(engine::DelayTime::create(kAnswerDelay),
-                                                           engine::CallFunc::create([this] { answerYes(); })));
+        popup_backdrop->runAction(engine::Sequence::create(
+            engine::DelayTime::create(kAnswerDelay), engine::CallFunc::create([this] { answerYes(); })));
     } else if (answers(no_button)) {
         TapEffect(no_button);
         TapButtonSound();
@@ -195,8 +196,9 @@ void ExitPopup::answerYes() {
     demoClass::Show_Banner();
     demoClass::ShowFullScreenAd();
     // The popup stays until its scene goes.
-    runAction(engine::Sequence::create(engine::DelayTime::create(kPopDelay),
-                                       engine::CallFunc::create([] { engine::Director::instance().popScene(); })));
+    runAction(engine::Sequence::create(engine::DelayTime::create(kPopDelay), engine::CallFunc::create([] {
+                                           engine::Director::instance().popScene();
+                                       })));
 }
 
 void ExitPopup::answerNo() {

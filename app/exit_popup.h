@@ -31,8 +31,8 @@ public:
     static constexpr int kZOrder = 10000;
     static constexpr int kTag = 555;
     static constexpr float kGlobalZ = 500.0f;
-    static constexpr float kAnswerDelay = 0.4f;   // from the tap to the answer's step
-    static constexpr float kPopDelay = 0.1f;      // from Yes's step to the pop
+    static constexpr float kAnswerDelay = 0.4f;  // from the tap to the answer's step
+    static constexpr float kPopDelay = 0.1f;     // from Yes's step to the pop
 
     // nullptr when initialisation fails.
     static std::unique_ptr<ExitPopup> create();

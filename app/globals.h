@@ -8,8 +8,8 @@
 // host bridge hands its notifications over to the main thread first (app/host_bridge.h).
 
 #include <array>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -18,21 +18,21 @@
 class ParticleSetup;
 
 // --- sound switches (the title toggles them; volume, never skipped playback) ---------------------
-extern int music;             // 1 on, 0 off
-extern int effects;           // 1 on, 0 off
-extern int only_once_music;   // 1 once the title music has been started
+extern int music;            // 1 on, 0 off
+extern int effects;          // 1 on, 0 off
+extern int only_once_music;  // 1 once the title music has been started
 
 // --- language, navigation and results -----------------------------------------------------------
-extern int LanguageID;        // 13 unless the stored language applies
-extern int which_level;       // the activity chosen on the hub
-extern int Which_char;        // the customer (1 to 3) taking part in it
+extern int LanguageID;   // 13 unless the stored language applies
+extern int which_level;  // the activity chosen on the hub
+extern int Which_char;   // the customer (1 to 3) taking part in it
 extern bool IsLevelCompleted;
 extern bool IsWaterClean;
 
 // --- layout ----------------------------------------------------------------------------------------
-extern bool isIphone5;        // wide layout: true on every device after launch
-extern int I5_Width;          // horizontal layout offset: 44 after launch
-extern float BtnScaleY;       // 0.8 after launch
+extern bool isIphone5;   // wide layout: true on every device after launch
+extern int I5_Width;     // horizontal layout offset: 44 after launch
+extern float BtnScaleY;  // 0.8 after launch
 
 // Character-kind names indexed by Which_char, used to form voice file names.
 extern std::array<std::string, 10> char_name;
@@ -49,10 +49,10 @@ extern std::array<std::string, kShadowCount> object_shadow;
 extern std::array<engine::Vec2, kShadowCount> shadow_Pos;
 
 // --- celebration layers, owned by their scenes (null while the scene is gone) --------------------
-extern ParticleSetup* level_screen;      // the hub's
-extern ParticleSetup* Trolly_party;      // the trolley yard's
-extern ParticleSetup* Step_view_party;   // going home's
-extern ParticleSetup* payment_parti;     // cash collection's
+extern ParticleSetup* level_screen;     // the hub's
+extern ParticleSetup* Trolly_party;     // the trolley yard's
+extern ParticleSetup* Step_view_party;  // going home's
+extern ParticleSetup* payment_parti;    // cash collection's
 
 // --- what the host reports about its promotion features (written by host notifications only) ---
 extern std::string MoreAppPath;

@@ -66,8 +66,7 @@ std::string copyText(const char* text, const char* entry) {
 int clampCount(const void* items, int count, const char* entry) {
     if (!items || count <= 0) {
         if (!items && count > 0)
-            engine::logWarning("host %s: %d items announced without an array, read as empty", entry,
-                               count);
+            engine::logWarning("host %s: %d items announced without an array, read as empty", entry, count);
         return 0;
     }
     if (count > host_config::kMaxArrayItems) {
@@ -140,18 +139,24 @@ void applyPendingMount() {
 
 const char* hostRoleName(HostRole role) {
     switch (role) {
-        case HostRole::HostActivity: return "host_activity";
-        case HostRole::Bridge: return "bridge";
-        case HostRole::AdsActivity: return "ads_activity";
+        case HostRole::HostActivity:
+            return "host_activity";
+        case HostRole::Bridge:
+            return "bridge";
+        case HostRole::AdsActivity:
+            return "ads_activity";
     }
     return "unknown";
 }
 
 const char* hostClassPath(HostRole role) {
     switch (role) {
-        case HostRole::HostActivity: return host_config::kHostActivityClass;
-        case HostRole::Bridge: return host_config::kBridgeClass;
-        case HostRole::AdsActivity: return host_config::kAdsActivityClass;
+        case HostRole::HostActivity:
+            return host_config::kHostActivityClass;
+        case HostRole::Bridge:
+            return host_config::kBridgeClass;
+        case HostRole::AdsActivity:
+            return host_config::kAdsActivityClass;
     }
     return "";
 }
@@ -332,8 +337,8 @@ void lumi_bridge_getMoreAppImgPath(const char* const* paths, int pathCount, cons
     });
 }
 
-void lumi_bridge_getMoreAppBtnImgPath(const char* const* paths, int pathCount,
-                                      const char* const* urls, int urlCount) {
+void lumi_bridge_getMoreAppBtnImgPath(const char* const* paths, int pathCount, const char* const* urls,
+                                      int urlCount) {
     std::vector<std::string> p = copyTexts(paths, pathCount, "getMoreAppBtnImgPath");
     std::vector<std::string> u = copyTexts(urls, urlCount, "getMoreAppBtnImgPath");
     onMainThread([p = std::move(p), u = std::move(u)] {
@@ -502,7 +507,8 @@ const std::map<std::string, EntryCall>& entryTable() {
         {"PauseView", noArgs("PauseView", lumi_bridge_PauseView)},
         {"ResumeView", noArgs("ResumeView", lumi_bridge_ResumeView)},
         {"getMorePath", textArg("getMorePath", lumi_bridge_getMorePath)},
-        {"isMoreAppShowFromService", boolArg("isMoreAppShowFromService", lumi_bridge_isMoreAppShowFromService)},
+        {"isMoreAppShowFromService",
+         boolArg("isMoreAppShowFromService", lumi_bridge_isMoreAppShowFromService)},
         {"isshowFullAdAtLevelScreenFromService",
          boolArg("isshowFullAdAtLevelScreenFromService", lumi_bridge_isshowFullAdAtLevelScreenFromService)},
         {"FullAdClosedCallback", boolArg("FullAdClosedCallback", lumi_bridge_FullAdClosedCallback)},

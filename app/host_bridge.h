@@ -43,12 +43,12 @@ const char* hostClassPath(HostRole role);
 
 // One outgoing call as the game made it.
 struct HostCallRecord {
-    double t = 0.0;              // game time of the call
-    std::string role;            // hostRoleName
+    double t = 0.0;    // game time of the call
+    std::string role;  // hostRoleName
     std::string method;
     std::string signature;
     std::vector<std::string> args;
-    bool found = false;          // false: nothing registered, the call did nothing
+    bool found = false;  // false: nothing registered, the call did nothing
 };
 
 // The host's static methods, keyed by (class path, method name, type signature). Thread safe:
@@ -59,8 +59,8 @@ public:
 
     static HostRegistry& instance();
 
-    void registerMethod(const std::string& classPath, const std::string& method,
-                        const std::string& signature, Method fn);
+    void registerMethod(const std::string& classPath, const std::string& method, const std::string& signature,
+                        Method fn);
     void unregisterAll();
     bool hasMethod(const std::string& classPath, const std::string& method,
                    const std::string& signature) const;
@@ -88,12 +88,12 @@ private:
 // The operations the game calls on the host. None returns anything; a missing host does nothing.
 class demoClass {
 public:
-    static void getInstance();                            // the title's back key
-    static void My_LanguageCodeIs(int languageId);        // "call_multilang" with "%d"
+    static void getInstance();                      // the title's back key
+    static void My_LanguageCodeIs(int languageId);  // "call_multilang" with "%d"
     static void ZEPPromotion_ShowMoreButton();
     static void ZEPPromotion_HideMoreButton();
     static void ZEPPromotion_ShowHomeScreenPopup(bool show);
-    static void Open_Share_Sheet();                       // "SaveImageAndroidJNI" "Image_Save.png"
+    static void Open_Share_Sheet();  // "SaveImageAndroidJNI" "Image_Save.png"
     static void Show_Banner();
     static void Hide_Small_Ad();
     static void ShowFullScreenAd();
@@ -111,8 +111,8 @@ void lumi_bridge_isshowFullAdAtLevelScreenFromService(int value);
 void lumi_bridge_FullAdClosedCallback(int value);
 void lumi_bridge_getMoreAppImgPath(const char* const* paths, int pathCount, const char* const* urls,
                                    int urlCount);
-void lumi_bridge_getMoreAppBtnImgPath(const char* const* paths, int pathCount,
-                                      const char* const* urls, int urlCount);
+void lumi_bridge_getMoreAppBtnImgPath(const char* const* paths, int pathCount, const char* const* urls,
+                                      int urlCount);
 void lumi_bridge_getMoreAppExtras(const int* values, int count);
 void lumi_bridge_isAdLoadFirstTimeAtLevelFromService(int value);
 void lumi_bridge_isRewardedVideoAdDisplayFromService(int value);

@@ -35,7 +35,8 @@ bool SplashScreen::init() {
     picture->setScale(win.width / 1024.0f, win.height / 768.0f);
     splash_picture_ = addChild(std::move(picture), 0);
 
-    scheduleOnce("RunMyScene", [this](float dt) { RunMyScene(dt); }, kShowSeconds);
+    scheduleOnce(
+        "RunMyScene", [this](float dt) { RunMyScene(dt); }, kShowSeconds);
     return true;
 }
 

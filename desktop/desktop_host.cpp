@@ -81,7 +81,8 @@ void savedPicture(const std::vector<std::string>& args) {
         SDL_RWclose(file);
         engine::logInfo("desktop: the picture to share was saved at %s", path.c_str());
     } else {
-        engine::logWarning("desktop: the picture to share should be at %s, but it is not there", path.c_str());
+        engine::logWarning("desktop: the picture to share should be at %s, but it is not there",
+                           path.c_str());
     }
 }
 
@@ -134,7 +135,8 @@ void install(bool headless) {
 
 void uninstall() {
     HostRegistry& registry = HostRegistry::instance();
-    for (const Registration& r : kLoggedOnly) registry.registerMethod(hostClassPath(r.role), r.method, r.signature, nullptr);
+    for (const Registration& r : kLoggedOnly)
+        registry.registerMethod(hostClassPath(r.role), r.method, r.signature, nullptr);
     registry.registerMethod(hostClassPath(HostRole::HostActivity), "getInstance", kVoid, nullptr);
     registry.registerMethod(hostClassPath(HostRole::HostActivity), "call_multilang", kText, nullptr);
     registry.registerMethod(hostClassPath(HostRole::Bridge), "SaveImageAndroidJNI", kText, nullptr);

@@ -17,8 +17,8 @@
 struct DesktopPlatformLog {
     std::vector<std::string> opened_urls;
     std::vector<std::string> message_boxes;
-    std::vector<std::string> saved_pictures;   // full paths
-    std::string language;                      // the last "call_multilang" text ("" none yet)
+    std::vector<std::string> saved_pictures;  // full paths
+    std::string language;                     // the last "call_multilang" text ("" none yet)
 };
 
 namespace desktop_host {

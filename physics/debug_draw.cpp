@@ -13,7 +13,9 @@ namespace {
 std::atomic<bool> g_debugDraw{false};
 
 engine::Color4B toColor(const b2Color& c, float alpha) {
-    auto channel = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto channel = [](float v) {
+        return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     return {channel(c.r), channel(c.g), channel(c.b), channel(alpha)};
 }
 
@@ -88,7 +90,8 @@ void GLESDebugDraw::DrawCircle(const b2Vec2& center, float radius, const b2Color
     }
 }
 
-void GLESDebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis, const b2Color& color) {
+void GLESDebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis,
+                                    const b2Color& color) {
     if (!list_) return;
     std::vector<engine::Vec2> points;
     for (int i = 0; i < kCircleSegments; ++i) {
@@ -123,7 +126,8 @@ void GLESDebugDraw::DrawPoint(const b2Vec2& p, float size, const b2Color& color)
     fillConvex(square, 4, toColor(color, 1.0f));
 }
 
-void DebugDrawWorld(b2World* world, GLESDebugDraw& drawer, engine::DrawList& list, const engine::DrawState& state) {
+void DebugDrawWorld(b2World* world, GLESDebugDraw& drawer, engine::DrawList& list,
+                    const engine::DrawState& state) {
     if (!world || !physicsDebugDrawEnabled()) return;
     world->SetDebugDraw(&drawer);
     drawer.begin(list, state.world);

@@ -22,7 +22,7 @@ class GLESDebugDraw : public b2Draw {
 public:
     // Above everything else of the scene, so the outlines stay visible.
     static constexpr float kGlobalZ = 30000.0f;
-    static constexpr float kLineWidth = 1.5f;   // design points
+    static constexpr float kLineWidth = 1.5f;  // design points
 
     explicit GLESDebugDraw(float ratio = 32.0f);
 
@@ -33,7 +33,8 @@ public:
     void DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) override;
     void DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) override;
     void DrawCircle(const b2Vec2& center, float radius, const b2Color& color) override;
-    void DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis, const b2Color& color) override;
+    void DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis,
+                         const b2Color& color) override;
     void DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& color) override;
     void DrawTransform(const b2Transform& xf) override;
     void DrawPoint(const b2Vec2& p, float size, const b2Color& color) override;

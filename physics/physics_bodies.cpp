@@ -17,8 +17,8 @@ void SetBodyNode(b2Body* body, engine::Node* node) {
     if (body) body->GetUserData().pointer = reinterpret_cast<uintptr_t>(node);
 }
 
-b2Body* AddBodyUsingShapes(b2World* world, engine::Node* node, const std::string& shapeName, float x,
-                           float y, bool dynamic) {
+b2Body* AddBodyUsingShapes(b2World* world, engine::Node* node, const std::string& shapeName, float x, float y,
+                           bool dynamic) {
     if (!world) {
         engine::logError("AddBodyUsingShapes: no world for \"%s\"", shapeName.c_str());
         return nullptr;
@@ -78,9 +78,8 @@ bool StepAndSyncWorld(b2World* world, float dt) {
     return false;
 }
 
-b2MouseJoint* CreateMouseJoint(b2World* world, b2Body* ground, b2Body* body, b2Vec2 target,
-                               float maxForce, float frequencyHz, float dampingRatio,
-                               bool collideConnected) {
+b2MouseJoint* CreateMouseJoint(b2World* world, b2Body* ground, b2Body* body, b2Vec2 target, float maxForce,
+                               float frequencyHz, float dampingRatio, bool collideConnected) {
     if (!world || !ground || !body) {
         engine::logError("CreateMouseJoint: missing %s", !world ? "world" : (!ground ? "ground" : "body"));
         return nullptr;

@@ -30,8 +30,8 @@ void AddGB2ShapeFile(const std::string& fileName);
 // A body at (x, y) points carrying `node`, with the fixtures of `shapeName` from the cache (none
 // when the cache does not know the name: such a body collides with nothing). Marked as a bullet.
 // The node itself is not moved: the next step places it.
-b2Body* AddBodyUsingShapes(b2World* world, engine::Node* node, const std::string& shapeName, float x,
-                           float y, bool dynamic);
+b2Body* AddBodyUsingShapes(b2World* world, engine::Node* node, const std::string& shapeName, float x, float y,
+                           bool dynamic);
 
 // A static box of half extents (halfWidth, halfHeight) centred on (x, y), all in points.
 b2Body* AddWall(b2World* world, float halfWidth, float halfHeight, float x, float y);
@@ -48,8 +48,7 @@ bool StepAndSyncWorld(b2World* world, float dt);
 
 // A mouse joint dragging `body` towards `target` (metres). The frequency (Hz) and damping ratio
 // become Box2D's stiffness and damping for the two bodies' masses.
-b2MouseJoint* CreateMouseJoint(b2World* world, b2Body* ground, b2Body* body, b2Vec2 target,
-                               float maxForce, float frequencyHz, float dampingRatio,
-                               bool collideConnected);
+b2MouseJoint* CreateMouseJoint(b2World* world, b2Body* ground, b2Body* body, b2Vec2 target, float maxForce,
+                               float frequencyHz, float dampingRatio, bool collideConnected);
 // Destroys the joint (if any) and clears the pointer.
 void DestroyMouseJoint(b2World* world, b2MouseJoint*& joint);

@@ -222,8 +222,9 @@ void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
                 float radius = circle["radius"].asFloat(0.0f) / ratio;
                 std::optional<b2Vec2> centre = parsePoint(circle["position"].asString());
                 if (!(radius > 0.0f) || !std::isfinite(radius) || !centre) {
-                    engine::logWarning("shape file %s: body %s has a circle without a usable radius or centre",
-                                       plist.c_str(), name.c_str());
+                    engine::logWarning(
+                        "shape file %s: body %s has a circle without a usable radius or centre",
+                        plist.c_str(), name.c_str());
                 } else {
                     auto shape = std::make_unique<b2CircleShape>();
                     shape->m_radius = radius;
@@ -249,13 +250,16 @@ void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
                         std::vector<std::vector<b2Vec2>> pieces;
                         if (ok) pieces = convexPieces(vertices);
                         if (pieces.empty()) {
-                            engine::logWarning("shape file %s: body %s has a polygon Box2D cannot use, skipped",
-                                               plist.c_str(), name.c_str());
+                            engine::logWarning(
+                                "shape file %s: body %s has a polygon Box2D cannot use, skipped",
+                                plist.c_str(), name.c_str());
                             continue;
                         }
                         if (pieces.size() > 1 || pieces[0].size() != vertices.size()) {
-                            engine::logInfo("shape file %s: body %s: a polygon of %zu vertices became %zu convex piece(s)",
-                                            plist.c_str(), name.c_str(), vertices.size(), pieces.size());
+                            engine::logInfo(
+                                "shape file %s: body %s: a polygon of %zu vertices became %zu convex "
+                                "piece(s)",
+                                plist.c_str(), name.c_str(), vertices.size(), pieces.size());
                         }
                         for (const std::vector<b2Vec2>& piece : pieces) {
                             auto shape = std::make_unique<b2PolygonShape>();
@@ -283,7 +287,8 @@ void GB2ShapeCache::addFixturesToBody(b2Body* body, const std::string& shape) {
         engine::logWarning("shape cache: no shape named \"%s\"; the body gets no fixtures", shape.c_str());
         return;
     }
-    for (const FixtureDef* f = it->second->fixtures.get(); f; f = f->next.get()) body->CreateFixture(&f->fixture);
+    for (const FixtureDef* f = it->second->fixtures.get(); f; f = f->next.get())
+        body->CreateFixture(&f->fixture);
 }
 
 const BodyDef* GB2ShapeCache::bodyDef(const std::string& shape) const {

@@ -30,8 +30,8 @@ struct FixtureDef {
 };
 
 struct BodyDef {
-    std::unique_ptr<FixtureDef> fixtures;   // in file order
-    b2Vec2 anchorPoint{0.0f, 0.0f};         // stored as read; nothing applies it
+    std::unique_ptr<FixtureDef> fixtures;  // in file order
+    b2Vec2 anchorPoint{0.0f, 0.0f};        // stored as read; nothing applies it
     int fixtureCount() const;
 };
 

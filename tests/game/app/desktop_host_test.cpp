@@ -40,7 +40,8 @@ TEST_F(DesktopHostTest, EveryOperationFindsItsMethod) {
     demoClass::Hide_Small_Ad();
     demoClass::ShowFullScreenAd();
     demoClass::Open_Share_Sheet();
-    for (const HostCallRecord& call : HostRegistry::instance().callLog()) EXPECT_TRUE(call.found) << call.method;
+    for (const HostCallRecord& call : HostRegistry::instance().callLog())
+        EXPECT_TRUE(call.found) << call.method;
     EXPECT_EQ(HostRegistry::instance().callLog().size(), 9u);
     EXPECT_EQ(desktop_host::platformLog().language, "4");
     EXPECT_FALSE(desktop_host::quitRequested());  // ads and promotion do nothing here
@@ -52,18 +53,20 @@ TEST_F(DesktopHostTest, TheTitlesBackKeyAsksTheDesktopToQuit) {
 }
 
 TEST_F(DesktopHostTest, SharingReportsWhereThePictureWasSaved) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("lumi-share-test-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("lumi-share-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     engine::FileUtils::instance().setWritablePath(dir.string() + "/");
     std::string folder = engine::FileUtils::instance().writablePath();
     { std::ofstream(folder + "Image_Save.png") << "png"; }
     demoClass::Open_Share_Sheet();
-    EXPECT_EQ(desktop_host::platformLog().saved_pictures, std::vector<std::string>{folder + "Image_Save.png"});
+    EXPECT_EQ(desktop_host::platformLog().saved_pictures,
+              std::vector<std::string>{folder + "Image_Save.png"});
     std::filesystem::remove_all(dir);
 
     // A name that reaches out of the folder is not reported.
-    HostRegistry::instance().call(HostRole::Bridge, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", {"../x.png"});
+    HostRegistry::instance().call(HostRole::Bridge, "SaveImageAndroidJNI", "(Ljava/lang/String;)V",
+                                  {"../x.png"});
     EXPECT_EQ(desktop_host::platformLog().saved_pictures.size(), 1u);
 }
 
@@ -72,7 +75,8 @@ TEST_F(DesktopHostTest, WebAddressesAndMessageBoxesAreRecorded) {
     platformOpenUrl("file:///etc/passwd");
     platformOpenUrl("https://example.org/\n--evil");
     callHostEntry("isAdColonyAdAvailable", {});
-    EXPECT_EQ(desktop_host::platformLog().opened_urls, std::vector<std::string>{"https://example.org/privacy"});
+    EXPECT_EQ(desktop_host::platformLog().opened_urls,
+              std::vector<std::string>{"https://example.org/privacy"});
     EXPECT_EQ(desktop_host::platformLog().message_boxes, std::vector<std::string>{"AdColony ad Available"});
 
     nlohmann::json out;

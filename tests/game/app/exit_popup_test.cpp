@@ -35,7 +35,8 @@ protected:
         idle->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, 360.0f)));
         heldStill = addMover(activity, "held_still");
         heldStill->pause();  // the activity's own doing, before any popup
-        activity->schedule("tick", [this](float) { ++ticks; }, 0.0f);
+        activity->schedule(
+            "tick", [this](float) { ++ticks; }, 0.0f);
 
         auto touches = engine::EventListenerTouchOneByOne::create();
         touches->onTouchBegan = [this](engine::Touch*) {

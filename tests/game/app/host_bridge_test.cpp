@@ -47,8 +47,16 @@ TEST_F(HostBridgeTest, OutgoingOperationsCallTheirHostMethods) {
         {[] { demoClass::My_LanguageCodeIs(4); }, HostRole::HostActivity, "call_multilang", s, {"4"}},
         {demoClass::ZEPPromotion_ShowMoreButton, HostRole::HostActivity, "showMore", v, {}},
         {demoClass::ZEPPromotion_HideMoreButton, HostRole::HostActivity, "hideMore", v, {}},
-        {[] { demoClass::ZEPPromotion_ShowHomeScreenPopup(true); }, HostRole::HostActivity, "mainScreenTrue", v, {}},
-        {[] { demoClass::ZEPPromotion_ShowHomeScreenPopup(false); }, HostRole::HostActivity, "mainScreenFalse", v, {}},
+        {[] { demoClass::ZEPPromotion_ShowHomeScreenPopup(true); },
+         HostRole::HostActivity,
+         "mainScreenTrue",
+         v,
+         {}},
+        {[] { demoClass::ZEPPromotion_ShowHomeScreenPopup(false); },
+         HostRole::HostActivity,
+         "mainScreenFalse",
+         v,
+         {}},
         {demoClass::Open_Share_Sheet, HostRole::Bridge, "SaveImageAndroidJNI", s, {"Image_Save.png"}},
         {demoClass::Show_Banner, HostRole::HostActivity, "adshow", v, {}},
         {demoClass::Hide_Small_Ad, HostRole::AdsActivity, "hideRectAd", v, {}},
@@ -136,7 +144,8 @@ TEST_F(HostBridgeTest, EntryPointsStoreWhatTheHostReports) {
     EXPECT_TRUE(store().getBoolForKey("IsRewardedVideoDisplayFromService"));
 
     std::vector<std::string> boxes;
-    setPlatformServices({nullptr, [&](const std::string&, const std::string& text) { boxes.push_back(text); }});
+    setPlatformServices(
+        {nullptr, [&](const std::string&, const std::string& text) { boxes.push_back(text); }});
     EXPECT_TRUE(callHostEntry("isAdColonyAdAvailable", {}));
     EXPECT_TRUE(store().getBoolForKey("isAdColonyAdAvailable"));
     EXPECT_TRUE(callHostEntry("AdColonyVideoShown", {}));
@@ -144,8 +153,9 @@ TEST_F(HostBridgeTest, EntryPointsStoreWhatTheHostReports) {
     EXPECT_FALSE(store().getBoolForKey("isAdColonyAdAvailable", true));
     EXPECT_EQ(boxes, (std::vector<std::string>{"AdColony ad Available", "AdColony Video Compelte"}));
 
-    for (const char* quiet : {"SignInSuccessfully", "SignOutSuccessfully", "videoFailCallback", "CamaraCallback",
-                              "SingleGalleryCallback", "CamaraCloseCallback", "saveShareCallback"})
+    for (const char* quiet :
+         {"SignInSuccessfully", "SignOutSuccessfully", "videoFailCallback", "CamaraCallback",
+          "SingleGalleryCallback", "CamaraCloseCallback", "saveShareCallback"})
         EXPECT_TRUE(callHostEntry(quiet, {})) << quiet;
 
     std::string access = lumi_bridge_GetAccessModifier();

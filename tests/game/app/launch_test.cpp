@@ -78,9 +78,9 @@ TEST_F(LaunchTest, FlagResetWalksTheNumericKeysUpToTheStoredBound) {
     struct Case {
         const char* what;
         int bound;
-        std::map<std::string, std::string> names;   // numeric key -> flag name
-        std::vector<std::string> expectReset;       // flags found false afterwards
-        std::vector<std::string> expectKept;        // flags still true afterwards
+        std::map<std::string, std::string> names;  // numeric key -> flag name
+        std::vector<std::string> expectReset;      // flags found false afterwards
+        std::vector<std::string> expectKept;       // flags still true afterwards
     };
     const std::vector<Case> cases = {
         {"three names", 1002, {{"1000", "a"}, {"1001", "b"}, {"1002", "c"}}, {"a", "b", "c"}, {"d"}},
@@ -95,7 +95,8 @@ TEST_F(LaunchTest, FlagResetWalksTheNumericKeysUpToTheStoredBound) {
         SetUp();
         if (c.bound) store().setIntegerForKey("SpineResetData", c.bound);
         for (const auto& [key, name] : c.names) store().setStringForKey(key, name);
-        for (const char* flag : {"a", "b", "c", "d", ""}) store().setBoolForKey(std::string("SpineDataFlag_") + flag, true);
+        for (const char* flag : {"a", "b", "c", "d", ""})
+            store().setBoolForKey(std::string("SpineDataFlag_") + flag, true);
 
         ASSERT_TRUE(launch());
 
@@ -103,7 +104,8 @@ TEST_F(LaunchTest, FlagResetWalksTheNumericKeysUpToTheStoredBound) {
             EXPECT_TRUE(store().hasKey("SpineDataFlag_" + flag)) << flag;
             EXPECT_FALSE(store().getBoolForKey("SpineDataFlag_" + flag, true)) << flag;
         }
-        for (const std::string& flag : c.expectKept) EXPECT_TRUE(store().getBoolForKey("SpineDataFlag_" + flag)) << flag;
+        for (const std::string& flag : c.expectKept)
+            EXPECT_TRUE(store().getBoolForKey("SpineDataFlag_" + flag)) << flag;
         EXPECT_EQ(store().getIntegerForKey("SpineResetData"), 1000);
     }
 }
@@ -146,7 +148,8 @@ TEST_F(LaunchTest, BackgroundSilencesAndForegroundRestoresByTheSwitches) {
         int music, effects;
         float musicAfter, effectsAfter;
     };
-    for (const Case& c : {Case{1, 1, 1.0f, 1.0f}, Case{0, 1, 0.0f, 1.0f}, Case{1, 0, 1.0f, 0.0f}, Case{0, 0, 0.0f, 0.0f}}) {
+    for (const Case& c :
+         {Case{1, 1, 1.0f, 1.0f}, Case{0, 1, 0.0f, 1.0f}, Case{1, 0, 1.0f, 0.0f}, Case{0, 0, 0.0f, 0.0f}}) {
         SCOPED_TRACE(testing::Message() << "music " << c.music << " effects " << c.effects);
         SetUp();
         ASSERT_TRUE(launch());

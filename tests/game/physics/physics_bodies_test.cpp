@@ -135,8 +135,8 @@ TEST_F(PhysicsBodiesTest, MouseJointTurnsFrequencyIntoStiffness) {
     b2BodyDef groundDef;
     b2Body* ground = world->CreateBody(&groundDef);
     b2Body* cookie = massBody("cookie", 3.0f, 3.0f, 2.0f);
-    b2MouseJoint* joint =
-        CreateMouseJoint(world.get(), ground, cookie, cookie->GetWorldCenter(), 50000.0f, 100.0f, 0.0f, false);
+    b2MouseJoint* joint = CreateMouseJoint(world.get(), ground, cookie, cookie->GetWorldCenter(), 50000.0f,
+                                           100.0f, 0.0f, false);
     ASSERT_NE(joint, nullptr);
     float omega = 2.0f * b2_pi * 100.0f;
     EXPECT_NEAR(joint->GetStiffness(), 2.0f * omega * omega, 1.0f);
