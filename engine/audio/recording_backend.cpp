@@ -82,8 +82,7 @@ unsigned RecordingBackend::playEffect(const std::string& file, bool loop, float 
     effect.file = file;
     effect.loop = loop;
     effect.since = now();
-    effect.paused = paused_;
-    // A sound started while effects are paused waits for the resume, as in the mixer.
+    // As in the mixer, pausing holds the sounds that were playing; a new one plays at once.
     bool usable = false;
     if (!unusable_.count(file)) {
         if (FileUtils::instance().fullPathForLoading(file).empty()) {

@@ -73,8 +73,10 @@ TEST_F(RecordingBackendTest, EffectsPlayForTheirLengthUnlessStoppedOrLooped) {
 
     // Paused time does not count towards the length.
     sound.pauseAllEffects();
+    unsigned duringPause = sound.playEffect("beep.mp3", false, 1, 0, 1);  // not held by the pause
     frames(60);
     EXPECT_TRUE(sound.isEffectPlaying(once));
+    EXPECT_FALSE(sound.isEffectPlaying(duringPause));
     sound.resumeAllEffects();
     frames(24);  // 0.7 s played
     EXPECT_FALSE(sound.isEffectPlaying(once)) << "over after its length";
