@@ -31,6 +31,10 @@ void TransitionRoundFade::onEnter() {
     // the ring has closed.
     engine::TransitionScene::onEnter();
     if (inScene()) inScene()->setVisible(false);
+    // The outgoing scene's exit begins: it stands still under the closing ring, so none of its
+    // timers can switch input back on (the hub's home button would after 0.6 s) or call the host
+    // while the scenes change hands.
+    if (outScene()) freeze(outScene());
 
     if (!ring_) {
         engine::Size win = engine::Director::instance().winSize();
@@ -45,6 +49,11 @@ void TransitionRoundFade::onEnter() {
             engine::ScaleTo::create(half, 1.0f), engine::CallFunc::create([this] { swapScenes(); }),
             engine::ScaleTo::create(half, kOpenScale), engine::CallFunc::create([this] { finish(); })));
     }
+}
+
+void TransitionRoundFade::freeze(engine::Node* node) {
+    node->pause();
+    for (const auto& child : node->children()) freeze(child.get());
 }
 
 void TransitionRoundFade::onExit() {

@@ -7,8 +7,8 @@
 //   d/2        the outgoing scene is hidden, the incoming one shown
 //   d/2 .. d   the picture scales back to 17; then the incoming scene becomes the running scene
 //
-// All input is off while it runs (the engine's transition switches it back on at the end). The
-// colour argument is accepted for the callers' sake and changes nothing on screen.
+// All input is off while it runs (the engine's transition switches it back on at the end), and the
+// outgoing scene stands still, so none of its timers fires while it leaves. The colour argument is accepted for the callers' sake and changes nothing on screen.
 
 #include <memory>
 
@@ -44,6 +44,7 @@ protected:
 
 private:
     void swapScenes();
+    static void freeze(engine::Node* node);
 
     engine::Color3B color_;
     engine::Sprite* ring_ = nullptr;

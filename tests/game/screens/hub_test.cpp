@@ -361,7 +361,15 @@ TEST_F(HubTest, HomeButtonLeavesForTheTitleAndIgnoresTouchesMeanwhile) {
     drag({900.0f, 300.0f}, {500.0f, 300.0f}, 5);
     EXPECT_EQ(hub->customersInside(), 0);
     EXPECT_FLOAT_EQ(hub->contentLayer()->positionX(), 0.0f);
-    wait(1.0);
+    // The hub switches input back on after 0.6 s, but the transition (from 0.4 s) holds it off.
+    input().setEnabled(false);
+    bool inputDuringTransition = false;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        if (dynamic_cast<TransitionRoundFade*>(director().runningScene()) && input().isEnabled())
+            inputDuringTransition = true;
+    }
+    EXPECT_FALSE(inputDuringTransition);
     EXPECT_NE(runningLayer<Main_Screen>(), nullptr);
     EXPECT_TRUE(input().isEnabled());
 }

@@ -15,6 +15,8 @@ TEST_F(TransitionTest, RingClosesSwapsAndOpensWithInputOff) {
     engine::Scene* out = outgoing.get();
     director().runWithScene(std::move(outgoing));
     frames(1);
+    // A timer of the outgoing scene that would switch input back on in the middle of the change.
+    out->scheduleOnce("input_on", [this](float) { input().setEnabled(true); }, 0.05f);
     auto incoming = engine::Scene::create();
     engine::Scene* in = incoming.get();
     auto transition = TransitionRoundFade::create(0.25f, std::move(incoming), engine::Color3B{255, 255, 255});
@@ -35,6 +37,8 @@ TEST_F(TransitionTest, RingClosesSwapsAndOpensWithInputOff) {
 
     waitUntil(0.1);
     EXPECT_LT(fade->ring()->scaleX(), 5.0f);
+    EXPECT_TRUE(out->isPaused());
+    EXPECT_FALSE(input().isEnabled());
     EXPECT_TRUE(out->isVisible());
     waitUntil(0.15);
     EXPECT_FALSE(out->isVisible());
