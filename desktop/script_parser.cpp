@@ -157,7 +157,9 @@ std::string formatScriptError(const std::string& scriptName, const ScriptError& 
 
 std::optional<ScriptError> parseScript(const std::string& text, Script& out) {
     out.commands.clear();
-    std::istringstream in(text);
+    // Editors on some systems start a text file with a byte-order mark.
+    const bool bom = text.rfind("\xEF\xBB\xBF", 0) == 0;
+    std::istringstream in(bom ? text.substr(3) : text);
     std::string line;
     int lineNo = 0;
     int launchedAt = 0;  // the line whose command launched the game (0: not yet)

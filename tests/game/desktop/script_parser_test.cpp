@@ -132,6 +132,13 @@ TEST(ScriptParser, BadLinesNameTheLineAndTheProblem) {
     }
 }
 
+TEST(ScriptParser, WindowsLineEndsAndAByteOrderMark) {
+    Script script;
+    ASSERT_FALSE(parseScript("\xEF\xBB\xBFlaunch\r\nwait 1\r\n", script).has_value());
+    ASSERT_EQ(script.commands.size(), 2u);
+    EXPECT_EQ(script.commands[1].frameCount, 60);
+}
+
 TEST(ScriptParser, SecondsBecomeWholeFrames) {
     EXPECT_EQ(framesForSeconds(0.0), 0);
     EXPECT_EQ(framesForSeconds(1.0), 60);
