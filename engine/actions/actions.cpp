@@ -102,7 +102,7 @@ void MoveTo::update(double t) {
     // Undisturbed, the move lands on the destination itself rather than on
     // start + (destination - start), which float rounding can leave a hair away (the game compares
     // positions). A stacked move keeps the offset the others added.
-    if (t >= 1.0 && start_ == origin_) {
+    if (t == 1.0 && start_ == origin_) {
         target_->setPosition(destination_);
         previous_ = destination_;
     }
@@ -162,7 +162,7 @@ void ScaleTo::startWithTarget(Node* target) {
 
 void ScaleTo::update(double t) {
     if (!target_) return;
-    if (t >= 1.0) {
+    if (t == 1.0) {
         target_->setScale(endX_, endY_);
         return;
     }
@@ -311,8 +311,11 @@ void Sequence::startWithTarget(Node* target) {
 void Sequence::update(double t) {
     if (!target_) return;
     lastT_ = t;
-    const double now = t >= 1.0 ? duration_ : t * duration_;
-    const bool finishing = t >= 1.0;
+    // Exactly 1 is the end. An easing that overshoots (ease-back) passes values above 1 before
+    // the end: the last child then follows past its target instead of finishing early.
+    const bool finishing = t == 1.0;
+    const bool overshooting = t > 1.0;
+    const double now = finishing ? duration_ : t * duration_;
     const size_t count = actions_.size();
     // Walk forward from the child that runs now: children whose end has passed finish (their
     // stop() runs), instant children at the same moment run in order, and the child whose span
@@ -328,6 +331,11 @@ void Sequence::update(double t) {
             child->setDiscardFlag(discardFlag());
             child->startWithTarget(target_);
             if (isDiscarded()) return;
+        }
+        if (overshooting && i + 1 == count) {
+            const double span = end - begin;
+            if (span > 0.0) child->update((now - begin) / span);
+            break;
         }
         if (finishing || now + kTimeEpsilon >= end) {
             child->update(1.0);
