@@ -109,6 +109,38 @@ TEST_F(SpriteTest, TintAndVerticalFlipAndGlobalZ) {
     EXPECT_TRUE(media_test::near(pixelAt(frame, w, 100, 768 - 100), 255, 255, 255));
 }
 
+// Each blend mode over a grey background, with a half-transparent orange picture.
+TEST_F(SpriteTest, BlendModesMixWithWhatIsBehind) {
+    folder.writePicture("orange.png", 16, 16, [](int, int) { return Color4B{200, 50, 0, 128}; });
+    startHeadless();
+    struct Case { BlendMode mode; int r, g, b; const char* what; };
+    const Case cases[] = {
+        {BlendMode::Normal, 150, 75, 50, "normal: src * a + dst * (1 - a)"},
+        {BlendMode::Additive, 200, 125, 100, "additive: dst + src * a"},
+        {BlendMode::Multiply, 128, 69, 50, "multiply: src * dst + dst * (1 - a)"},
+        {BlendMode::Premultiplied, 250, 100, 50, "premultiplied: src + dst * (1 - a)"},
+        {BlendMode::Erase, 50, 50, 50, "erase: dst * (1 - a)"},
+    };
+    auto scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B{100, 100, 100, 255}), 0);
+    float x = 100.0f;
+    for (const Case& c : cases) {
+        Sprite* sprite = scene->addChild(Sprite::create("orange.png"), 1);
+        sprite->setBlendMode(c.mode);
+        sprite->setPosition(x, 300.0f);
+        x += 100.0f;
+    }
+    Director::instance().runWithScene(std::move(scene));
+    int w = 0, h = 0;
+    std::vector<uint8_t> frame = capture(w, h);
+    x = 100.0f;
+    for (const Case& c : cases) {
+        media_test::Rgba got = pixelAt(frame, w, static_cast<int>(x), 768 - 300);
+        EXPECT_TRUE(media_test::near(got, c.r, c.g, c.b)) << c.what << ": " << media_test::describe(got);
+        x += 100.0f;
+    }
+}
+
 TEST_F(SpriteTest, MissingOrCorruptPictureGivesEmptySpriteAndOneLogLine) {
     folder.writeBytes("broken.png", "this is not a picture at all");
     startHeadless();
