@@ -196,6 +196,16 @@ TEST(RealWindow, OpensUnderXvfbAndKeepsRunning) {
         }
         EXPECT_FALSE(app.quitRequested());
         EXPECT_GT(Director::instance().frameCount(), 30u);
+        // F11 switches to fullscreen and back.
+        SDL_Event f11{};
+        f11.type = SDL_KEYDOWN;
+        f11.key.keysym.sym = SDLK_F11;
+        EXPECT_FALSE(app.isFullscreen());
+        app.handleEvent(f11);
+        EXPECT_TRUE(app.isFullscreen());
+        app.frame(1.0 / 60.0);
+        app.handleEvent(f11);
+        EXPECT_FALSE(app.isFullscreen());
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
