@@ -111,14 +111,13 @@ bool ExitPopup::init() {
 
 // --- freezing --------------------------------------------------------------------------------------
 
+// Pausing does not count, so resuming wakes every node of the subtree, including one the
+// activity had paused itself before the popup opened: No gives the child back a scene that runs.
 void ExitPopup::pauseRecursive(engine::Node* node, bool pause) {
     if (!node) return;
     if (pause) {
-        if (!node->isPaused()) {
-            node->pause();
-            paused_by_popup_.insert(node);
-        }
-    } else if (paused_by_popup_.erase(node) != 0) {
+        node->pause();
+    } else {
         node->resume();
     }
     for (const auto& child : node->children()) pauseRecursive(child.get(), pause);

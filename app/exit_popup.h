@@ -14,7 +14,6 @@
 // same as adding ExitPopup::create() yourself and calling PauseMethod()).
 
 #include <memory>
-#include <unordered_set>
 
 #include "engine/core/scene.h"
 
@@ -81,7 +80,4 @@ private:
     engine::EventListenerKeyboard* key_listener = nullptr;
     engine::EventListenerTouchOneByOne* touch_listener = nullptr;
 
-    // Nodes this popup paused (compared by address while walking the live tree; never dereferenced
-    // on their own, so a node destroyed meanwhile is harmless).
-    std::unordered_set<const engine::Node*> paused_by_popup_;
 };

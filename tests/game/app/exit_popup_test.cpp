@@ -184,9 +184,9 @@ TEST_F(ExitPopupTest, NoGivesBackExactlyWhatThePopupFroze) {
     EXPECT_NE(after.idleRotation, frozen.idleRotation);
     EXPECT_GT(after.ticks, frozen.ticks);
     EXPECT_FALSE(sound->effectsPaused());
-    // What the activity had paused itself stays paused.
-    EXPECT_TRUE(heldStill->isPaused());
-    EXPECT_EQ(heldStill->position(), (Vec2{100.0f, 100.0f}));
+    // Even what the activity had paused itself runs again: the popup resumes the whole scene.
+    EXPECT_FALSE(heldStill->isPaused());
+    EXPECT_NE(heldStill->position(), (Vec2{100.0f, 100.0f}));
     EXPECT_FALSE(activity->isPaused());
 
     EXPECT_EQ(hostCalls("hideRectAd").size(), 1u);
@@ -245,7 +245,7 @@ TEST_F(ExitPopupTest, FromAnOverlayFreezesTheOverlayAndTheActivity) {
     EXPECT_EQ(overlay->getChildByTag(555), nullptr);
     EXPECT_GT(mover->position().x, activityAt.x);
     EXPECT_GT(overlayMover->position().x, overlayAt.x);
-    EXPECT_TRUE(heldStill->isPaused());
+    EXPECT_FALSE(heldStill->isPaused());  // resumed with the whole activity
 }
 
 }  // namespace
