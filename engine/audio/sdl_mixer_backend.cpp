@@ -34,7 +34,8 @@ SdlMixerBackend::SdlMixerBackend() {
 }
 
 SdlMixerBackend::~SdlMixerBackend() {
-    if (open_) {
+    // The device may already be closed when a static owner lets go of us at exit.
+    if (open_ && audio_detail::mixerState().open) {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
     }
