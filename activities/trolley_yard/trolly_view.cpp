@@ -164,8 +164,6 @@ void Trolly_view::buildTrollies() {
     createSettingsButton(buttonAt, 20);
 }
 
-void Trolly_view::Start_Vocal() { playEffect(settings().instruction); }
-
 bool Trolly_view::isInputBlocked() const { return isTouchLocked() || getChildByTag(kOverlayTag) != nullptr; }
 
 engine::Sprite* Trolly_view::heldSprite() const {

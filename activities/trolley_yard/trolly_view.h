@@ -21,7 +21,6 @@ public:
     ~Trolly_view() override;
 
     bool init();
-    void Start_Vocal() override;
     bool onTouchesBegan(engine::Touch* touch) override;
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
