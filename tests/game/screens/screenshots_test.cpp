@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/render/sprite.h"
+#include "engine/storage/file_utils.h"
 #include "screens/hub/level_screen.h"
 #include "screens/title/main_screen.h"
 #include "support/game_driver.h"
@@ -32,6 +33,19 @@ TEST(ScreensPlaythrough, FromTheSplashThroughTheTitleIntoTheShop) {
     game.wait(4.5);
     const std::filesystem::path dir = shotsFolder();
     EXPECT_TRUE(game.screenshot((dir / "title.png").string()));
+
+    // Sharing: the invisible share button answers a touch exactly on its place; a second later the
+    // title (without its buttons) is saved and handed to the host's share sheet.
+    game.tap(title->convertToWorldSpace(title->shareButton()->position()));
+    game.wait(1.1);
+    const nlohmann::json shared = game.dump();
+    ASSERT_EQ(shared["platform"]["saved_pictures"].size(), 1u);
+    EXPECT_NE(shared["platform"]["saved_pictures"][0].get<std::string>().find("Image_Save.png"), std::string::npos);
+    EXPECT_TRUE(title->playButton()->isVisible());
+    std::error_code ignored;
+    std::filesystem::copy_file(engine::FileUtils::instance().writablePath() + "/Image_Save.png", dir / "shared.png",
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+    game.wait(1.0);  // input comes back 2 s after the share tap
 
     game.tap(onScreen(title->playButton()));
     game.wait(1.5);
