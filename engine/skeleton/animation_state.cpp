@@ -252,6 +252,10 @@ void AnimationState::update(float dt) {
     for (int track : activeTracks()) {
         TrackEntry* entry = getCurrent(track);
         float step = delta;
+        if (entry && entry->holdFirstUpdate_) {
+            entry->holdFirstUpdate_ = false;
+            step = 0.0f;
+        }
         while (entry) {
             const float duration = entry->animation_->duration;
             const float before = entry->trackTime_;

@@ -44,6 +44,7 @@ private:
     float trackTime_ = 0;
     float lastEventTime_ = -1;     // animation time of the last event check
     bool completed_ = false;       // a non-looping entry reports its end once
+    bool holdFirstUpdate_ = false; // started during a frame whose update has not run yet
     float delay_ = 0;              // as given to addAnimation
     float startAt_ = 0;            // previous entry's track time at which this one starts
     std::unique_ptr<TrackEntry> next_;
@@ -69,6 +70,11 @@ public:
     float timeScale() const { return timeScale_; }
     void setTimeScale(float scale) { timeScale_ = scale; }
 
+    // The entry's time starts with the update after the next one: for entries started during a
+    // frame before that frame's update, so their time counts from the next frame.
+    void holdFirstUpdate(TrackEntry* entry) {
+        if (entry) entry->holdFirstUpdate_ = true;
+    }
     // Advances every track by dt * timeScale, starting queued entries whose time has come.
     void update(float dt);
     // Poses the skeleton from every track (world transforms are not updated).

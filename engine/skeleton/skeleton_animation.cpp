@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/texture.h"
@@ -35,7 +36,10 @@ std::unique_ptr<SkeletonAnimation> SkeletonAnimation::createWithData(std::shared
 TrackEntry* SkeletonAnimation::setAnimation(int track, const std::string& name, bool loop) {
     if (!state_) return nullptr;
     TrackEntry* entry = state_->setAnimation(track, name, loop);
-    if (entry) poseNow();
+    if (entry) {
+        holdIfStartedBeforeUpdate(entry);
+        poseNow();
+    }
     return entry;
 }
 
@@ -43,8 +47,17 @@ TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& name, 
     if (!state_) return nullptr;
     bool wasEmpty = state_->getCurrent(track) == nullptr;
     TrackEntry* entry = state_->addAnimation(track, name, loop, delay);
-    if (entry && wasEmpty) poseNow();
+    if (entry && wasEmpty) {
+        holdIfStartedBeforeUpdate(entry);
+        poseNow();
+    }
     return entry;
+}
+
+// Started by an action or a touch earlier in this frame: this frame's update must not advance it.
+void SkeletonAnimation::holdIfStartedBeforeUpdate(TrackEntry* entry) {
+    Director& director = Director::instance();
+    if (director.inFrame() && lastUpdateFrame_ != director.currentFrame()) state_->holdFirstUpdate(entry);
 }
 
 TrackEntry* SkeletonAnimation::getCurrent(int track) const { return state_ ? state_->getCurrent(track) : nullptr; }
@@ -136,6 +149,7 @@ void SkeletonAnimation::onExit() { Node::onExit(); }
 
 void SkeletonAnimation::update(float dt) {
     if (!skeleton_) return;
+    lastUpdateFrame_ = Director::instance().currentFrame();
     state_->update(dt);
     poseNow();
 }

@@ -73,12 +73,14 @@ public:
 private:
     SkeletonAnimation() = default;
     void poseNow();
+    void holdIfStartedBeforeUpdate(TrackEntry* entry);
 
     std::string jsonFile_;
     std::shared_ptr<const SkeletonData> data_;
     std::unique_ptr<Skeleton> skeleton_;
     std::unique_ptr<AnimationState> state_;
     std::vector<Texture*> pageTextures_;
+    uint64_t lastUpdateFrame_ = ~uint64_t{0};
 };
 
 }  // namespace engine

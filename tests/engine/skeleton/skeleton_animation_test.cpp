@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/actions/actions.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/render/draw_list.h"
@@ -48,6 +49,17 @@ TEST_F(SkeletonNodeTest, AdvancesInItsOwnUpdateAndStopsWhenPaused) {
     loose->setAnimation(0, "walk", false);
     frames(30);
     EXPECT_NEAR(loose->findBone("body")->rotation, 0.0f, 1e-4);
+}
+
+TEST_F(SkeletonNodeTest, AnAnimationStartedByAnActionCountsFromTheNextFrame) {
+    Scene* scene = runScene();
+    SkeletonAnimation* hero = addHero(scene);
+    frames(1);
+    hero->runAction(CallFunc::create([hero] { hero->setAnimation(0, "walk", false); }));
+    frames(1);  // the action runs before the skeleton's update in the same frame
+    EXPECT_NEAR(hero->findBone("body")->rotation, 0.0f, 1e-4);
+    frames(30);
+    EXPECT_NEAR(hero->findBone("body")->rotation, 45.0f, 1e-3);
 }
 
 TEST_F(SkeletonNodeTest, ListsSlotsAndAnimationsWithDurations) {
