@@ -204,6 +204,12 @@ void Label::rebuild() {
     dirty_ = false;
     rendered_.reset();
     const int size = static_cast<int>(std::lround(fontSize_));
+    if (size <= 0) {
+        logWarning("label \"%s\": font size %g cannot be drawn", text_.c_str(), fontSize_);
+        fontLoaded_ = false;
+        setContentSize(Size());
+        return;
+    }
     TTF_Font* font = fonts().get(fontFile_, size, 0);
     fontLoaded_ = font != nullptr;
     if (!font) {
