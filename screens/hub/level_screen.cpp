@@ -32,12 +32,18 @@ struct Spot {
 };
 Spot spotTable(int spot) {
     switch (spot) {
-        case 1: return {{1800.0f, 169.0f}, -1450.0f};  // fruit table
-        case 2: return {{2350.0f, 149.0f}, -1650.0f};  // weighing machine
-        case 3: return {{3200.0f, 169.0f}, -3000.0f};  // chocolate table
-        case 4: return {{900.0f, 169.0f}, -600.0f};    // checkout counter
-        case 5: return {{4000.0f + 2.0f * I5_Width, 169.0f}, -3350.0f};  // coffee machine
-        default: return {Level_Screen::kOutsideSpot, 0.0f};
+        case 1:
+            return {{1800.0f, 169.0f}, -1450.0f};  // fruit table
+        case 2:
+            return {{2350.0f, 149.0f}, -1650.0f};  // weighing machine
+        case 3:
+            return {{3200.0f, 169.0f}, -3000.0f};  // chocolate table
+        case 4:
+            return {{900.0f, 169.0f}, -600.0f};  // checkout counter
+        case 5:
+            return {{4000.0f + 2.0f * I5_Width, 169.0f}, -3350.0f};  // coffee machine
+        default:
+            return {Level_Screen::kOutsideSpot, 0.0f};
     }
 }
 
@@ -74,20 +80,24 @@ bool Level_Screen::init() {
     which_level = 0;
     create_bg();
 
-    scheduleOnce("Start_Vocal", [this](float dt) { Start_Vocal(dt); }, 1.0f);
-    scheduleOnce("EnabledKeyBack", [this](float dt) { EnabledKeyBack(dt); }, 1.0f);
+    scheduleOnce(
+        "Start_Vocal", [this](float dt) { Start_Vocal(dt); }, 1.0f);
+    scheduleOnce(
+        "EnabledKeyBack", [this](float dt) { EnabledKeyBack(dt); }, 1.0f);
     auto listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
     listener->onTouchMoved = [this](Touch* touch) { onTouchMoved(touch); };
     listener->onTouchEnded = [this](Touch* touch) { onTouchEnded(touch); };
     Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(listener), this);
     scheduleUpdate();
-    schedule("lumiIdleAnimation", [this](float dt) { lumiIdleAnimation(dt); }, 5.0f, kRepeatForever, 2.0f);
+    schedule(
+        "lumiIdleAnimation", [this](float dt) { lumiIdleAnimation(dt); }, 5.0f, kRepeatForever, 2.0f);
     scroll_enabled_ = true;
 
     setScaleX(kLayerSqueeze);
     hint_layer_->ShowArrowHint({174.0f - 2.0f * I5_Width, 437.0f}, 0.0f, 0.5f, 1);
-    scheduleOnce("ShowFullAd", [this](float dt) { ShowFullAd(dt); }, 1.0f);
+    scheduleOnce(
+        "ShowFullAd", [this](float dt) { ShowFullAd(dt); }, 1.0f);
     return true;
 }
 
@@ -144,7 +154,8 @@ void Level_Screen::create_bg() {
     createSprite(floor, "LS_Shop_main_2.png", 2819.0f, 492.0f, 0);
     createSprite(floor, "LS_stand_main_1.png", 2434.0f, 534.0f, 0);
 
-    yellow_character_ = createSkeletonAnimation(floor, "Yellow.json", "Yellow.atlas", 0.9f, {3338.0f, 285.0f}, 1);
+    yellow_character_ =
+        createSkeletonAnimation(floor, "Yellow.json", "Yellow.atlas", 0.9f, {3338.0f, 285.0f}, 1);
     yellow_character_->setName("yellow_character");
     yellow_character_->setAnimation(1, "Idle", false);
 
@@ -185,9 +196,9 @@ void Level_Screen::create_bg() {
     storeroom_shutter_->setName("storeroom_shutter");
     storeroom_shutter_->setAnchorPoint({0.5f, 1.0f});
     storeroom_shutter_->setScaleY(0.0f);
-    storeroom_shutter_->runAction(RepeatForever::create(Sequence::create(
-        EaseBackOut::create(ScaleTo::create(0.2f, 1.0f, 1.0f)), DelayTime::create(2.0f),
-        EaseBackOut::create(ScaleTo::create(0.2f, 1.0f, 0.2f)), DelayTime::create(2.0f))));
+    storeroom_shutter_->runAction(RepeatForever::create(
+        Sequence::create(EaseBackOut::create(ScaleTo::create(0.2f, 1.0f, 1.0f)), DelayTime::create(2.0f),
+                         EaseBackOut::create(ScaleTo::create(0.2f, 1.0f, 0.2f)), DelayTime::create(2.0f))));
     createSprite(floor, "LS_godown_carpet.png", 3987.0f, 295.0f, 0);
     createSprite(floor, "LS_godown_bord.png", 3965.0f, 761.0f, 0);
 
@@ -217,7 +228,8 @@ void Level_Screen::Touch_Enable(float) { Director::instance().eventDispatcher().
 void Level_Screen::switchInputOffFor(float seconds) {
     Director::instance().eventDispatcher().setEnabled(false);
     unschedule("Touch_Enable");
-    scheduleOnce("Touch_Enable", [this](float dt) { Touch_Enable(dt); }, seconds);
+    scheduleOnce(
+        "Touch_Enable", [this](float dt) { Touch_Enable(dt); }, seconds);
 }
 
 // --- touches: home button, doors, scrolling, stations ---------------------------------------------
@@ -245,8 +257,10 @@ void Level_Screen::onHomeButton() {
     scroll_enabled_ = false;
     switchInputOffFor(0.6f);
     touch_lock_->runAction(DelayTime::create(1.5f));
-    home_button_->runAction(Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.2f, 1.0f),
-                                             CallFunc::create([this] { replaceWithTitle(Color3B{0, 0, 0}); })));
+    home_button_->runAction(
+        Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.2f, 1.0f), CallFunc::create([this] {
+                             replaceWithTitle(Color3B{0, 0, 0});
+                         })));
 }
 
 void Level_Screen::replaceWithTitle(Color3B colour) {
@@ -321,10 +335,12 @@ void Level_Screen::startStation(int whichLevel, Vec2 burstAt, float inputOffFor,
     }
     switchInputOffFor(inputOffFor);
     unschedule("navigate");
-    scheduleOnce("navigate", [this](float dt) { navigate(dt); }, 1.0f);
+    scheduleOnce(
+        "navigate", [this](float dt) { navigate(dt); }, 1.0f);
     demoClass::ZEPPromotion_HideMoreButton();
     unschedule("Show_More");
-    scheduleOnce("Show_More", [this](float dt) { Show_More(dt); }, 2.0f);
+    scheduleOnce(
+        "Show_More", [this](float dt) { Show_More(dt); }, 2.0f);
 }
 
 // --- navigation and the back key ------------------------------------------------------------------

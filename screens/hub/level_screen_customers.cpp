@@ -75,7 +75,8 @@ void Level_Screen::onDoorTap() {
         // The shop is full (or nobody is left outside): the doors only open and close.
         door_open_close();
         unschedule("door_open_close");
-        scheduleOnce("door_open_close", [this](float) { door_open_close(); }, 1.5f);
+        scheduleOnce(
+            "door_open_close", [this](float) { door_open_close(); }, 1.5f);
         switchInputOffFor(3.0f);
         return;
     }
@@ -85,7 +86,8 @@ void Level_Screen::onDoorTap() {
     customer_outside_[entering - 1] = false;
 
     heroine_->clearTracks();
-    heroine_->runAction(Sequence::create(DelayTime::create(1.0f), SetAnimation::create(heroine_, "Welcome", false)));
+    heroine_->runAction(
+        Sequence::create(DelayTime::create(1.0f), SetAnimation::create(heroine_, "Welcome", false)));
     if (hint_layer_) hint_layer_->HideArrowHint();
     door_open_close();
     touch_lock_->runAction(DelayTime::create(4.2f));
@@ -96,16 +98,18 @@ void Level_Screen::onDoorTap() {
     customer->runAction(Sequence::create(DelayTime::create(1.0f), ZorderLocal::create(3)));
     customer->runAction(Sequence::create(DelayTime::create(0.5f), MoveTo::create(2.0f, kInsideDoor),
                                          CallFunc::create([this] { door_open_close(); })));
-    customer->runAction(Sequence::create(DelayTime::create(0.5f), SetAnimation::create(customer, "Walk_EB", true),
-                                         DelayTime::create(2.0f), CallFunc::create([this] {
-                                             if (SkeletonAnimation* walking = this->customer(current_customer_))
-                                                 walking->clearTracks();
-                                         })));
+    customer->runAction(
+        Sequence::create(DelayTime::create(0.5f), SetAnimation::create(customer, "Walk_EB", true),
+                         DelayTime::create(2.0f), CallFunc::create([this] {
+                             if (SkeletonAnimation* walking = this->customer(current_customer_))
+                                 walking->clearTracks();
+                         })));
 
     door_lock_->stopAllActions();
     door_lock_->runAction(DelayTime::create(3.5f));
     unschedule("rand_pos");
-    scheduleOnce("rand_pos", [this](float dt) { rand_pos(dt); }, 2.5f);
+    scheduleOnce(
+        "rand_pos", [this](float dt) { rand_pos(dt); }, 2.5f);
 }
 
 void Level_Screen::door_open_close() {
@@ -147,7 +151,8 @@ void Level_Screen::rand_pos(float) {
     customer->stopAllActions();
     customer->clearTracks();
     customer->runAction(MoveTo::create(1.0f, spotWalkTarget(spot)));
-    customer->runAction(Sequence::create(SetAnimation::create(customer, "Walk_EB", true), DelayTime::create(1.0f),
+    customer->runAction(Sequence::create(SetAnimation::create(customer, "Walk_EB", true),
+                                         DelayTime::create(1.0f),
                                          CallFunc::create([this] { onCustomerArrived(); })));
 
     content_layer_->stopAllActions();

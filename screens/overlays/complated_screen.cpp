@@ -40,10 +40,11 @@ bool complated_screen::init() {
     snow->setScale(1.0f);
     addChild(std::move(snow), 0);
 
-    heroine_ = createSkeletonAnimation(this, "LumiSM.json", "LumiSM.atlas", windowRatios().s, {501.0f, -800.0f}, 3);
+    heroine_ =
+        createSkeletonAnimation(this, "LumiSM.json", "LumiSM.atlas", windowRatios().s, {501.0f, -800.0f}, 3);
     heroine_->setName("heroine");
-    heroine_->runAction(
-        Sequence::create(DelayTime::create(1.0f), EaseBackInOut::create(MoveTo::create(2.0f, {501.0f, 0.0f}))));
+    heroine_->runAction(Sequence::create(DelayTime::create(1.0f),
+                                         EaseBackInOut::create(MoveTo::create(2.0f, {501.0f, 0.0f}))));
 
     // The cheer follows one run of "Idle_Happy", with its sound.
     heroine_->setAnimation(1, "Idle_Happy", false);

@@ -51,9 +51,11 @@ bool complated_screen_2::init() {
     Sprite* trolleyBack = createSprite(this, "coffee_view_trolly_1.png", -250.0f, 147.0f, 0);
     trolleyBack->setName("trolley_back");
     trolleyBack->runAction(slideIn({236.0f, 147.0f}, 1.0f));
-    const Vec2 goods[5] = {{262.0f, 140.0f}, {210.0f, 179.0f}, {177.0f, 146.0f}, {279.0f, 202.0f}, {202.0f, 179.0f}};
+    const Vec2 goods[5] = {
+        {262.0f, 140.0f}, {210.0f, 179.0f}, {177.0f, 146.0f}, {279.0f, 202.0f}, {202.0f, 179.0f}};
     for (int i = 0; i < 5; ++i)
-        createSprite(trolleyBack, "coffee_view_trolly_objects_" + std::to_string(i + 1) + ".png", goods[i], 0);
+        createSprite(trolleyBack, "coffee_view_trolly_objects_" + std::to_string(i + 1) + ".png", goods[i],
+                     0);
     Sprite* trolleyFront = createSprite(this, "coffee_view_trolly_2.png", -250.0f, 147.0f, 0);
     trolleyFront->setName("trolley_front");
     trolleyFront->runAction(slideIn({236.0f, 147.0f}, 1.0f));

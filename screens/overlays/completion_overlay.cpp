@@ -33,14 +33,17 @@ Sprite* CompletionOverlay::addFadingBackdrop() {
 }
 
 void CompletionOverlay::finishInit() {
-    scheduleOnce("Start_Vocal", [this](float dt) { Start_Vocal(dt); }, 1.0f);
-    scheduleOnce("EnabledKeyBack", [this](float dt) { EnabledKeyBack(dt); }, 1.0f);
+    scheduleOnce(
+        "Start_Vocal", [this](float dt) { Start_Vocal(dt); }, 1.0f);
+    scheduleOnce(
+        "EnabledKeyBack", [this](float dt) { EnabledKeyBack(dt); }, 1.0f);
     auto listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
     listener->onTouchMoved = [](Touch*) {};
     listener->onTouchEnded = [](Touch*) {};
     Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(listener), this);
-    scheduleOnce("navigate", [this](float dt) { navigate(dt); }, kPulseAfter);
+    scheduleOnce(
+        "navigate", [this](float dt) { navigate(dt); }, kPulseAfter);
 }
 
 void CompletionOverlay::navigate(float) { ScaleInOutEffect(settings_button_); }
@@ -58,7 +61,8 @@ void CompletionOverlay::EnabledKeyBack(float) {
 
 bool CompletionOverlay::onTouchBegan(Touch* touch) {
     const Vec2 point = convertToNodeSpace(touch->location);
-    if (overlay_lock_->numberOfRunningActions() == 0 && settings_button_->boundingBox().containsPoint(point)) {
+    if (overlay_lock_->numberOfRunningActions() == 0 &&
+        settings_button_->boundingBox().containsPoint(point)) {
         TapButtonSound();
         overlay_lock_->runAction(DelayTime::create(kButtonLock));
         settings_button_->runAction(Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.2f, 1.0f),

@@ -82,10 +82,14 @@ bool Main_Screen::init() {
 
     next_balloon_ = 1;
     create_ballon(0.0f);
-    schedule("create_ballon", [this](float dt) { create_ballon(dt); }, 8.0f, kRepeatForever, 8.0f);
-    schedule("IdleEffect", [this](float dt) { IdleEffect(dt); }, 2.0f, 155, 5.0f);
-    scheduleOnce("Start_Vocal", [this](float dt) { Start_Vocal(dt); }, 1.0f);
-    scheduleOnce("EnabledKeyBack", [this](float dt) { EnabledKeyBack(dt); }, 1.0f);
+    schedule(
+        "create_ballon", [this](float dt) { create_ballon(dt); }, 8.0f, kRepeatForever, 8.0f);
+    schedule(
+        "IdleEffect", [this](float dt) { IdleEffect(dt); }, 2.0f, 155, 5.0f);
+    scheduleOnce(
+        "Start_Vocal", [this](float dt) { Start_Vocal(dt); }, 1.0f);
+    scheduleOnce(
+        "EnabledKeyBack", [this](float dt) { EnabledKeyBack(dt); }, 1.0f);
 
     auto listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
@@ -93,8 +97,9 @@ bool Main_Screen::init() {
     listener->onTouchEnded = [](Touch*) {};
     Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(listener), this);
 
-    schedule("idel_aniamtion", [this](float dt) { idel_aniamtion(dt); }, 6.5f, kRepeatForever,
-             GetAnimationDuration(heroine_, "Idle"));
+    schedule(
+        "idel_aniamtion", [this](float dt) { idel_aniamtion(dt); }, 6.5f, kRepeatForever,
+        GetAnimationDuration(heroine_, "Idle"));
     sky_->runAction(DelayTime::create(kStartLock));
 
     setScaleX(kLayerSqueeze);
@@ -113,12 +118,12 @@ void Main_Screen::buildDisplayList() {
 
     Sprite* cloudA = createSprite(this, "MS_Cloud_4.png", -300.0f, 600.0f, 0);
     cloudA->setScale(1.0f);
-    cloudA->runAction(RepeatForever::create(Sequence::create(MoveTo::create(20.0f, {1300.0f, 600.0f}),
-                                                             Place::create({-300.0f, 600.0f}))));
+    cloudA->runAction(RepeatForever::create(
+        Sequence::create(MoveTo::create(20.0f, {1300.0f, 600.0f}), Place::create({-300.0f, 600.0f}))));
     Sprite* cloudB = createSprite(this, "MS_Cloud_4.png", -400.0f, 700.0f, 0);
     cloudB->setScale(1.0f);
-    cloudB->runAction(RepeatForever::create(Sequence::create(MoveTo::create(30.0f, {1300.0f, 700.0f}),
-                                                             Place::create({-400.0f, 700.0f}))));
+    cloudB->runAction(RepeatForever::create(
+        Sequence::create(MoveTo::create(30.0f, {1300.0f, 700.0f}), Place::create({-400.0f, 700.0f}))));
 
     addChild(ParticleSystem::create("SkyParticle.plist"), 0);
 
@@ -127,9 +132,11 @@ void Main_Screen::buildDisplayList() {
 
     building_ = createSprite(this, "MS_bg_part_1.png", centre, 0);
     building_left_ = createSprite(this, "MS_bg_part_2.png", 360.0f, 400.0f, 0);
-    building_left_->runAction(Sequence::create(DelayTime::create(1.0f), MoveTo::create(0.5f, {523.0f, 400.0f})));
+    building_left_->runAction(
+        Sequence::create(DelayTime::create(1.0f), MoveTo::create(0.5f, {523.0f, 400.0f})));
     building_right_ = createSprite(this, "MS_bg_part_3.png", 686.0f, 400.0f, 0);
-    building_right_->runAction(Sequence::create(DelayTime::create(1.0f), MoveTo::create(0.5f, {523.0f, 400.0f})));
+    building_right_->runAction(
+        Sequence::create(DelayTime::create(1.0f), MoveTo::create(0.5f, {523.0f, 400.0f})));
 
     foreground_ = createSprite(this, "MS_bg_2.png", centre, 0);
     foreground_->setName("foreground");
@@ -146,9 +153,9 @@ void Main_Screen::buildDisplayList() {
     play_button_->setName("play_button");
     play_button_->setAnchorPoint({0.35f, 0.05f});
     play_button_->runAction(slideIn(0.5f, {169.0f - wide_offset_, 57.0f}, 1.0f));
-    play_button_->runAction(RepeatForever::create(
-        Sequence::create(DelayTime::create(1.5f), RotateTo::create(2.0f, -20.0f), RotateTo::create(2.0f, 0.0f),
-                         RotateTo::create(2.0f, 20.0f), RotateTo::create(2.0f, 0.0f))));
+    play_button_->runAction(RepeatForever::create(Sequence::create(
+        DelayTime::create(1.5f), RotateTo::create(2.0f, -20.0f), RotateTo::create(2.0f, 0.0f),
+        RotateTo::create(2.0f, 20.0f), RotateTo::create(2.0f, 0.0f))));
 
     // The share button has no picture: it keeps its place in the layout (and in the share
     // feature) without showing anything.
@@ -158,11 +165,13 @@ void Main_Screen::buildDisplayList() {
     share_button_->setScale(fill.rX, fill.rY);
     share_button_->runAction(slideIn(0.5f, {buttonX, 557.0f}, 1.0f));
 
-    voice_button_ = createSprite(this, effects == 1 ? "MS_Mic_On.png" : "MS_Mic_Off.png", -250.0f, 640.0f, kButtonZ);
+    voice_button_ =
+        createSprite(this, effects == 1 ? "MS_Mic_On.png" : "MS_Mic_Off.png", -250.0f, 640.0f, kButtonZ);
     voice_button_->setName("voice_button");
     voice_button_->runAction(slideIn(0.5f, {buttonX, 620.0f}, 1.0f));
 
-    music_button_ = createSprite(this, music == 1 ? "MS_Sound_On.png" : "MS_Sound_Off.png", -250.0f, 719.0f, kButtonZ);
+    music_button_ =
+        createSprite(this, music == 1 ? "MS_Sound_On.png" : "MS_Sound_Off.png", -250.0f, 719.0f, kButtonZ);
     music_button_->setName("music_button");
     music_button_->runAction(slideIn(0.5f, {buttonX, 699.0f}, 1.0f));
 
@@ -180,8 +189,8 @@ void Main_Screen::buildDisplayList() {
         {{345.0f, 131.0f}, {0.5f, 0.5f}}, {{345.0f, 131.0f}, {0.5f, 0.5f}}, {{345.0f, 131.0f}, {0.5f, 0.5f}},
     };
     for (int k = 1; k <= 6; ++k) {
-        Sprite* letter = createSprite(title_board_, "MS_Title_" + std::to_string(k) + ".png",
-                                      letters[k - 1].position, 0);
+        Sprite* letter =
+            createSprite(title_board_, "MS_Title_" + std::to_string(k) + ".png", letters[k - 1].position, 0);
         letter->setName("title_letters[" + std::to_string(k) + "]");
         letter->setAnchorPoint(letters[k - 1].anchor);
         letter->setScale(0.0f);
@@ -222,7 +231,8 @@ void Main_Screen::makeBalloon(float x) {
         logWarning("Main_Screen: every balloon is still rising, no new balloon this time");
         return;
     }
-    const std::string picture = "MS_ballon_" + std::to_string(Director::instance().random().below(4) + 1) + ".png";
+    const std::string picture =
+        "MS_ballon_" + std::to_string(Director::instance().random().below(4) + 1) + ".png";
     Sprite* balloon = balloons_[number];
     if (balloon) {
         balloon->setTexture(picture);
@@ -235,7 +245,8 @@ void Main_Screen::makeBalloon(float x) {
     }
     balloon->setPosition(x, kBalloonStartY);
     balloon->runAction(Sequence::create(DelayTime::create(uniform(1.5f, 2.0f)),
-                                        MoveTo::create(5.0f, {x, kBalloonTopY}), Place::create({x, kBalloonStartY})));
+                                        MoveTo::create(5.0f, {x, kBalloonTopY}),
+                                        Place::create({x, kBalloonStartY})));
 }
 
 void Main_Screen::popBalloons(Vec2 point) {
@@ -298,7 +309,8 @@ void Main_Screen::show_more(float) { demoClass::ZEPPromotion_ShowMoreButton(); }
 void Main_Screen::switchInputOffFor(float seconds) {
     Director::instance().eventDispatcher().setEnabled(false);
     unschedule("Touch_Enable");
-    scheduleOnce("Touch_Enable", [this](float dt) { Touch_Enable(dt); }, seconds);
+    scheduleOnce(
+        "Touch_Enable", [this](float dt) { Touch_Enable(dt); }, seconds);
 }
 
 void Main_Screen::pulse(Node* button) {
@@ -327,7 +339,8 @@ bool Main_Screen::onTouchBegan(Touch* touch) {
         onMusicSwitch();
     } else if (kHeroineArea.containsPoint(point) && heroine_->numberOfRunningActions() == 0) {
         onHeroineTap();
-    } else if (title_board_->boundingBox().containsPoint(point) && foreground_->numberOfRunningActions() == 0) {
+    } else if (title_board_->boundingBox().containsPoint(point) &&
+               foreground_->numberOfRunningActions() == 0) {
         onTitleTap();
     }
     return true;
@@ -346,19 +359,22 @@ void Main_Screen::onPlay() {
     addChild(std::move(burst), 500);
     switchInputOffFor(1.0f);
     unschedule("navigate");
-    scheduleOnce("navigate", [this](float dt) { navigate(dt); }, 1.0f);
+    scheduleOnce(
+        "navigate", [this](float dt) { navigate(dt); }, 1.0f);
 }
 
 void Main_Screen::onShare() {
     demoClass::ZEPPromotion_HideMoreButton();
     TapSound();
     unschedule("show_more");
-    scheduleOnce("show_more", [this](float dt) { show_more(dt); }, 2.0f);
+    scheduleOnce(
+        "show_more", [this](float dt) { show_more(dt); }, 2.0f);
     pulse(share_button_);
     TapSound();
     switchInputOffFor(2.0f);
     unschedule("ShareAction");
-    scheduleOnce("ShareAction", [this](float dt) { ShareAction(dt); }, 1.0f);
+    scheduleOnce(
+        "ShareAction", [this](float dt) { ShareAction(dt); }, 1.0f);
 }
 
 void Main_Screen::onVoiceSwitch() {
@@ -405,12 +421,14 @@ void Main_Screen::onHeroineTap() {
     // The delay keeps her busy, so a second tap during "Tap" does nothing.
     heroine_->runAction(DelayTime::create(tap + 0.5f));
     unschedule("idel_aniamtion");
-    schedule("idel_aniamtion", [this](float dt) { idel_aniamtion(dt); }, 6.5f, kRepeatForever, tap);
+    schedule(
+        "idel_aniamtion", [this](float dt) { idel_aniamtion(dt); }, 6.5f, kRepeatForever, tap);
 }
 
 void Main_Screen::onTitleTap() {
     TapSound();
-    foreground_->runAction(Sequence::create(DelayTime::create(0.5f), SoundAction::create(kTitleVoice, 3.2f, 0)));
+    foreground_->runAction(
+        Sequence::create(DelayTime::create(0.5f), SoundAction::create(kTitleVoice, 3.2f, 0)));
     foreground_->runAction(DelayTime::create(2.5f));
     title_board_->runAction(Sequence::create(ScaleTo::create(0.2f, 0.7f), ScaleTo::create(0.2f, 0.95f),
                                              ScaleTo::create(0.2f, 1.0f), ScaleTo::create(0.2f, 0.95f),

@@ -8,7 +8,8 @@
 //   d/2 .. d   the picture scales back to 17; then the incoming scene becomes the running scene
 //
 // All input is off while it runs (the engine's transition switches it back on at the end), and the
-// outgoing scene stands still, so none of its timers fires while it leaves. The colour argument is accepted for the callers' sake and changes nothing on screen.
+// outgoing scene stands still, so none of its timers fires while it leaves. The colour argument is accepted
+// for the callers' sake and changes nothing on screen.
 
 #include <memory>
 

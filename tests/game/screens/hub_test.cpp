@@ -22,8 +22,9 @@ struct SpotStation {
     int whichLevel;
 };
 // What a customer waiting at spot 1 to 5 makes available.
-const SpotStation kSpotStations[6] = {{"", 0},          {"fruit_table", 8}, {"weighing_machine", 7},
-                                      {"chocolate_table", 6}, {"counter", 1},     {"coffee_machine", 4}};
+const SpotStation kSpotStations[6] = {
+    {"", 0},        {"fruit_table", 8},   {"weighing_machine", 7}, {"chocolate_table", 6},
+    {"counter", 1}, {"coffee_machine", 4}};
 
 class HubTest : public ScreensTest {
 protected:

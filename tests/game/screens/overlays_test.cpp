@@ -116,8 +116,9 @@ TEST_F(OverlaysTest, YesLeavesTheActivityForTheHub) {
 
 TEST_F(OverlaysTest, SettingsButtonPulsesFromSixSeconds) {
     for (bool lumi : {true, false}) {
-        CompletionOverlay* overlay = lumi ? static_cast<CompletionOverlay*>(finishActivity<complated_screen>())
-                                          : static_cast<CompletionOverlay*>(finishActivity<complated_screen_2>());
+        CompletionOverlay* overlay =
+            lumi ? static_cast<CompletionOverlay*>(finishActivity<complated_screen>())
+                 : static_cast<CompletionOverlay*>(finishActivity<complated_screen_2>());
         waitUntil(5.9);
         EXPECT_EQ(overlay->settingsButton()->numberOfRunningActionsByTag(kPulseEffectTag), 0);
         waitUntil(6.05);

@@ -40,11 +40,13 @@ TEST(ScreensPlaythrough, FromTheSplashThroughTheTitleIntoTheShop) {
     game.wait(1.1);
     const nlohmann::json shared = game.dump();
     ASSERT_EQ(shared["platform"]["saved_pictures"].size(), 1u);
-    EXPECT_NE(shared["platform"]["saved_pictures"][0].get<std::string>().find("Image_Save.png"), std::string::npos);
+    EXPECT_NE(shared["platform"]["saved_pictures"][0].get<std::string>().find("Image_Save.png"),
+              std::string::npos);
     EXPECT_TRUE(title->playButton()->isVisible());
     std::error_code ignored;
-    std::filesystem::copy_file(engine::FileUtils::instance().writablePath() + "/Image_Save.png", dir / "shared.png",
-                               std::filesystem::copy_options::overwrite_existing, ignored);
+    std::filesystem::copy_file(engine::FileUtils::instance().writablePath() + "/Image_Save.png",
+                               dir / "shared.png", std::filesystem::copy_options::overwrite_existing,
+                               ignored);
     game.wait(1.0);  // input comes back 2 s after the share tap
 
     game.tap(onScreen(title->playButton()));

@@ -16,7 +16,8 @@ TEST_F(TransitionTest, RingClosesSwapsAndOpensWithInputOff) {
     director().runWithScene(std::move(outgoing));
     frames(1);
     // A timer of the outgoing scene that would switch input back on in the middle of the change.
-    out->scheduleOnce("input_on", [this](float) { input().setEnabled(true); }, 0.05f);
+    out->scheduleOnce(
+        "input_on", [this](float) { input().setEnabled(true); }, 0.05f);
     auto incoming = engine::Scene::create();
     engine::Scene* in = incoming.get();
     auto transition = TransitionRoundFade::create(0.25f, std::move(incoming), engine::Color3B{255, 255, 255});
