@@ -350,6 +350,8 @@ bool GameSession::screenshot(const std::string& path, std::string& error, bool* 
     ensureLaunched();
     if (unwritable) *unwritable = false;
     std::string why;
+    std::error_code ec;
+    const bool existed = fs::exists(path, ec);
     if (!canWrite(path, why)) {
         error = "cannot write " + path + ": " + why;
         if (unwritable) *unwritable = true;
@@ -358,13 +360,14 @@ bool GameSession::screenshot(const std::string& path, std::string& error, bool* 
     engine::Application* app = application();
     if (!app) {
         error = "no renderer to draw the screenshot with (see the log)";
-        return false;
-    }
-    if (!app->saveScreenshot(path)) {
+    } else if (!app->saveScreenshot(path)) {
         error = "the screenshot " + path + " could not be saved (see the log)";
-        return false;
+    } else {
+        return true;
     }
-    return true;
+    // The probe above made the file: leave no empty picture behind.
+    if (!existed) fs::remove(path, ec);
+    return false;
 }
 
 bool GameSession::captureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
