@@ -6,6 +6,7 @@
 #if __has_include("app/host_bridge.h") && __has_include("app/globals.h")
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/host_bridge.h"
@@ -73,6 +74,23 @@ TEST(GameDriver, HostCommandsOfAScriptReachTheGlobals) {
     EXPECT_EQ(g["ScalePixels"], 5.0);
     EXPECT_TRUE(g.contains("which_level"));
     EXPECT_TRUE(g.contains("BtnScaleY"));
+}
+
+// The host's own threads: their calls reach the game at the start of the next frame.
+TEST(GameDriver, HostCallsFromAnotherThreadArriveWithTheNextFrame) {
+    Seen seen;
+    GameDriver game(smallOptions(seen));
+    game.frames(1);
+    std::thread host([] {
+        lumi_bridge_getMorePath("/from/host");
+        lumi_bridge_PauseView();
+    });
+    host.join();
+    EXPECT_EQ(game.dump()["globals"]["MoreAppPath"], "");
+    game.frames(1);
+    json d = game.dump();
+    EXPECT_EQ(d["globals"]["MoreAppPath"], "/from/host");
+    EXPECT_EQ(d["director_paused"], true);
 }
 
 TEST(GameDriver, HostArgumentsThatDoNotFitAreAScriptError) {
