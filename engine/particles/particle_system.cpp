@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -20,6 +21,8 @@ namespace {
 constexpr int kMaxParticlesCap = 20000;
 // Embedded pictures larger than this once unpacked are refused (a gzip bomb, not a sprite).
 constexpr size_t kMaxEmbeddedPictureBytes = 16u * 1024u * 1024u;
+// Definitions are a few kilobytes, a few hundred with an embedded picture.
+constexpr uintmax_t kMaxDefinitionBytes = 16u * 1024u * 1024u;
 
 float numberOf(const ValueMap& map, const char* key, float fallback = 0.0f) {
     auto it = map.find(key);
@@ -133,6 +136,14 @@ std::unique_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistF
     std::string path = files.findFullPath(plistFile);
     if (path.empty()) {
         files.fullPathForLoading(plistFile);  // logs and records the miss
+        std::unique_ptr<ParticleSystem> empty(new ParticleSystem());
+        empty->fileName_ = plistFile;
+        return empty;
+    }
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxDefinitionBytes) {
+        files.reportBrokenAsset(plistFile, "the file is too large for a particle definition");
         std::unique_ptr<ParticleSystem> empty(new ParticleSystem());
         empty->fileName_ = plistFile;
         return empty;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -19,6 +20,28 @@
 using namespace engine;
 
 namespace {
+
+// zlib-packed zeros, base64 encoded: a small text that unpacks to `bytes` bytes.
+std::string packedZeros(size_t bytes) {
+    std::string zeros(bytes, '\0');
+    uLongf size = compressBound(static_cast<uLong>(bytes));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(zeros.data()),
+              static_cast<uLong>(bytes), 9);
+    packed.resize(size);
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < packed.size(); i += 3) {
+        uint32_t n = static_cast<uint8_t>(packed[i]) << 16;
+        if (i + 1 < packed.size()) n |= static_cast<uint8_t>(packed[i + 1]) << 8;
+        if (i + 2 < packed.size()) n |= static_cast<uint8_t>(packed[i + 2]);
+        out += digits[(n >> 18) & 63];
+        out += digits[(n >> 12) & 63];
+        out += i + 1 < packed.size() ? digits[(n >> 6) & 63] : '=';
+        out += i + 2 < packed.size() ? digits[n & 63] : '=';
+    }
+    return out;
+}
 
 std::string fixtures() { return std::string(LUMI_FIXTURES_DIR) + "/particles"; }
 
@@ -211,12 +234,18 @@ TEST_F(ParticleTest, BrokenDefinitionsGiveAnEmptySystemAndOneLogLine) {
         deep << "<integer>1</integer>";
         for (int i = 0; i < 5000; ++i) deep << "</dict>";
         deep << "</plist>";
+        std::ofstream huge(dir.file("huge.plist"));
+        huge << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>configName</key><string>"
+             << std::string(17u * 1024u * 1024u, 'x') << "</string></dict></plist>";
+        std::ofstream bomb(dir.file("bomb.plist"));
+        bomb << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>maxParticles</key><integer>5</integer>"
+                "<key>textureImageData</key><string>" << packedZeros(20u * 1024u * 1024u) << "</string></dict></plist>";
         std::ofstream crowd(dir.file("crowd.plist"));
         crowd << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>maxParticles</key>"
                  "<integer>99999999</integer></dict></plist>";
     }
     const char* files[] = {"malformed.plist", "no_particles.plist", "cut_texture.plist", "nowhere.plist",
-                           "deep.plist", "crowd.plist"};
+                           "deep.plist", "crowd.plist", "huge.plist", "bomb.plist"};
     for (const char* file : files) {
         SCOPED_TRACE(file);
         LogCapture capture;
