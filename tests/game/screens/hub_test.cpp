@@ -344,6 +344,28 @@ TEST_F(HubTest, PastTheThirdCustomerTheLowestNumberOutsideEntersNext) {
     EXPECT_FALSE(hub->customerOutside(1));
 }
 
+TEST_F(HubTest, LumiAndTheYellowCharacterKeepBusy) {
+    // The yellow character always has a mood or "Idle" queued after what it plays.
+    for (int i = 0; i < 600; i += 37) {
+        frames(37);
+        engine::TrackEntry* current = hub->yellowCharacter()->getCurrent(1);
+        ASSERT_NE(current, nullptr);
+        ASSERT_NE(current->next(), nullptr);
+    }
+    // Lumi's idle every 5 s from 2 s: one of seven moves, then two more queued on the same track.
+    const std::set<std::string> moves = {"Lipsing_EB", "Random_1", "Random_2_1", "Up",
+                                         "Random_3",   "Right",    "Left"};
+    markStart();
+    for (int k = 0; k < 3; ++k) {
+        waitUntil(2.0 + 5.0 * k + 0.05);
+        engine::TrackEntry* current = hub->heroine()->getCurrent(1);
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(moves.count(current->animationName()), 1u) << current->animationName();
+        ASSERT_NE(current->next(), nullptr);
+        ASSERT_NE(current->next()->next(), nullptr);
+    }
+}
+
 TEST_F(HubTest, AfterFloorCleaningThePuddleIsGone) {
     IsWaterClean = true;
     frames(1);

@@ -286,6 +286,24 @@ TEST_F(TitleTest, PlayLeadsToTheHubThroughTheRoundTransitionWithInputOff) {
     EXPECT_EQ(director().sceneStack().size(), 1u);
 }
 
+TEST_F(TitleTest, LumiLooksAroundAfterEachIdle) {
+    float idle = 0.0f;
+    for (const auto& animation : title->heroine()->data()->animations())
+        if (animation.name == "Idle") idle = animation.duration;
+    ASSERT_GT(idle, 0.0f);
+    const std::set<std::string> moods = {"Left", "Right", "Lookaround", "Idle_EB"};
+    for (double at : {idle + 0.05, idle + 6.5 + 0.05}) {
+        waitUntil(at);
+        engine::TrackEntry* current = title->heroine()->getCurrent(1);
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(moods.count(current->animationName()), 1u) << current->animationName();
+        ASSERT_NE(current->next(), nullptr);
+        EXPECT_EQ(current->next()->animationName(), "Idle");
+        ASSERT_NE(current->next()->next(), nullptr);
+        EXPECT_EQ(current->next()->next()->animationName(), "Idle_EB");
+    }
+}
+
 TEST_F(TitleTest, BackKeyGoesToTheHostAfterOneSecond) {
     backKey();
     EXPECT_EQ(hostCalls("getInstance"), 0);
