@@ -211,7 +211,9 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nper frame (median of the repetitions)\n%8s %14s %14s %8s\n", "sprites", "scene graph",
+        // Each column is its own median, so the ratio (the median of the runs' own ratios) need not
+        // equal the quotient of the two times beside it.
+        std::printf("\nper frame, medians of the repetitions\n%8s %14s %14s %8s\n", "sprites", "scene graph",
                     "direct SDL", "ratio");
         for (const auto& [n, row] : rows_) {
             std::printf("%8d %11.1f us %11.1f us %8.3f%s\n", n, row.ours, row.direct, row.ratio,
