@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -54,10 +56,18 @@ bool savePixelsAsPNG(const std::string& path, int width, int height, const std::
         logError("cannot save picture %s: %s", path.c_str(), SDL_GetError());
         return false;
     }
-    int result = IMG_SavePNG(surface, path.c_str());
+    // Written beside the target and renamed over it, so a failed save never leaves half a picture.
+    const std::string temporary = path + ".part";
+    int result = IMG_SavePNG(surface, temporary.c_str());
     SDL_FreeSurface(surface);
     if (result != 0) {
         logError("cannot save picture %s: %s", path.c_str(), IMG_GetError());
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        logError("cannot save picture %s: %s", path.c_str(), std::strerror(errno));
+        std::remove(temporary.c_str());
         return false;
     }
     return true;

@@ -41,8 +41,8 @@ private:
 // nullptr when the bytes are not a picture; `error` then says why.
 std::unique_ptr<Texture> decodePicture(const std::string& bytes, const std::string& name,
                                        std::string* error = nullptr);
-// Writes RGBA pixels (straight alpha, top row first) as a PNG file. Logs and returns false on
-// failure.
+// Writes RGBA pixels (straight alpha, top row first) as a PNG file, all or nothing (a temporary
+// file renamed into place). Logs and returns false on failure.
 bool savePixelsAsPNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
 
 class TextureCache {

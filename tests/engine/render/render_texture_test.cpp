@@ -101,6 +101,7 @@ TEST_F(RenderTextureTest, SavesAsPNGInTheWritableFolderOnly) {
     rt->end();
     ASSERT_TRUE(rt->saveToPNG("floor.png"));
     EXPECT_EQ(rt->lastSavedPath(), folder.file("floor.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("floor.png.part"))) << "no temporary file left";
     SDL_Surface* saved = IMG_Load(folder.file("floor.png").c_str());
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->w, 32);
