@@ -161,10 +161,11 @@ TrackEntry* AnimationState::start(int track, const Animation* animation, bool lo
     if (old) {
         t.previous = old->animation_;
         TrackEntry* ended = old.get();
-        retired_.push_back(std::move(old));  // queued entries go with it
+        retire(std::move(old));  // queued entries go with it
         endEntry(ended);
     }
     if (onStart_) {
+        Busy busy(busy_);
         EntryListener listener = onStart_;
         listener(raw);
     }
@@ -213,8 +214,15 @@ void AnimationState::clearTrack(int track) {
     std::unique_ptr<TrackEntry> old = std::move(found->second.current);
     found->second.previous = nullptr;  // the pose stays as it is
     TrackEntry* ended = old.get();
-    retired_.push_back(std::move(old));
+    retire(std::move(old));
     endEntry(ended);
+}
+
+void AnimationState::retire(std::unique_ptr<TrackEntry> entry) {
+    // A state that is never updated (its node is off stage) keeps only the latest few.
+    constexpr size_t kKeep = 16;
+    if (busy_ == 0 && retired_.size() >= kKeep) retired_.erase(retired_.begin(), retired_.end() - (kKeep - 1));
+    retired_.push_back(std::move(entry));
 }
 
 void AnimationState::clearTracks() {
@@ -230,6 +238,7 @@ std::vector<int> AnimationState::activeTracks() const {
 
 void AnimationState::endEntry(TrackEntry* entry) {
     if (!onEnd_) return;
+    Busy busy(busy_);
     EntryListener listener = onEnd_;
     listener(entry);
 }
@@ -247,7 +256,8 @@ void AnimationState::fireEvents(TrackEntry* entry, float from, float to) {
 }
 
 void AnimationState::update(float dt) {
-    retired_.clear();
+    if (busy_ == 0) retired_.clear();
+    Busy busy(busy_);
     const float delta = std::max(0.0f, dt * timeScale_);
     for (int track : activeTracks()) {
         TrackEntry* entry = getCurrent(track);
@@ -296,7 +306,7 @@ void AnimationState::update(float dt) {
             t.current = std::move(old->next_);
             t.previous = old->animation_;
             TrackEntry* ended = old.get();
-            retired_.push_back(std::move(old));
+            retire(std::move(old));
             endEntry(ended);
             if (getCurrent(track) != next) break;
             if (onStart_) {

@@ -95,6 +95,7 @@ private:
     };
     TrackEntry* start(int track, const Animation* animation, bool loop);
     void endEntry(TrackEntry* entry);
+    void retire(std::unique_ptr<TrackEntry> entry);
     void fireEvents(TrackEntry* entry, float from, float to);
 
     std::shared_ptr<const SkeletonData> data_;
@@ -102,6 +103,13 @@ private:
     // Entries that stopped being current live until the next update, so pointers handed to
     // listeners and callers stay valid for the rest of the frame.
     std::vector<std::unique_ptr<TrackEntry>> retired_;
+    // Listener calls and updates in progress: entries they may still hold are not freed meanwhile.
+    int busy_ = 0;
+    struct Busy {
+        int& depth;
+        explicit Busy(int& d) : depth(d) { ++depth; }
+        ~Busy() { --depth; }
+    };
     float timeScale_ = 1.0f;
     EntryListener onStart_, onComplete_, onEnd_;
     EventListener onEvent_;

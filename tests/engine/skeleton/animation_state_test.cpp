@@ -188,6 +188,26 @@ TEST_F(AnimationStateTest, ListenersAndTimeScale) {
     EXPECT_EQ(current(), "walk");
 }
 
+TEST_F(AnimationStateTest, EntriesStayValidWhileListenersReplaceThem) {
+    // Each end starts another entry from inside the listener, forty deep, without an update.
+    int depth = 0;
+    std::vector<std::string> seen;
+    state->setEndListener([&](TrackEntry* ended) {
+        if (depth < 40) {
+            ++depth;
+            state->setAnimation(0, depth % 2 ? "walk" : "idle", false);
+        }
+        seen.push_back(ended->animationName());  // still readable after the nested replace
+    });
+    state->setAnimation(0, "grow", false);
+    state->setAnimation(0, "idle", false);
+    EXPECT_EQ(depth, 40);
+    ASSERT_EQ(seen.size(), 41u);
+    EXPECT_EQ(seen.back(), "grow");
+    step(1);
+    EXPECT_EQ(current(), "idle");
+}
+
 TEST_F(AnimationStateTest, UnknownNamesChangeNothing) {
     state->setAnimation(0, "walk", false);
     LogCapture capture;
