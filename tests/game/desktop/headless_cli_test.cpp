@@ -10,12 +10,15 @@
 #include <fcntl.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/render/texture.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -200,6 +203,29 @@ TEST_F(HeadlessCli, StoreOptionKeepsTheSettingsAndTheTemporaryStoreLeavesNothing
     json fresh = json::parse(readFile(tmp.file("fresh.json")));
     EXPECT_FALSE(fresh["settings"].contains("MyMultiLanguageID"));
     EXPECT_TRUE(fs::is_empty(tmp.file("tmp")));
+}
+
+// Real art replaces a pack file by name: the folder given is searched first.
+TEST_F(HeadlessCli, AssetsFolderComesBeforeThePack) {
+    fs::create_directory(tmp.file("art"));
+    ASSERT_TRUE(engine::savePixelsAsPNG(tmp.file("art/Splash.png"), 64, 48, std::vector<uint8_t>(64 * 48 * 4, 200)));
+    ProgramRun run = script("wait 0.1\ndump state.json\n", {"--assets", tmp.file("art")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The splash picture's size is the picture's.
+    std::function<json(const json&)> splashOf = [&](const json& node) -> json {
+        if (node.value("picture", "") == "Splash.png") return node;
+        for (const json& child : node["children"])
+            if (json found = splashOf(child); !found.is_null()) return found;
+        return nullptr;
+    };
+    json d = json::parse(readFile(tmp.file("state.json")));
+    ASSERT_FALSE(splashOf(d["scenes"][0]).is_null());
+    EXPECT_EQ(splashOf(d["scenes"][0])["size"], json::array({64.0, 48.0}));
+
+    ProgramRun plain = script("wait 0.1\ndump plain.json\n");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    json p = json::parse(readFile(tmp.file("plain.json")));
+    EXPECT_NE(splashOf(p["scenes"][0])["size"], json::array({64.0, 48.0}));
 }
 
 TEST_F(HeadlessCli, TwoRunsOfOneScriptGiveTheSameBytes) {
