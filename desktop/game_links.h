@@ -20,8 +20,6 @@ public:
     AppHandlers(const AppHandlers&) = delete;
     AppHandlers& operator=(const AppHandlers&) = delete;
 
-    // False when this build has no launch handler (the session then logs and shows nothing).
-    static bool available();
     bool didFinishLaunching();
     void didEnterBackground();
     void willEnterForeground();

@@ -16,10 +16,13 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/input/event_dispatcher.h"
+#include "engine/particles/particle_system.h"
 #include "engine/render/label.h"
 #include "engine/render/sprite.h"
+#include "engine/skeleton/skeleton_animation.h"
 #include "engine/storage/settings_store.h"
 #include "game/desktop/small_scene.h"
+#include "physics/debug_draw.h"
 #include "support/game_driver.h"
 
 namespace fs = std::filesystem;
@@ -344,8 +347,6 @@ TEST(GameDriver, MissingAssetsAreListed) {
     EXPECT_EQ(game.missingAssets(), std::vector<std::string>{"nowhere.png"});
 }
 
-#if __has_include("physics/debug_draw.h")
-#include "physics/debug_draw.h"
 
 TEST(GameDriver, PhysicsDebugSwitchLastsForTheSession) {
     {
@@ -360,11 +361,6 @@ TEST(GameDriver, PhysicsDebugSwitchLastsForTheSession) {
     GameDriver game(smallOptions(seen));
     EXPECT_FALSE(physicsDebugDrawEnabled());
 }
-#endif
-
-#if __has_include("engine/skeleton/skeleton_animation.h") && __has_include("engine/particles/particle_system.h")
-#include "engine/particles/particle_system.h"
-#include "engine/skeleton/skeleton_animation.h"
 
 // Skeletons and particle systems add their own fields (from the pack's title skeleton and sky).
 TEST(GameDriver, DumpShowsSkeletonTracksAndParticleFiles) {
@@ -397,4 +393,3 @@ TEST(GameDriver, DumpShowsSkeletonTracksAndParticleFiles) {
     EXPECT_EQ(sky["active"], true);
     EXPECT_EQ(d["missing_assets"], json::array());
 }
-#endif

@@ -165,10 +165,8 @@ TEST_F(HeadlessCli, BadCommandLinesAreStatus2) {
 }
 
 TEST_F(HeadlessCli, WildInputIsNotAScriptError) {
-    std::string hostCalls;
-#if __has_include("app/host_bridge.h")
-    hostCalls = "host ScaleMyView not-a-number\nhost getMoreAppExtras \"\"\nhost PauseView\nhost ResumeView\n";
-#endif
+    const std::string hostCalls =
+        "host ScaleMyView not-a-number\nhost getMoreAppExtras \"\"\nhost PauseView\nhost ResumeView\n";
     ProgramRun run = script(
         "launch\n"
         "tap -5000 99999\n"

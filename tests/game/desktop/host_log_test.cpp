@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#if __has_include("app/host_bridge.h") && __has_include("app/globals.h")
-
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/host_bridge.h"
+#include "app/platform_services.h"
 #include "game/desktop/small_scene.h"
 #include "support/game_driver.h"
 
@@ -102,9 +101,6 @@ TEST(GameDriver, HostArgumentsThatDoNotFitAreAScriptError) {
               "play.txt:1: host isMoreAppShowFromService: the arguments do not fit this entry (see the log)");
 }
 
-#if __has_include("desktop/desktop_host.h")
-#include "app/platform_services.h"
-
 TEST(GameDriver, PlatformLogOfTheDesktopHost) {
     Seen seen;
     GameDriver game(smallOptions(seen));
@@ -122,6 +118,3 @@ TEST(GameDriver, PlatformLogOfTheDesktopHost) {
     EXPECT_EQ(p["quit_requested"], true);
     EXPECT_EQ(game.dump()["settings"]["isAdColonyAdAvailable"]["value"], true);
 }
-#endif
-
-#endif

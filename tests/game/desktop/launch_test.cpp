@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#if __has_include("app/app_delegate.h") && __has_include("screens/title/main_screen.h")
-
 #include "support/game_driver.h"
 
 using lumi::testing::GameDriver;
@@ -68,5 +66,3 @@ TEST(GameLaunch, BackgroundSilencesAndForegroundRestores) {
     EXPECT_EQ(back["audio"]["effects_volume"], 1.0);
     EXPECT_DOUBLE_EQ(back["time"].get<double>(), 3.0167);
 }
-
-#endif
