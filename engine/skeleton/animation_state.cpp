@@ -25,16 +25,31 @@ float wrapDegrees(float d) {
     return d;
 }
 
+void resetBoneProperty(const BoneTimeline& tl, Bone& bone) {
+    const BoneData& s = *bone.data;
+    const bool x = tl.channels & 1, y = tl.channels & 2;
+    switch (tl.kind) {
+        case BoneTimeline::Rotate: bone.rotation = s.rotation; break;
+        case BoneTimeline::Translate:
+            if (x) bone.x = s.x;
+            if (y) bone.y = s.y;
+            break;
+        case BoneTimeline::Scale:
+            if (x) bone.scaleX = s.scaleX;
+            if (y) bone.scaleY = s.scaleY;
+            break;
+        case BoneTimeline::Shear:
+            if (x) bone.shearX = s.shearX;
+            if (y) bone.shearY = s.shearY;
+            break;
+    }
+}
+
 void applyBoneTimeline(const BoneTimeline& tl, Bone& bone, float time) {
     const BoneData& setup = *bone.data;
     float v[2];
     if (time < tl.keys.front().time) {
-        switch (tl.kind) {
-            case BoneTimeline::Rotate: bone.rotation = setup.rotation; break;
-            case BoneTimeline::Translate: bone.x = setup.x, bone.y = setup.y; break;
-            case BoneTimeline::Scale: bone.scaleX = setup.scaleX, bone.scaleY = setup.scaleY; break;
-            case BoneTimeline::Shear: bone.shearX = setup.shearX, bone.shearY = setup.shearY; break;
-        }
+        resetBoneProperty(tl, bone);
         return;
     }
     size_t i = keyAt(tl.keys, time);
@@ -52,11 +67,21 @@ void applyBoneTimeline(const BoneTimeline& tl, Bone& bone, float time) {
             v[c] = k0.value[c] + diff * k0.curve[c].apply(t);
         }
     }
+    const bool x = tl.channels & 1, y = tl.channels & 2;
     switch (tl.kind) {
         case BoneTimeline::Rotate: bone.rotation = setup.rotation + v[0]; break;
-        case BoneTimeline::Translate: bone.x = setup.x + v[0], bone.y = setup.y + v[1]; break;
-        case BoneTimeline::Scale: bone.scaleX = setup.scaleX * v[0], bone.scaleY = setup.scaleY * v[1]; break;
-        case BoneTimeline::Shear: bone.shearX = setup.shearX + v[0], bone.shearY = setup.shearY + v[1]; break;
+        case BoneTimeline::Translate:
+            if (x) bone.x = setup.x + v[0];
+            if (y) bone.y = setup.y + v[1];
+            break;
+        case BoneTimeline::Scale:
+            if (x) bone.scaleX = setup.scaleX * v[0];
+            if (y) bone.scaleY = setup.scaleY * v[1];
+            break;
+        case BoneTimeline::Shear:
+            if (x) bone.shearX = setup.shearX + v[0];
+            if (y) bone.shearY = setup.shearY + v[1];
+            break;
     }
 }
 
@@ -105,16 +130,7 @@ void applyAnimation(const Animation& animation, Skeleton& skeleton, float time) 
 void resetAnimatedProperties(const Animation& animation, Skeleton& skeleton) {
     auto& bones = skeleton.bones();
     auto& slots = skeleton.slots();
-    for (const BoneTimeline& tl : animation.bones) {
-        Bone& bone = bones[static_cast<size_t>(tl.bone)];
-        const BoneData& s = *bone.data;
-        switch (tl.kind) {
-            case BoneTimeline::Rotate: bone.rotation = s.rotation; break;
-            case BoneTimeline::Translate: bone.x = s.x, bone.y = s.y; break;
-            case BoneTimeline::Scale: bone.scaleX = s.scaleX, bone.scaleY = s.scaleY; break;
-            case BoneTimeline::Shear: bone.shearX = s.shearX, bone.shearY = s.shearY; break;
-        }
-    }
+    for (const BoneTimeline& tl : animation.bones) resetBoneProperty(tl, bones[static_cast<size_t>(tl.bone)]);
     for (const AttachmentTimeline& tl : animation.attachments)
         skeleton.setAttachment(tl.slot, slots[static_cast<size_t>(tl.slot)].data().attachment);
     for (const ColorTimeline& tl : animation.colors) {

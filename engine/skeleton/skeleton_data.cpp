@@ -509,30 +509,42 @@ private:
     void readBoneTimeline(Animation& anim, int bone, const std::string& kind, const json& keys) {
         BoneTimeline tl;
         tl.bone = bone;
-        int channels = 2;
+        int channels = 2;  // values read per key
         float def = 0, mul = 1;
-        if (kind == "rotate") {
+        std::string base = kind;
+        if (kind.size() > 1 && (kind.back() == 'x' || kind.back() == 'y') && kind != "x" && kind != "y") {
+            // 4.x: translatex, scaley ... one axis, its value under "value"
+            base = kind.substr(0, kind.size() - 1);
+            tl.channels = kind.back() == 'x' ? 1 : 2;
+            channels = 1;
+        }
+        if (base == "rotate" && tl.channels == 3) {
             tl.kind = BoneTimeline::Rotate;
             channels = 1;
-        } else if (kind == "translate") {
+        } else if (base == "translate") {
             tl.kind = BoneTimeline::Translate;
             mul = scale_;
-        } else if (kind == "scale") {
+        } else if (base == "scale") {
             tl.kind = BoneTimeline::Scale;
             def = 1;
-        } else if (kind == "shear") {
+        } else if (base == "shear") {
             tl.kind = BoneTimeline::Shear;
         } else {
-            return;  // 4.x split channels (translatex ...) and unknown kinds: not read
+            return;  // unknown kinds are not read
         }
         if (!keys.is_array()) throw ReadError{"animation \"" + anim.name + "\": a bone timeline is not an array"};
+        // Where a one-value key's value goes: channel 0 for x (and rotate), 1 for y.
+        const int slot = tl.channels == 2 ? 1 : 0;
         std::vector<float> times;
         for (const json& k : keys) {
             if (!k.is_object()) throw ReadError{"animation \"" + anim.name + "\": a key is not an object"};
             BoneKey key;
             key.time = keyTime(k);
-            if (channels == 1) {
+            if (tl.kind == BoneTimeline::Rotate) {
                 key.value[0] = num(k, "angle", num(k, "value", 0));
+            } else if (channels == 1) {
+                key.value[0] = key.value[1] = def;
+                key.value[slot] = num(k, "value", def) * mul;
             } else {
                 key.value[0] = num(k, "x", def) * mul;
                 key.value[1] = num(k, "y", def) * mul;
@@ -542,10 +554,15 @@ private:
         }
         requireSortedTimes(times, "animation \"" + anim.name + "\"");
         for (size_t i = 0; i < tl.keys.size(); ++i) {
-            const BoneKey& next = i + 1 < tl.keys.size() ? tl.keys[i + 1] : tl.keys[i];
-            readCurve(keys[i], tl.keys[i].curve, channels, tl.keys[i].time, next.time, tl.keys[i].value,
-                      next.value);
-            if (channels == 1) tl.keys[i].curve[1] = tl.keys[i].curve[0];
+            BoneKey& key = tl.keys[i];
+            const BoneKey& next = i + 1 < tl.keys.size() ? tl.keys[i + 1] : key;
+            if (channels == 1) {
+                Curve curve;
+                readCurve(keys[i], &curve, 1, key.time, next.time, &key.value[slot], &next.value[slot]);
+                key.curve[0] = key.curve[1] = curve;
+            } else {
+                readCurve(keys[i], key.curve, 2, key.time, next.time, key.value, next.value);
+            }
         }
         if (!tl.keys.empty()) {
             anim.duration = std::max(anim.duration, tl.keys.back().time);

@@ -107,6 +107,7 @@ struct BoneKey {
 struct BoneTimeline {
     enum Kind { Rotate, Translate, Scale, Shear } kind = Rotate;
     int bone = 0;
+    int channels = 3;          // bit 1: x, bit 2: y (4.x has timelines for one axis)
     std::vector<BoneKey> keys;
 };
 

@@ -151,6 +151,18 @@ TEST_F(SkeletonDataTest, ScaleMultipliesAndShearAddsFromSetup) {
     EXPECT_NEAR(end->findBone("arm")->shearX, 10.0f, 1e-5);
 }
 
+TEST_F(SkeletonDataTest, OneAxisTimelinesOf4xTouchOnlyTheirAxis) {
+    auto data = hero("hero4.json");
+    ASSERT_NE(data, nullptr);
+    EXPECT_FLOAT_EQ(data->findAnimation("slide")->duration, 1.0f);
+    auto skeleton = posed(data, "slide", 0.5f);
+    const Bone* body = skeleton->findBone("body");
+    EXPECT_NEAR(body->x, 10.0f + 15.0f, 1e-4);
+    EXPECT_NEAR(body->y, 20.0f, 1e-4);
+    EXPECT_NEAR(body->scaleX, 1.0f, 1e-5);
+    EXPECT_NEAR(body->scaleY, 2.0f, 1e-5);
+}
+
 TEST_F(SkeletonDataTest, AttachmentAndColourKeys) {
     auto data = hero();
     ASSERT_NE(data, nullptr);
