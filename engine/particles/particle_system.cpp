@@ -437,7 +437,6 @@ void ParticleSystem::draw(DrawList& list, const DrawState& state) {
 void ParticleSystem::describe(nlohmann::json& out) const {
     out["file"] = fileName_;
     out["active"] = active_;
-    out["particles"] = particleCount();
 }
 
 }  // namespace engine

@@ -112,6 +112,42 @@ TEST_F(ParticleTest, EmitsAtMaxOverLifeUntilItsDurationThenDiesOut) {
     EXPECT_EQ(burst->parent(), scene);  // not removed unless asked
 }
 
+TEST_F(ParticleTest, DrawsEachParticleAsAQuadWithItsSizeSpinAndColour) {
+    // burst.plist: size 16 -> 4, spin 0 -> 90 degrees, alpha 1 -> 0 over a 1 s life.
+    ParticleSystem* burst = add(ParticleSystem::create("burst.plist"));
+    burst->setPosition(200.0f, 100.0f);
+    burst->setOpacity(255);
+    frames(1);
+    burst->stopSystem();
+    ASSERT_EQ(burst->particleCount(), 1);
+    frames(19);  // a third of its life
+    DrawList list;
+    scene->visit(list, DrawState{});
+    ASSERT_EQ(list.vertices().size(), 6u);
+    EXPECT_EQ(list.sortedCommands()[0].texture, burst->texture());
+    std::vector<Vec2> corners;
+    for (const Vertex& v : list.vertices()) {
+        EXPECT_NEAR(v.color.a, 170, 2);
+        EXPECT_EQ(v.color.r, 255);
+        bool known = false;
+        for (Vec2 c : corners) known = known || c.distance(v.position) < 1e-3f;
+        if (!known) corners.push_back(v.position);
+    }
+    ASSERT_EQ(corners.size(), 4u);
+    // A square of side 12 turned 30 degrees clockwise: its edges run at -30 and 60 degrees.
+    int edges = 0;
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t j = i + 1; j < 4; ++j) {
+            Vec2 d = corners[j] - corners[i];
+            if (std::fabs(d.length() - 12.0f) > 0.05f) continue;
+            ++edges;
+            float angle = radiansToDegrees(std::atan2(d.y, d.x));
+            angle = std::fmod(angle + 360.0f, 180.0f);  // direction without sense
+            EXPECT_TRUE(std::fabs(angle - 150.0f) < 0.5f || std::fabs(angle - 60.0f) < 0.5f) << angle;
+        }
+    EXPECT_EQ(edges, 4);
+}
+
 TEST_F(ParticleTest, ParticlesDieAtTheirLifespan) {
     ParticleSystem* system = add(ParticleSystem::createWithDictionary(still(60, 0.5, -1.0), "still"));
     frames(1);
