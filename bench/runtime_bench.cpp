@@ -38,14 +38,15 @@ std::string skeletonJson() {
         std::string b = "b" + std::to_string(i);
         slots += std::string(i ? "," : "") + "{\"name\":\"s" + std::to_string(i) + "\",\"bone\":\"" + b +
                  "\",\"attachment\":\"part\"}";
-        skin += std::string(i ? "," : "") + "\"s" + std::to_string(i) + "\":{\"part\":{\"width\":16,\"height\":8}}";
+        skin += std::string(i ? "," : "") + "\"s" + std::to_string(i) +
+                "\":{\"part\":{\"width\":16,\"height\":8}}";
         timelines += std::string(i ? "," : "") + "\"" + b +
                      "\":{\"rotate\":[{\"angle\":0,\"curve\":0.25,\"c3\":0.75},{\"time\":0.5,\"angle\":20},"
                      "{\"time\":1,\"angle\":0}],\"translate\":[{\"x\":0},{\"time\":1,\"x\":3}]}";
     }
     return "{\"skeleton\":{\"spine\":\"3.8.99\"},\"bones\":[" + bones + "],\"slots\":[" + slots +
-           "],\"skins\":[{\"name\":\"default\",\"attachments\":{" + skin + "}}],\"animations\":{\"wave\":{\"bones\":{" +
-           timelines + "}}}}";
+           "],\"skins\":[{\"name\":\"default\",\"attachments\":{" + skin +
+           "}}],\"animations\":{\"wave\":{\"bones\":{" + timelines + "}}}}";
 }
 
 ValueMap emitterDefinition() {
@@ -80,9 +81,11 @@ World build() {
     setLogToStderr(false);
     Director::instance().reset();
     TextureCache::instance().clear();
-    TextureCache::instance().add("bench.png", std::make_unique<Texture>(64, 64, std::vector<uint8_t>(64 * 64 * 4, 255), "bench.png"));
-    TextureCache::instance().add("bench_particle.png",
-                                 std::make_unique<Texture>(8, 8, std::vector<uint8_t>(8 * 8 * 4, 255), "bench_particle.png"));
+    TextureCache::instance().add(
+        "bench.png", std::make_unique<Texture>(64, 64, std::vector<uint8_t>(64 * 64 * 4, 255), "bench.png"));
+    TextureCache::instance().add(
+        "bench_particle.png",
+        std::make_unique<Texture>(8, 8, std::vector<uint8_t>(8 * 8 * 4, 255), "bench_particle.png"));
     std::string error;
     auto atlas = Atlas::parse("bench.png\nsize: 64,64\npart\n  xy: 0,0\n  size: 16,8\n", "", error);
     std::shared_ptr<const SkeletonData> data = SkeletonData::parse(skeletonJson(), atlas, 1.0f, error);
@@ -101,7 +104,8 @@ World build() {
         world.skeletons.push_back(s);
     }
     for (int i = 0; i < kEmitters; ++i) {
-        ParticleSystem* p = world.scene->addChild(ParticleSystem::createWithDictionary(emitterDefinition(), "bench.plist"), 0);
+        ParticleSystem* p = world.scene->addChild(
+            ParticleSystem::createWithDictionary(emitterDefinition(), "bench.plist"), 0);
         p->setPosition(150.0f + 180.0f * i, 500.0f);
         world.emitters.push_back(p);
     }

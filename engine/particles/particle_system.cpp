@@ -4,8 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include <nlohmann/json.hpp>
 #include <zlib.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/director.h"
 #include "engine/core/log.h"
@@ -208,12 +208,12 @@ bool ParticleSystem::init(const ValueMap& d, std::string& error) {
     startSpinVar_ = numberOf(d, "rotationStartVariance");
     endSpin_ = numberOf(d, "rotationEnd");
     endSpinVar_ = numberOf(d, "rotationEndVariance");
-    startColor_ = {numberOf(d, "startColorRed"), numberOf(d, "startColorGreen"), numberOf(d, "startColorBlue"),
-                   numberOf(d, "startColorAlpha")};
+    startColor_ = {numberOf(d, "startColorRed"), numberOf(d, "startColorGreen"),
+                   numberOf(d, "startColorBlue"), numberOf(d, "startColorAlpha")};
     startColorVar_ = {numberOf(d, "startColorVarianceRed"), numberOf(d, "startColorVarianceGreen"),
                       numberOf(d, "startColorVarianceBlue"), numberOf(d, "startColorVarianceAlpha")};
-    endColor_ = {numberOf(d, "finishColorRed"), numberOf(d, "finishColorGreen"), numberOf(d, "finishColorBlue"),
-                 numberOf(d, "finishColorAlpha")};
+    endColor_ = {numberOf(d, "finishColorRed"), numberOf(d, "finishColorGreen"),
+                 numberOf(d, "finishColorBlue"), numberOf(d, "finishColorAlpha")};
     endColorVar_ = {numberOf(d, "finishColorVarianceRed"), numberOf(d, "finishColorVarianceGreen"),
                     numberOf(d, "finishColorVarianceBlue"), numberOf(d, "finishColorVarianceAlpha")};
     gravity_ = {numberOf(d, "gravityx"), numberOf(d, "gravityy")};
@@ -234,7 +234,8 @@ bool ParticleSystem::init(const ValueMap& d, std::string& error) {
                              static_cast<int>(numberOf(d, "blendFuncDestination", 771)));
 
     // A whole life's worth of particles alive at once when emitting steadily.
-    emissionRate_ = life_ > 0.0f ? static_cast<float>(maxParticles_) / life_ : static_cast<float>(maxParticles_);
+    emissionRate_ =
+        life_ > 0.0f ? static_cast<float>(maxParticles_) / life_ : static_cast<float>(maxParticles_);
 
     // The picture: the named file next to the plist, else the embedded copy.
     FileUtils& files = FileUtils::instance();
@@ -242,8 +243,10 @@ bool ParticleSystem::init(const ValueMap& d, std::string& error) {
     std::string texturePath;
     if (!textureName.empty()) {
         const std::string beside = folderOf(fileName_) + textureName;
-        if (files.exists(beside)) texturePath = beside;
-        else if (files.exists(textureName)) texturePath = textureName;
+        if (files.exists(beside))
+            texturePath = beside;
+        else if (files.exists(textureName))
+            texturePath = textureName;
     }
     if (!texturePath.empty()) {
         texture_ = TextureCache::instance().get(texturePath);
@@ -306,11 +309,14 @@ void ParticleSystem::emitOne() {
     p.timeToLive = std::max(0.0f, vary(life_, lifeVar_));
     const float life = std::max(p.timeToLive, 1e-6f);
     p.pos = {posVar_.x * rnd.minusOneToOne(), posVar_.y * rnd.minusOneToOne()};
-    if (positionType_ == PositionType::Free) p.start = emitterWorldPosition();
-    else if (positionType_ == PositionType::Relative) p.start = position();
+    if (positionType_ == PositionType::Free)
+        p.start = emitterWorldPosition();
+    else if (positionType_ == PositionType::Relative)
+        p.start = position();
 
-    Color4F start{clamp01(vary(startColor_.r, startColorVar_.r)), clamp01(vary(startColor_.g, startColorVar_.g)),
-                  clamp01(vary(startColor_.b, startColorVar_.b)), clamp01(vary(startColor_.a, startColorVar_.a))};
+    Color4F start{
+        clamp01(vary(startColor_.r, startColorVar_.r)), clamp01(vary(startColor_.g, startColorVar_.g)),
+        clamp01(vary(startColor_.b, startColorVar_.b)), clamp01(vary(startColor_.a, startColorVar_.a))};
     Color4F end{clamp01(vary(endColor_.r, endColorVar_.r)), clamp01(vary(endColor_.g, endColorVar_.g)),
                 clamp01(vary(endColor_.b, endColorVar_.b)), clamp01(vary(endColor_.a, endColorVar_.a))};
     p.color = start;
@@ -399,8 +405,10 @@ std::vector<Vec2> ParticleSystem::particlePositions() const {
     const AffineTransform parentWorld = world * nodeToParentTransform().inverted();
     for (const Particle& p : particles_) {
         Vec2 shift;
-        if (positionType_ == PositionType::Free) shift = p.start - origin;
-        else if (positionType_ == PositionType::Relative) shift = parentWorld.applyVector(p.start - position());
+        if (positionType_ == PositionType::Free)
+            shift = p.start - origin;
+        else if (positionType_ == PositionType::Relative)
+            shift = parentWorld.applyVector(p.start - position());
         out.push_back(toNode.apply(world.apply(p.pos) + shift));
     }
     return out;
@@ -415,8 +423,10 @@ void ParticleSystem::draw(DrawList& list, const DrawState& state) {
     // Sizes follow the emitter's own scale: the linear part of its world transform.
     for (const Particle& p : particles_) {
         Vec2 shift;
-        if (positionType_ == PositionType::Free) shift = p.start - origin;
-        else if (positionType_ == PositionType::Relative) shift = parentWorld.applyVector(p.start - position());
+        if (positionType_ == PositionType::Free)
+            shift = p.start - origin;
+        else if (positionType_ == PositionType::Relative)
+            shift = parentWorld.applyVector(p.start - position());
         const float a = clamp01(p.color.a) * state.opacity;
         if (a <= 0.0f || p.size <= 0.0f) continue;
         const Color4B c{toByte(p.color.r * tr), toByte(p.color.g * tg), toByte(p.color.b * tb), toByte(a)};

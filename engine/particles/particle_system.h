@@ -29,7 +29,7 @@ public:
 
     static std::unique_ptr<ParticleSystem> create(const std::string& plistFile);
     // From an already read definition; `fileName` names it in logs and dumps and locates
-    // textureFileName. nullptr-free: an unusable definition gives an empty system.
+    // textureFileName. Never nullptr: an unusable definition gives an empty system.
     static std::unique_ptr<ParticleSystem> createWithDictionary(const ValueMap& definition,
                                                                 const std::string& fileName);
 
@@ -79,10 +79,10 @@ private:
     Vec2 emitterWorldPosition() const;
 
     struct Particle {
-        Vec2 pos;            // offset from where the emitter's origin was at birth (Free/Relative)
-                             // or from its origin now (Grouped), in the emitter's space
-        Vec2 start;          // the emitter's position at birth (Free: world; Relative: parent)
-        Vec2 dir;            // gravity mode velocity
+        Vec2 pos;    // offset from where the emitter's origin was at birth (Free/Relative)
+                     // or from its origin now (Grouped), in the emitter's space
+        Vec2 start;  // the emitter's position at birth (Free: world; Relative: parent)
+        Vec2 dir;    // gravity mode velocity
         float radialAccel = 0, tangentialAccel = 0;
         float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;  // radial mode
         Color4F color, deltaColor;

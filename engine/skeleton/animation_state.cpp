@@ -13,8 +13,8 @@ namespace {
 // Index of the last key at or before `time` (keys sorted by time; time >= keys[0].time).
 template <class Key>
 size_t keyAt(const std::vector<Key>& keys, float time) {
-    auto it = std::upper_bound(keys.begin(), keys.end(), time,
-                               [](float t, const Key& k) { return t < k.time; });
+    auto it =
+        std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Key& k) { return t < k.time; });
     return static_cast<size_t>(it - keys.begin()) - 1;
 }
 
@@ -29,7 +29,9 @@ void resetBoneProperty(const BoneTimeline& tl, Bone& bone) {
     const BoneData& s = *bone.data;
     const bool x = tl.channels & 1, y = tl.channels & 2;
     switch (tl.kind) {
-        case BoneTimeline::Rotate: bone.rotation = s.rotation; break;
+        case BoneTimeline::Rotate:
+            bone.rotation = s.rotation;
+            break;
         case BoneTimeline::Translate:
             if (x) bone.x = s.x;
             if (y) bone.y = s.y;
@@ -69,7 +71,9 @@ void applyBoneTimeline(const BoneTimeline& tl, Bone& bone, float time) {
     }
     const bool x = tl.channels & 1, y = tl.channels & 2;
     switch (tl.kind) {
-        case BoneTimeline::Rotate: bone.rotation = setup.rotation + v[0]; break;
+        case BoneTimeline::Rotate:
+            bone.rotation = setup.rotation + v[0];
+            break;
         case BoneTimeline::Translate:
             if (x) bone.x = setup.x + v[0];
             if (y) bone.y = setup.y + v[1];
@@ -114,16 +118,21 @@ void applyColorTimeline(const ColorTimeline& tl, Slot& slot, float time) {
 void applyAnimation(const Animation& animation, Skeleton& skeleton, float time) {
     auto& bones = skeleton.bones();
     auto& slots = skeleton.slots();
-    for (const BoneTimeline& tl : animation.bones) applyBoneTimeline(tl, bones[static_cast<size_t>(tl.bone)], time);
+    for (const BoneTimeline& tl : animation.bones)
+        applyBoneTimeline(tl, bones[static_cast<size_t>(tl.bone)], time);
     for (const AttachmentTimeline& tl : animation.attachments) {
-        const std::string& name = time < tl.keys.front().time ? slots[static_cast<size_t>(tl.slot)].data().attachment
-                                                                : tl.keys[keyAt(tl.keys, time)].name;
+        const std::string& name = time < tl.keys.front().time
+                                      ? slots[static_cast<size_t>(tl.slot)].data().attachment
+                                      : tl.keys[keyAt(tl.keys, time)].name;
         skeleton.setAttachment(tl.slot, name);
     }
-    for (const ColorTimeline& tl : animation.colors) applyColorTimeline(tl, slots[static_cast<size_t>(tl.slot)], time);
+    for (const ColorTimeline& tl : animation.colors)
+        applyColorTimeline(tl, slots[static_cast<size_t>(tl.slot)], time);
     if (!animation.drawOrder.empty()) {
-        if (time < animation.drawOrder.front().time) skeleton.setDrawOrder({});
-        else skeleton.setDrawOrder(animation.drawOrder[keyAt(animation.drawOrder, time)].order);
+        if (time < animation.drawOrder.front().time)
+            skeleton.setDrawOrder({});
+        else
+            skeleton.setDrawOrder(animation.drawOrder[keyAt(animation.drawOrder, time)].order);
     }
 }
 
@@ -135,8 +144,9 @@ void resetAnimatedProperties(const Animation& animation, Skeleton& skeleton) {
         skeleton.setAttachment(tl.slot, slots[static_cast<size_t>(tl.slot)].data().attachment);
     for (const ColorTimeline& tl : animation.colors) {
         Slot& slot = slots[static_cast<size_t>(tl.slot)];
-        if (tl.setsRgb) slot.color().r = slot.data().color.r, slot.color().g = slot.data().color.g,
-                        slot.color().b = slot.data().color.b;
+        if (tl.setsRgb)
+            slot.color().r = slot.data().color.r, slot.color().g = slot.data().color.g,
+            slot.color().b = slot.data().color.b;
         if (tl.setsAlpha) slot.color().a = slot.data().color.a;
     }
     if (!animation.drawOrder.empty()) skeleton.setDrawOrder({});
@@ -158,7 +168,8 @@ AnimationState::~AnimationState() = default;
 TrackEntry* AnimationState::setAnimation(int track, const std::string& name, bool loop) {
     const Animation* animation = data_ ? data_->findAnimation(name) : nullptr;
     if (!animation) {
-        logWarning("skeleton %s has no animation \"%s\"", data_ ? data_->jsonFile().c_str() : "(none)", name.c_str());
+        logWarning("skeleton %s has no animation \"%s\"", data_ ? data_->jsonFile().c_str() : "(none)",
+                   name.c_str());
         return nullptr;
     }
     return start(track, animation, loop);
@@ -191,7 +202,8 @@ TrackEntry* AnimationState::start(int track, const Animation* animation, bool lo
 TrackEntry* AnimationState::addAnimation(int track, const std::string& name, bool loop, float delay) {
     const Animation* animation = data_ ? data_->findAnimation(name) : nullptr;
     if (!animation) {
-        logWarning("skeleton %s has no animation \"%s\"", data_ ? data_->jsonFile().c_str() : "(none)", name.c_str());
+        logWarning("skeleton %s has no animation \"%s\"", data_ ? data_->jsonFile().c_str() : "(none)",
+                   name.c_str());
         return nullptr;
     }
     if (track < 0) track = 0;
@@ -237,7 +249,8 @@ void AnimationState::clearTrack(int track) {
 void AnimationState::retire(std::unique_ptr<TrackEntry> entry) {
     // A state that is never updated (its node is off stage) keeps only the latest few.
     constexpr size_t kKeep = 16;
-    if (busy_ == 0 && retired_.size() >= kKeep) retired_.erase(retired_.begin(), retired_.end() - (kKeep - 1));
+    if (busy_ == 0 && retired_.size() >= kKeep)
+        retired_.erase(retired_.begin(), retired_.end() - (kKeep - 1));
     retired_.push_back(std::move(entry));
 }
 

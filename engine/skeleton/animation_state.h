@@ -42,11 +42,11 @@ private:
     int track_ = 0;
     bool loop_ = false;
     float trackTime_ = 0;
-    float lastEventTime_ = -1;     // animation time of the last event check
-    bool completed_ = false;       // a non-looping entry reports its end once
-    bool holdFirstUpdate_ = false; // started during a frame whose update has not run yet
-    float delay_ = 0;              // as given to addAnimation
-    float startAt_ = 0;            // previous entry's track time at which this one starts
+    float lastEventTime_ = -1;      // animation time of the last event check
+    bool completed_ = false;        // a non-looping entry reports its end once
+    bool holdFirstUpdate_ = false;  // started during a frame whose update has not run yet
+    float delay_ = 0;               // as given to addAnimation
+    float startAt_ = 0;             // previous entry's track time at which this one starts
     std::unique_ptr<TrackEntry> next_;
 };
 

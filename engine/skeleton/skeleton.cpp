@@ -27,7 +27,8 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(d
         bones_.push_back(bone);
     }
     slots_.reserve(data_->slots().size());
-    for (size_t i = 0; i < data_->slots().size(); ++i) slots_.emplace_back(&data_->slots()[i], static_cast<int>(i));
+    for (size_t i = 0; i < data_->slots().size(); ++i)
+        slots_.emplace_back(&data_->slots()[i], static_cast<int>(i));
     skin_ = data_->defaultSkin();
     skinName_ = skin_ ? skin_->name : std::string();
     // With no "default" skin the first one is all there is to show.

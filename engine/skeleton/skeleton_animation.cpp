@@ -13,13 +13,15 @@
 namespace engine {
 
 std::unique_ptr<SkeletonAnimation> SkeletonAnimation::createWithJsonFile(const std::string& jsonFile,
-                                                                         const std::string& atlasFile, float scale) {
+                                                                         const std::string& atlasFile,
+                                                                         float scale) {
     std::unique_ptr<SkeletonAnimation> node = createWithData(SkeletonData::load(jsonFile, atlasFile, scale));
     node->jsonFile_ = jsonFile;
     return node;
 }
 
-std::unique_ptr<SkeletonAnimation> SkeletonAnimation::createWithData(std::shared_ptr<const SkeletonData> data) {
+std::unique_ptr<SkeletonAnimation> SkeletonAnimation::createWithData(
+    std::shared_ptr<const SkeletonData> data) {
     std::unique_ptr<SkeletonAnimation> node(new SkeletonAnimation());
     if (!data) return node;
     node->data_ = std::move(data);
@@ -27,7 +29,8 @@ std::unique_ptr<SkeletonAnimation> SkeletonAnimation::createWithData(std::shared
     node->skeleton_ = std::make_unique<Skeleton>(node->data_);
     node->state_ = std::make_unique<AnimationState>(node->data_);
     if (const Atlas* atlas = node->data_->atlas())
-        for (const AtlasPage& page : atlas->pages()) node->pageTextures_.push_back(TextureCache::instance().get(page.file));
+        for (const AtlasPage& page : atlas->pages())
+            node->pageTextures_.push_back(TextureCache::instance().get(page.file));
     return node;
 }
 
@@ -60,7 +63,9 @@ void SkeletonAnimation::holdIfStartedBeforeUpdate(TrackEntry* entry) {
     if (director.inFrame() && lastUpdateFrame_ != director.currentFrame()) state_->holdFirstUpdate(entry);
 }
 
-TrackEntry* SkeletonAnimation::getCurrent(int track) const { return state_ ? state_->getCurrent(track) : nullptr; }
+TrackEntry* SkeletonAnimation::getCurrent(int track) const {
+    return state_ ? state_->getCurrent(track) : nullptr;
+}
 
 void SkeletonAnimation::clearTrack(int track) {
     if (state_) state_->clearTrack(track);
@@ -103,9 +108,13 @@ float SkeletonAnimation::animationDuration(const std::string& name) const {
 
 // --- pose ------------------------------------------------------------------------------------------
 
-Slot* SkeletonAnimation::findSlot(const std::string& name) { return skeleton_ ? skeleton_->findSlot(name) : nullptr; }
+Slot* SkeletonAnimation::findSlot(const std::string& name) {
+    return skeleton_ ? skeleton_->findSlot(name) : nullptr;
+}
 
-Bone* SkeletonAnimation::findBone(const std::string& name) { return skeleton_ ? skeleton_->findBone(name) : nullptr; }
+Bone* SkeletonAnimation::findBone(const std::string& name) {
+    return skeleton_ ? skeleton_->findBone(name) : nullptr;
+}
 
 bool SkeletonAnimation::setSlotAlpha(const std::string& slotName, float alpha) {
     Slot* slot = findSlot(slotName);
@@ -145,8 +154,6 @@ void SkeletonAnimation::onEnter() {
     if (skeleton_) scheduleUpdate();
 }
 
-void SkeletonAnimation::onExit() { Node::onExit(); }
-
 void SkeletonAnimation::update(float dt) {
     if (!skeleton_) return;
     lastUpdateFrame_ = Director::instance().currentFrame();
@@ -158,10 +165,13 @@ namespace {
 
 BlendMode blendFor(SlotBlend blend, bool premultiplied) {
     switch (blend) {
-        case SlotBlend::Additive: return BlendMode::Additive;
-        case SlotBlend::Multiply: return BlendMode::Multiply;
+        case SlotBlend::Additive:
+            return BlendMode::Additive;
+        case SlotBlend::Multiply:
+            return BlendMode::Multiply;
         case SlotBlend::Screen:  // no screen blend in the renderer; normal is the least surprising
-        case SlotBlend::Normal: break;
+        case SlotBlend::Normal:
+            break;
     }
     return premultiplied ? BlendMode::Premultiplied : BlendMode::Normal;
 }
@@ -185,7 +195,8 @@ void SkeletonAnimation::draw(DrawList& list, const DrawState& state) {
         const Color4F& sc = slot.color();
         float a = sc.a * att->color.a * state.opacity;
         if (a <= 0.0f) continue;
-        float r = sc.r * att->color.r * nodeR, g = sc.g * att->color.g * nodeG, b = sc.b * att->color.b * nodeB;
+        float r = sc.r * att->color.r * nodeR, g = sc.g * att->color.g * nodeG,
+              b = sc.b * att->color.b * nodeB;
         const bool pma = atlas->pages()[page].premultiplied;
         if (pma) r *= a, g *= a, b *= a;
         const Color4B c{toByte(r), toByte(g), toByte(b), toByte(a)};

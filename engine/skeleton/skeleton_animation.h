@@ -23,7 +23,8 @@ class Texture;
 class SkeletonAnimation : public Node {
 public:
     static std::unique_ptr<SkeletonAnimation> createWithJsonFile(const std::string& jsonFile,
-                                                                 const std::string& atlasFile, float scale = 1.0f);
+                                                                 const std::string& atlasFile,
+                                                                 float scale = 1.0f);
     static std::unique_ptr<SkeletonAnimation> createWithData(std::shared_ptr<const SkeletonData> data);
 
     // nullptr for an empty node.
@@ -62,7 +63,6 @@ public:
 
     // --- Node ------------------------------------------------------------------------------------
     void onEnter() override;
-    void onExit() override;
     void update(float dt) override;
     void draw(DrawList& list, const DrawState& state) override;
     // The box of the current attachments' corners, in the parent's space.

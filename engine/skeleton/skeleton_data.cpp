@@ -99,8 +99,10 @@ std::shared_ptr<Atlas> Atlas::parse(const std::string& text, const std::string& 
             continue;
         }
         if (key == "rotate") {
-            if (!v.empty() && v[0] == "true") region->degrees = 90;
-            else if (!v.empty() && v[0] != "false") region->degrees = toInt(v, 0) == 90 ? 90 : 0;
+            if (!v.empty() && v[0] == "true")
+                region->degrees = 90;
+            else if (!v.empty() && v[0] != "false")
+                region->degrees = toInt(v, 0) == 90 ? 90 : 0;
         } else if (key == "xy") {
             region->x = toInt(v, 0);
             region->y = toInt(v, 1);
@@ -190,8 +192,10 @@ float Curve::apply(float t) const {
     float lo = 0.0f, hi = 1.0f, s = t;
     for (int i = 0; i < 24; ++i) {
         s = 0.5f * (lo + hi);
-        if (bez(cx1, cx2, s) < t) lo = s;
-        else hi = s;
+        if (bez(cx1, cx2, s) < t)
+            lo = s;
+        else
+            hi = s;
     }
     return bez(cy1, cy2, 0.5f * (lo + hi));
 }
@@ -261,10 +265,14 @@ int hexByte(const std::string& s, size_t at) {
     for (size_t i = at; i < at + 2; ++i) {
         char c = s[i];
         v *= 16;
-        if (c >= '0' && c <= '9') v += c - '0';
-        else if (c >= 'a' && c <= 'f') v += c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') v += c - 'A' + 10;
-        else return -1;
+        if (c >= '0' && c <= '9')
+            v += c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v += c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v += c - 'A' + 10;
+        else
+            return -1;
     }
     return v;
 }
@@ -336,10 +344,14 @@ private:
             bone.shearX = num(b, "shearX", 0);
             bone.shearY = num(b, "shearY", 0);
             std::string mode = str(b, "transform", "normal");
-            if (mode == "onlyTranslation") bone.transform = TransformMode::OnlyTranslation;
-            else if (mode == "noRotationOrReflection") bone.transform = TransformMode::NoRotationOrReflection;
-            else if (mode == "noScale") bone.transform = TransformMode::NoScale;
-            else if (mode == "noScaleOrReflection") bone.transform = TransformMode::NoScaleOrReflection;
+            if (mode == "onlyTranslation")
+                bone.transform = TransformMode::OnlyTranslation;
+            else if (mode == "noRotationOrReflection")
+                bone.transform = TransformMode::NoRotationOrReflection;
+            else if (mode == "noScale")
+                bone.transform = TransformMode::NoScale;
+            else if (mode == "noScaleOrReflection")
+                bone.transform = TransformMode::NoScaleOrReflection;
             // 3.x boolean spellings of the same idea
             if (b.is_object() && b.value("inheritRotation", true) == false)
                 bone.transform = TransformMode::NoRotationOrReflection;
@@ -361,9 +373,12 @@ private:
             slot.color = colorOf(s, "color");
             slot.attachment = str(s, "attachment");
             std::string blend = str(s, "blend", "normal");
-            if (blend == "additive") slot.blend = SlotBlend::Additive;
-            else if (blend == "multiply") slot.blend = SlotBlend::Multiply;
-            else if (blend == "screen") slot.blend = SlotBlend::Screen;
+            if (blend == "additive")
+                slot.blend = SlotBlend::Additive;
+            else if (blend == "multiply")
+                slot.blend = SlotBlend::Multiply;
+            else if (blend == "screen")
+                slot.blend = SlotBlend::Screen;
             data_.slots_.push_back(slot);
         }
     }
@@ -532,7 +547,8 @@ private:
         } else {
             return;  // unknown kinds are not read
         }
-        if (!keys.is_array()) throw ReadError{"animation \"" + anim.name + "\": a bone timeline is not an array"};
+        if (!keys.is_array())
+            throw ReadError{"animation \"" + anim.name + "\": a bone timeline is not an array"};
         // Where a one-value key's value goes: channel 0 for x (and rotate), 1 for y.
         const int slot = tl.channels == 2 ? 1 : 0;
         std::vector<float> times;
@@ -670,7 +686,8 @@ private:
                     auto known = data_.events_.find(name);
                     if (known != data_.events_.end()) key.event = known->second;
                     key.event.name = name;
-                    key.event.intValue = static_cast<int>(num(k, "int", static_cast<float>(key.event.intValue)));
+                    key.event.intValue =
+                        static_cast<int>(num(k, "int", static_cast<float>(key.event.intValue)));
                     key.event.floatValue = num(k, "float", key.event.floatValue);
                     key.event.stringValue = str(k, "string", key.event.stringValue);
                     anim.events.push_back(key);
@@ -685,14 +702,16 @@ private:
                 for (const json& k : *order) {
                     DrawOrderKey key;
                     key.time = keyTime(k);
-                    if (auto offsets = k.find("offsets"); k.is_object() && offsets != k.end() && offsets->is_array())
+                    if (auto offsets = k.find("offsets");
+                        k.is_object() && offsets != k.end() && offsets->is_array())
                         key.order = drawOrderFromOffsets(*offsets, anim.name);
                     anim.drawOrder.push_back(std::move(key));
                     anim.duration = std::max(anim.duration, anim.drawOrder.back().time);
                 }
             }
             for (const char* other : {"deform", "attachments", "ik", "transform", "path"})
-                if (auto it = body.find(other); it != body.end()) anim.duration = std::max(anim.duration, latestKey(*it));
+                if (auto it = body.find(other); it != body.end())
+                    anim.duration = std::max(anim.duration, latestKey(*it));
             data_.animations_.push_back(std::move(anim));
         }
     }
@@ -706,7 +725,8 @@ private:
         for (const json& o : offsets) {
             int slot = data_.findSlot(str(o, "slot"));
             int to = slot + static_cast<int>(num(o, "offset", 0));
-            if (slot < 0 || to < 0 || to >= n || order[static_cast<size_t>(to)] != -1 || moved[static_cast<size_t>(slot)])
+            if (slot < 0 || to < 0 || to >= n || order[static_cast<size_t>(to)] != -1 ||
+                moved[static_cast<size_t>(slot)])
                 throw ReadError{"animation \"" + animName + "\" has a bad draw order key"};
             order[static_cast<size_t>(to)] = slot;
             moved[static_cast<size_t>(slot)] = true;
@@ -815,8 +835,8 @@ std::shared_ptr<Atlas> loadAtlas(const std::string& atlasFile) {
 
 }  // namespace
 
-std::shared_ptr<const SkeletonData> SkeletonData::load(const std::string& jsonFile, const std::string& atlasFile,
-                                                       float scale) {
+std::shared_ptr<const SkeletonData> SkeletonData::load(const std::string& jsonFile,
+                                                       const std::string& atlasFile, float scale) {
     std::ostringstream keyText;
     keyText << jsonFile << '\n' << atlasFile << '\n' << scale;
     const std::string key = keyText.str();

@@ -17,7 +17,7 @@ namespace engine {
 // --- atlas -----------------------------------------------------------------------------------------
 
 struct AtlasPage {
-    std::string file;          // picture file, as found through the search paths
+    std::string file;  // picture file, as found through the search paths
     int width = 0;
     int height = 0;
     bool premultiplied = false;
@@ -26,11 +26,11 @@ struct AtlasPage {
 struct AtlasRegion {
     std::string name;
     int page = 0;
-    int x = 0, y = 0;          // top-left corner in the page, y down
-    int width = 0, height = 0; // packed size in the picture's own orientation
+    int x = 0, y = 0;           // top-left corner in the page, y down
+    int width = 0, height = 0;  // packed size in the picture's own orientation
     int originalWidth = 0, originalHeight = 0;
     float offsetX = 0, offsetY = 0;  // trimmed from the left and from the bottom
-    int degrees = 0;           // 0 or 90 (stored turned a quarter counter-clockwise)
+    int degrees = 0;                 // 0 or 90 (stored turned a quarter counter-clockwise)
     // Texture coordinates of the picture's corners: bottom-left, bottom-right, top-left, top-right.
     Vec2 uv[4];
 };
@@ -38,7 +38,8 @@ struct AtlasRegion {
 class Atlas {
 public:
     // Parses atlas text; `folder` is prefixed to page names. Empty `error` means success.
-    static std::shared_ptr<Atlas> parse(const std::string& text, const std::string& folder, std::string& error);
+    static std::shared_ptr<Atlas> parse(const std::string& text, const std::string& folder,
+                                        std::string& error);
     const std::vector<AtlasPage>& pages() const { return pages_; }
     const AtlasRegion* findRegion(const std::string& name) const;
     size_t regionCount() const { return regions_.size(); }
@@ -67,15 +68,15 @@ struct SlotData {
     std::string name;
     int bone = 0;
     Color4F color;
-    std::string attachment;    // setup attachment key; empty = none
+    std::string attachment;  // setup attachment key; empty = none
     SlotBlend blend = SlotBlend::Normal;
     // Lets `for (const std::string& name : data->slots())` list the names.
     operator const std::string&() const { return name; }
 };
 
 struct RegionAttachment {
-    std::string name;          // the key in the skin
-    std::string path;          // the atlas region
+    std::string name;  // the key in the skin
+    std::string path;  // the atlas region
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, width = 0, height = 0;
     Color4F color;
     const AtlasRegion* region = nullptr;
@@ -101,19 +102,19 @@ struct Curve {
 struct BoneKey {
     float time = 0;
     float value[2] = {0, 0};
-    Curve curve[2];            // per channel (3.x curves are shared by both channels)
+    Curve curve[2];  // per channel (3.x curves are shared by both channels)
 };
 
 struct BoneTimeline {
     enum Kind { Rotate, Translate, Scale, Shear } kind = Rotate;
     int bone = 0;
-    int channels = 3;          // bit 1: x, bit 2: y (4.x has timelines for one axis)
+    int channels = 3;  // bit 1: x, bit 2: y (4.x has timelines for one axis)
     std::vector<BoneKey> keys;
 };
 
 struct AttachmentKey {
     float time = 0;
-    std::string name;          // empty = no attachment
+    std::string name;  // empty = no attachment
 };
 
 struct AttachmentTimeline {
@@ -148,12 +149,12 @@ struct EventKey {
 
 struct DrawOrderKey {
     float time = 0;
-    std::vector<int> order;    // slot indices back to front; empty = setup order
+    std::vector<int> order;  // slot indices back to front; empty = setup order
 };
 
 struct Animation {
     std::string name;
-    float duration = 0;        // the last key time over all timelines
+    float duration = 0;  // the last key time over all timelines
     std::vector<BoneTimeline> bones;
     std::vector<AttachmentTimeline> attachments;
     std::vector<ColorTimeline> colors;

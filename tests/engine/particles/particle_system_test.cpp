@@ -5,17 +5,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include <nlohmann/json.hpp>
 #include <zlib.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/engine_test.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/texture.h"
 #include "engine/storage/file_utils.h"
 #include "engine/storage/plist.h"
-#include "engine/engine_test.h"
 
 using namespace engine;
 
@@ -59,7 +59,9 @@ protected:
         FileUtils::instance().clearAssetReports();
         EngineTest::TearDown();
     }
-    ParticleSystem* add(std::unique_ptr<ParticleSystem> system) { return scene->addChild(std::move(system), 0); }
+    ParticleSystem* add(std::unique_ptr<ParticleSystem> system) {
+        return scene->addChild(std::move(system), 0);
+    }
 
     // A still, steady emitter made in code: `count` particles a second for `life` seconds each.
     static ValueMap still(int maxParticles, double life, double duration) {
@@ -94,11 +96,10 @@ TEST_F(ParticleTest, EmitsAtMaxOverLifeUntilItsDurationThenDiesOut) {
         bool active;
     };
     const Sample samples[] = {
-        {30, 48, 51, true},     // half a second: about 50
-        {90, 97, 100, true},    // the cap, births matching deaths
-        {119, 97, 100, true},
-        {122, 97, 100, false},  // the duration is over: no more births
-        {150, 48, 53, false},   // the last ones die a lifespan after the last birth
+        {30, 48, 51, true},                           // half a second: about 50
+        {90, 97, 100, true},                          // the cap, births matching deaths
+        {119, 97, 100, true}, {122, 97, 100, false},  // the duration is over: no more births
+        {150, 48, 53, false},                         // the last ones die a lifespan after the last birth
         {182, 0, 0, false},
     };
     int frame = 0;
@@ -253,8 +254,8 @@ TEST_F(ParticleTest, BlendFunctionsMapToEngineBlends) {
         BlendMode blend;
     };
     const Case cases[] = {{770, 771, BlendMode::Normal}, {1, 771, BlendMode::Normal},
-                          {770, 1, BlendMode::Additive},  {1, 1, BlendMode::Additive},
-                          {774, 0, BlendMode::Multiply},  {0, 768, BlendMode::Multiply},
+                          {770, 1, BlendMode::Additive}, {1, 1, BlendMode::Additive},
+                          {774, 0, BlendMode::Multiply}, {0, 768, BlendMode::Multiply},
                           {12345, 6, BlendMode::Normal}};
     for (const Case& c : cases)
         EXPECT_EQ(blendModeFromGL(c.source, c.destination), c.blend) << c.source << "," << c.destination;
@@ -274,14 +275,16 @@ TEST_F(ParticleTest, BrokenDefinitionsGiveAnEmptySystemAndOneLogLine) {
         huge << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>configName</key><string>"
              << std::string(17u * 1024u * 1024u, 'x') << "</string></dict></plist>";
         std::ofstream bomb(dir.file("bomb.plist"));
-        bomb << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>maxParticles</key><integer>5</integer>"
-                "<key>textureImageData</key><string>" << packedZeros(20u * 1024u * 1024u) << "</string></dict></plist>";
+        bomb << "<?xml version=\"1.0\"?><plist "
+                "version=\"1.0\"><dict><key>maxParticles</key><integer>5</integer>"
+                "<key>textureImageData</key><string>"
+             << packedZeros(20u * 1024u * 1024u) << "</string></dict></plist>";
         std::ofstream crowd(dir.file("crowd.plist"));
         crowd << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>maxParticles</key>"
                  "<integer>99999999</integer></dict></plist>";
     }
     const char* files[] = {"malformed.plist", "no_particles.plist", "cut_texture.plist", "nowhere.plist",
-                           "deep.plist", "crowd.plist", "huge.plist", "bomb.plist"};
+                           "deep.plist",      "crowd.plist",        "huge.plist",        "bomb.plist"};
     for (const char* file : files) {
         SCOPED_TRACE(file);
         LogCapture capture;

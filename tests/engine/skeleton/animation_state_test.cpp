@@ -49,11 +49,11 @@ protected:
 TEST_F(AnimationStateTest, QueuedEntriesStartWhenThePreviousEnds) {
     struct Case {
         const char* name;
-        const char* first;   // walk lasts 1 s, idle 0.5 s
+        const char* first;  // walk lasts 1 s, idle 0.5 s
         bool firstLoops;
         int framesBeforeAdding;
         float delay;
-        int expectedFrame;   // counted from the add
+        int expectedFrame;  // counted from the add
     };
     const Case cases[] = {
         {"delay 0 after a non-looping entry: at its end", "walk", false, 12, 0.0f, 48},

@@ -174,7 +174,8 @@ TEST_F(SkeletonNodeTest, BrokenFilesGiveAnEmptyNodeAndOneLogLine) {
         for (int i = 0; i < 100000; ++i) deep << ']';
         deep << "}";
         std::ofstream huge(dir.file("huge.json"));
-        huge << "{\"bones\": [{\"name\": \"root\"}], \"pad\": \"" << std::string(17u * 1024u * 1024u, 'x') << "\"}";
+        huge << "{\"bones\": [{\"name\": \"root\"}], \"pad\": \"" << std::string(17u * 1024u * 1024u, 'x')
+             << "\"}";
         std::ofstream wrong(dir.file("wrong_types.json"));
         wrong << R"({"bones": {"name": "root"}, "slots": 7})";
         std::ofstream orphan(dir.file("orphan.json"));
@@ -242,7 +243,8 @@ TEST_F(SkeletonNodeTest, EverySkeletonOfThePackLoadsAndPlays) {
         const std::string atlasName = fs::relative(atlas, pack).string();
         SCOPED_TRACE(json);
         LogCapture capture;
-        SkeletonAnimation* node = scene->addChild(SkeletonAnimation::createWithJsonFile(json, atlasName, 0.5f), 0);
+        SkeletonAnimation* node =
+            scene->addChild(SkeletonAnimation::createWithJsonFile(json, atlasName, 0.5f), 0);
         ASSERT_FALSE(node->isEmpty());
         EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
         EXPECT_FALSE(node->data()->slots().empty());

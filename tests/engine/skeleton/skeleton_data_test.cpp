@@ -59,8 +59,8 @@ TEST_F(SkeletonDataTest, ReadsBonesSlotsSkinsAndDurations) {
 
     // Durations are the last key over every timeline, deform included; no keys means 0.
     const std::vector<std::pair<std::string, float>> durations = {
-        {"walk", 1.0f}, {"wave", 2.0f}, {"short_way", 1.0f}, {"grow", 1.0f}, {"hat_on", 1.5f},
-        {"deform_only", 0.75f}, {"idle", 0.5f}, {"empty", 0.0f}};
+        {"walk", 1.0f},   {"wave", 2.0f},         {"short_way", 1.0f}, {"grow", 1.0f},
+        {"hat_on", 1.5f}, {"deform_only", 0.75f}, {"idle", 0.5f},      {"empty", 0.0f}};
     EXPECT_EQ(data->animations().size(), durations.size());
     for (const auto& [name, duration] : durations) {
         const Animation* a = data->findAnimation(name);
@@ -96,10 +96,10 @@ TEST_F(SkeletonDataTest, BonePosesFollowKeysCurvesAndParents) {
     };
     const Case cases[] = {
         {"walk", 0.0f, "body", 0.0f, 10.0f, 20.0f},
-        {"walk", 0.5f, "body", 45.0f, 20.0f, 20.0f},    // linear rotate; the stepped move lands at 0.5
-        {"walk", 0.25f, "body", 22.5f, 10.0f, 20.0f},   // stepped: holds the first value until the next key
+        {"walk", 0.5f, "body", 45.0f, 20.0f, 20.0f},   // linear rotate; the stepped move lands at 0.5
+        {"walk", 0.25f, "body", 22.5f, 10.0f, 20.0f},  // stepped: holds the first value until the next key
         {"walk", 0.49f, "body", 44.1f, 10.0f, 20.0f},
-        {"walk", 5.0f, "body", 90.0f, 20.0f, 20.0f},    // after the last key the last value holds
+        {"walk", 5.0f, "body", 90.0f, 20.0f, 20.0f},              // after the last key the last value holds
         {"short_way", 0.5f, "arm", 90.0f + 180.0f, 30.0f, 0.0f},  // 170 -> -170 through 180, not 0
         {"short_way", 0.25f, "arm", 90.0f + 175.0f, 30.0f, 0.0f},
     };
@@ -171,7 +171,9 @@ TEST_F(SkeletonDataTest, AttachmentAndColourKeys) {
         bool hatShown;
         float red, alpha;
     };
-    const Case cases[] = {{0.0f, false, 1.0f, 1.0f}, {0.5f, true, 0.75f, 0.5f}, {1.0f, true, 0.5f, 0.0f},
+    const Case cases[] = {{0.0f, false, 1.0f, 1.0f},
+                          {0.5f, true, 0.75f, 0.5f},
+                          {1.0f, true, 0.5f, 0.0f},
                           {1.5f, false, 0.5f, 0.0f}};
     for (const Case& c : cases) {
         auto skeleton = posed(data, "hat_on", c.time);
@@ -230,7 +232,8 @@ TEST_F(SkeletonDataTest, TrimmedAndTurnedRegionsKeepTheirPlace) {
     EXPECT_EQ(turned->uv[3], (Vec2{0.5f, 0.0f}));
     EXPECT_EQ(turned->uv[0], (Vec2{0.7f, 0.4f}));
 
-    const std::string json = R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"trim"}],
+    const std::string json =
+        R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"trim"}],
         "skins":{"default":{"s":{"trim":{"width":30,"height":20}}}}})";
     auto data = SkeletonData::parse(json, atlas, 1.0f, error);
     ASSERT_NE(data, nullptr) << error;

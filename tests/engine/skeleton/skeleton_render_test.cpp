@@ -33,7 +33,8 @@ TEST_F(SkeletonRenderTest, RegionsShowUprightWhereTheirBonesAre) {
     });
     startHeadless();
     auto scene = Scene::create();
-    SkeletonAnimation* hero = scene->addChild(SkeletonAnimation::createWithJsonFile("hero.json", "hero.atlas", 1.0f), 0);
+    SkeletonAnimation* hero =
+        scene->addChild(SkeletonAnimation::createWithJsonFile("hero.json", "hero.atlas", 1.0f), 0);
     ASSERT_FALSE(hero->isEmpty());
     hero->setPosition(500.0f, 300.0f);
     hero->setScale(2.0f);
@@ -45,7 +46,8 @@ TEST_F(SkeletonRenderTest, RegionsShowUprightWhereTheirBonesAre) {
     ASSERT_EQ(w, 1024);
     // Skeleton space to window pixels: position + 2 * point, rows from the top.
     auto at = [&](float x, float y) {
-        return media_test::pixelAt(frame, w, static_cast<int>(500.0f + 2.0f * x), static_cast<int>(768.0f - (300.0f + 2.0f * y)));
+        return media_test::pixelAt(frame, w, static_cast<int>(500.0f + 2.0f * x),
+                                   static_cast<int>(768.0f - (300.0f + 2.0f * y)));
     };
     struct Case {
         float x, y;

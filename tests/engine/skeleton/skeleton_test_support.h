@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/engine_test.h"
 #include "engine/render/texture.h"
 #include "engine/skeleton/skeleton_data.h"
 #include "engine/storage/file_utils.h"
-#include "engine/engine_test.h"
 
 namespace skeleton_test {
 
@@ -32,7 +32,8 @@ protected:
         EngineTest::TearDown();
     }
 
-    std::shared_ptr<const engine::SkeletonData> hero(const std::string& json = "hero.json", float scale = 1.0f) {
+    std::shared_ptr<const engine::SkeletonData> hero(const std::string& json = "hero.json",
+                                                     float scale = 1.0f) {
         auto data = engine::SkeletonData::load(json, "hero.atlas", scale);
         EXPECT_NE(data, nullptr) << json;
         return data;
