@@ -62,6 +62,9 @@ public:
         if (piece->boundingBox().containsPoint(p)) ++pieceTouches;
         return true;
     }
+    void complete(int z) { showCompletion(z); }
+    engine::Sprite* settingsButton() const { return settings_button; }
+
     engine::Sprite* piece = nullptr;
     int pieceTouches = 0;
 };
@@ -164,6 +167,33 @@ TEST_F(ActivityFrameTest, SettingsButtonOpensThePopupAndTheActivityStillSeesTheT
     engine::Node* popup = probe->getChildByTag(555);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->localZOrder(), 10000);
+}
+
+TEST_F(ActivityFrameTest, TouchMethodLocksTheListenerForItsTimeWithOneReenablePending) {
+    ActivitySettings settings = makeSettings({}, {}, "Idle");
+    start(settings);
+    probe->Touch_Method(1.0f);
+    game->wait(0.5);
+    probe->Touch_Method(0.3f);  // the pending re-enable is replaced, not added to
+    EXPECT_FALSE(probe->touchListener()->isEnabled());
+    game->wait(0.3 + 2 * kFrame);
+    EXPECT_TRUE(probe->touchListener()->isEnabled());
+    probe->DisableTouch();
+    game->wait(0.5);  // the first lock's re-enable was cancelled
+    EXPECT_FALSE(probe->touchListener()->isEnabled());
+}
+
+TEST_F(ActivityFrameTest, CompletionParksTheButtonAddsTheOverlayAndMarksTheLevel) {
+    ActivitySettings settings = makeSettings({}, {}, "Idle");
+    start(settings);
+    IsLevelCompleted = false;
+    probe->complete(100);
+    EXPECT_EQ(probe->settingsButton()->position(), (engine::Vec2{100000, 100000}));
+    engine::Node* overlay = probe->getChildByTag(6470);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->className(), "complated_screen");
+    EXPECT_EQ(overlay->localZOrder(), 100);
+    EXPECT_TRUE(IsLevelCompleted);
 }
 
 TEST_F(ActivityFrameTest, BackKeyIsIgnored) {
