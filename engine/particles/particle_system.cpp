@@ -27,9 +27,12 @@ constexpr uintmax_t kMaxDefinitionBytes = 16u * 1024u * 1024u;
 float numberOf(const ValueMap& map, const char* key, float fallback = 0.0f) {
     auto it = map.find(key);
     if (it == map.end() || it->second.isNull()) return fallback;
-    double v = it->second.asDouble(fallback);
-    return std::isfinite(v) ? static_cast<float>(v) : fallback;
+    const float v = static_cast<float>(it->second.asDouble(fallback));
+    return std::isfinite(v) ? v : fallback;
 }
+
+// Float to int without undefined behaviour for values out of int's range.
+int toIntSafe(float v) { return static_cast<int>(std::clamp(v, -1.0e9f, 1.0e9f)); }
 
 std::string stringOf(const ValueMap& map, const char* key) {
     auto it = map.find(key);
@@ -188,7 +191,7 @@ bool ParticleSystem::init(const ValueMap& d, std::string& error) {
     maxParticles_ = static_cast<int>(max);
     duration_ = numberOf(d, "duration", kDurationInfinity);
     if (duration_ < 0.0f) duration_ = kDurationInfinity;
-    int type = static_cast<int>(numberOf(d, "emitterType", 0));
+    int type = toIntSafe(numberOf(d, "emitterType", 0));
     if (type != 0 && type != 1) {
         error = "emitterType is neither 0 (gravity) nor 1 (radial)";
         return false;
@@ -230,8 +233,8 @@ bool ParticleSystem::init(const ValueMap& d, std::string& error) {
     minRadiusVar_ = numberOf(d, "minRadiusVariance");
     rotatePerSecond_ = numberOf(d, "rotatePerSecond");
     rotatePerSecondVar_ = numberOf(d, "rotatePerSecondVariance");
-    blend_ = blendModeFromGL(static_cast<int>(numberOf(d, "blendFuncSource", 770)),
-                             static_cast<int>(numberOf(d, "blendFuncDestination", 771)));
+    blend_ = blendModeFromGL(toIntSafe(numberOf(d, "blendFuncSource", 770)),
+                             toIntSafe(numberOf(d, "blendFuncDestination", 771)));
 
     // A whole life's worth of particles alive at once when emitting steadily.
     emissionRate_ =

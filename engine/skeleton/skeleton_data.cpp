@@ -185,6 +185,9 @@ float Curve::apply(float t) const {
     if (type == Linear) return t;
     if (type == Stepped) return 0.0f;
     // Cubic from (0,0) through (cx1,cy1), (cx2,cy2) to (1,1): find the parameter whose x is t.
+    // Control points out of range in a file are pulled in, so the answer is always a number.
+    const float x1 = std::clamp(cx1, 0.0f, 1.0f), x2 = std::clamp(cx2, 0.0f, 1.0f);
+    const float y1 = std::clamp(cy1, -1.0e4f, 1.0e4f), y2 = std::clamp(cy2, -1.0e4f, 1.0e4f);
     auto bez = [](float p1, float p2, float s) {
         float u = 1.0f - s;
         return 3.0f * u * u * s * p1 + 3.0f * u * s * s * p2 + s * s * s;
@@ -192,12 +195,12 @@ float Curve::apply(float t) const {
     float lo = 0.0f, hi = 1.0f, s = t;
     for (int i = 0; i < 24; ++i) {
         s = 0.5f * (lo + hi);
-        if (bez(cx1, cx2, s) < t)
+        if (bez(x1, x2, s) < t)
             lo = s;
         else
             hi = s;
     }
-    return bez(cy1, cy2, 0.5f * (lo + hi));
+    return bez(y1, y2, 0.5f * (lo + hi));
 }
 
 // --- skeleton data ---------------------------------------------------------------------------------
@@ -248,10 +251,12 @@ float num(const json& j, const char* key, float fallback) {
     if (!j.is_object()) return fallback;
     auto it = j.find(key);
     if (it == j.end() || !it->is_number()) return fallback;
-    double v = it->get<double>();
-    if (!std::isfinite(v)) return fallback;
-    return static_cast<float>(v);
+    const float v = static_cast<float>(it->get<double>());
+    return std::isfinite(v) ? v : fallback;
 }
+
+// Float to int without undefined behaviour for values out of int's range.
+int toIntSafe(float v) { return static_cast<int>(std::clamp(v, -1.0e9f, 1.0e9f)); }
 
 std::string str(const json& j, const char* key, const std::string& fallback = {}) {
     if (!j.is_object()) return fallback;
@@ -458,7 +463,7 @@ private:
         for (auto e = events.begin(); e != events.end(); ++e) {
             EventData ev;
             ev.name = e.key();
-            ev.intValue = static_cast<int>(num(e.value(), "int", 0));
+            ev.intValue = toIntSafe(num(e.value(), "int", 0));
             ev.floatValue = num(e.value(), "float", 0);
             ev.stringValue = str(e.value(), "string");
             data_.events_[ev.name] = ev;
@@ -481,7 +486,7 @@ private:
         if (it->is_number()) {  // 3.8: curve = cx1, c2..c4 the rest
             Curve curve;
             curve.type = Curve::Bezier;
-            curve.cx1 = it->get<float>();
+            curve.cx1 = num(key, "curve", 0);
             curve.cy1 = num(key, "c2", 0);
             curve.cx2 = num(key, "c3", 1);
             curve.cy2 = num(key, "c4", 1);
@@ -490,7 +495,10 @@ private:
         }
         if (!it->is_array()) return;
         const json& a = *it;
-        auto at = [&](size_t i) { return i < a.size() && a[i].is_number() ? a[i].get<float>() : 0.0f; };
+        auto at = [&](size_t i) {
+            float v = i < a.size() && a[i].is_number() ? static_cast<float>(a[i].get<double>()) : 0.0f;
+            return std::isfinite(v) ? v : 0.0f;
+        };
         if (!v4_ && a.size() == 4) {  // <= 3.7: normalised, shared by the channels
             Curve curve;
             curve.type = Curve::Bezier;
@@ -686,8 +694,7 @@ private:
                     auto known = data_.events_.find(name);
                     if (known != data_.events_.end()) key.event = known->second;
                     key.event.name = name;
-                    key.event.intValue =
-                        static_cast<int>(num(k, "int", static_cast<float>(key.event.intValue)));
+                    key.event.intValue = toIntSafe(num(k, "int", static_cast<float>(key.event.intValue)));
                     key.event.floatValue = num(k, "float", key.event.floatValue);
                     key.event.stringValue = str(k, "string", key.event.stringValue);
                     anim.events.push_back(key);
@@ -724,7 +731,7 @@ private:
         std::vector<bool> moved(static_cast<size_t>(n), false);
         for (const json& o : offsets) {
             int slot = data_.findSlot(str(o, "slot"));
-            int to = slot + static_cast<int>(num(o, "offset", 0));
+            int to = slot + toIntSafe(num(o, "offset", 0));
             if (slot < 0 || to < 0 || to >= n || order[static_cast<size_t>(to)] != -1 ||
                 moved[static_cast<size_t>(slot)])
                 throw ReadError{"animation \"" + animName + "\" has a bad draw order key"};

@@ -243,6 +243,30 @@ TEST_F(SkeletonDataTest, TrimmedAndTurnedRegionsKeepTheirPlace) {
     EXPECT_EQ(att->corners[3], (Vec2{10.0f, 5.0f}));
 }
 
+TEST_F(SkeletonDataTest, OutlandishNumbersGiveFinitePoses) {
+    const std::string json = R"({"bones":[{"name":"root","x":1e300,"rotation":-1e300}],
+        "slots":[{"name":"a","bone":"root"}],
+        "events":{"e":{"int":1e40}},
+        "animations":{"odd":{"bones":{"root":{"rotate":[{"angle":0,"curve":7,"c2":1e39,"c3":-3},{"time":1,"angle":1e200}],
+            "translate":[{"curve":[9,9,9,9]},{"time":1e300,"x":1}]}},
+            "drawOrder":[{"offsets":[{"slot":"a","offset":1e300}]}]}}})";
+    // Numbers a float cannot hold read as their defaults; curve points out of range are pulled in.
+    std::string error;
+    auto data = SkeletonData::parse(json, nullptr, 1.0f, error);
+    ASSERT_NE(data, nullptr) << error;
+    EXPECT_EQ(data->events().at("e").intValue, 0);
+    Skeleton skeleton(data);
+    for (float t : {0.0f, 0.3f, 0.7f, 1.0f}) {
+        applyAnimation(*data->findAnimation("odd"), skeleton, t);
+        skeleton.updateWorldTransform();
+        EXPECT_TRUE(std::isfinite(skeleton.bones()[0].rotation)) << t;
+        EXPECT_TRUE(std::isfinite(skeleton.bones()[0].a)) << t;
+        EXPECT_TRUE(std::isfinite(skeleton.bones()[0].x)) << t;
+        EXPECT_LE(std::fabs(skeleton.bones()[0].x), 1.0f) << t;  // 1e300 read as 0, then the key adds 1
+        EXPECT_EQ(skeleton.drawOrder(), std::vector<int>{0});
+    }
+}
+
 TEST_F(SkeletonDataTest, DrawOrderKeysMoveSlots) {
     const std::string json = R"({"bones":[{"name":"root"}],
         "slots":[{"name":"a","bone":"root"},{"name":"b","bone":"root"},{"name":"c","bone":"root"}],
