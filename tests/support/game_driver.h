@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "desktop/game_session.h"
@@ -39,12 +40,23 @@ public:
         bool startRenderer = false;
         bool probeSoundLengths = true;
         bool physicsDebug = false;
+        // Every asset the game asks for must be in the pack: the driver fails the test on a miss.
+        // Tests that ask for missing files on purpose turn this off.
+        bool allowMissingAssets = false;
         // Instead of the game's AppDelegate (a test's own small scene).
         LaunchHandlers handlers;
     };
 
     GameDriver() : GameDriver(Options{}) {}
-    explicit GameDriver(Options options) : session_(sessionOptions(options)) {
+    ~GameDriver() {
+        if (allowMissingAssets_) return;
+        std::vector<std::string> missing = missingAssets();
+        std::string names;
+        for (const std::string& name : missing) names += " \"" + name + "\"";
+        EXPECT_TRUE(missing.empty()) << "the game asked for assets the pack does not have:" << names;
+    }
+    explicit GameDriver(Options options)
+        : session_(sessionOptions(options)), allowMissingAssets_(options.allowMissingAssets) {
         if (options.handlers.launch) session_.setLaunchHandlers(std::move(options.handlers));
     }
 
@@ -203,6 +215,7 @@ private:
     }
 
     GameSession session_;
+    bool allowMissingAssets_ = false;
 };
 
 }  // namespace lumi::testing

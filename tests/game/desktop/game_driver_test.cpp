@@ -337,6 +337,7 @@ TEST(GameDriver, SameSeedAndScriptGiveTheSameDump) {
 TEST(GameDriver, MissingAssetsAreListed) {
     Seen seen;
     GameDriver::Options o = smallOptions(seen);
+    o.allowMissingAssets = true;  // the miss is the point here
     o.handlers.launch = [inner = o.handlers.launch] {
         inner();
         engine::Director::instance().runningScene()->addChild(engine::Sprite::create("nowhere.png"), 0);
