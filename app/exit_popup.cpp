@@ -25,11 +25,7 @@ const engine::Color4B kBlackOutline{0, 0, 0, 255};
 
 }  // namespace
 
-std::unique_ptr<ExitPopup> ExitPopup::create() {
-    std::unique_ptr<ExitPopup> popup(new ExitPopup());
-    if (!popup->init()) return nullptr;
-    return popup;
-}
+std::unique_ptr<ExitPopup> ExitPopup::create() { return createAndInit<ExitPopup>(); }
 
 ExitPopup* ExitPopup::open(engine::Node* parent) {
     if (!parent) {

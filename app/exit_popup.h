@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "engine/core/scene.h"
+#include "toolkit/two_step_create.h"
 
 namespace engine {
 class Sprite;
@@ -66,6 +67,8 @@ public:
     engine::EventListenerTouchOneByOne* touchListener() const { return touch_listener; }
 
 protected:
+    template <class T>
+    friend std::unique_ptr<T> createAndInit();
     ExitPopup() = default;
 
 private:

@@ -11,17 +11,9 @@
 #define LUMI_HAVE_TITLE_SCREEN 1
 #endif
 
-std::unique_ptr<engine::Scene> SplashScreen::createScene() {
-    auto scene = engine::Scene::create();
-    if (auto layer = create()) scene->addChild(std::move(layer), 0);
-    return scene;
-}
+std::unique_ptr<engine::Scene> SplashScreen::createScene() { return createSceneWith<SplashScreen>(); }
 
-std::unique_ptr<SplashScreen> SplashScreen::create() {
-    std::unique_ptr<SplashScreen> layer(new SplashScreen());
-    if (!layer->init()) return nullptr;
-    return layer;
-}
+std::unique_ptr<SplashScreen> SplashScreen::create() { return createAndInit<SplashScreen>(); }
 
 bool SplashScreen::init() {
     setClassName("SplashScreen");

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/scene.h"
+#include "toolkit/two_step_create.h"
 
 namespace engine {
 class Sprite;
@@ -24,6 +25,8 @@ public:
     engine::Sprite* splashPicture() const { return splash_picture_; }
 
 protected:
+    template <class T>
+    friend std::unique_ptr<T> createAndInit();
     SplashScreen() = default;
 
 private:

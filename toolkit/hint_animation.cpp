@@ -52,11 +52,7 @@ Sprite* makeParkedSprite(Layer* layer, const char* picture, const char* name) {
 
 }  // namespace
 
-std::unique_ptr<HintAnimation> HintAnimation::create() {
-    std::unique_ptr<HintAnimation> layer(new HintAnimation());
-    if (!layer->init()) return nullptr;
-    return layer;
-}
+std::unique_ptr<HintAnimation> HintAnimation::create() { return createAndInit<HintAnimation>(); }
 
 bool HintAnimation::init() {
     setClassName("HintAnimation");

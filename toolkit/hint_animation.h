@@ -15,6 +15,7 @@
 
 #include "engine/core/geometry.h"
 #include "engine/core/scene.h"
+#include "toolkit/two_step_create.h"
 
 namespace engine {
 class Sprite;
@@ -55,6 +56,8 @@ public:
     engine::Sprite* pointerArrow() const { return pointerArrow_; }
 
 protected:
+    template <class T>
+    friend std::unique_ptr<T> createAndInit();
     HintAnimation() = default;
 
 private:

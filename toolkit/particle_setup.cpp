@@ -10,11 +10,7 @@
 
 using namespace engine;
 
-std::unique_ptr<ParticleSetup> ParticleSetup::create() {
-    std::unique_ptr<ParticleSetup> layer(new ParticleSetup());
-    if (!layer->init()) return nullptr;
-    return layer;
-}
+std::unique_ptr<ParticleSetup> ParticleSetup::create() { return createAndInit<ParticleSetup>(); }
 
 ParticleSetup::~ParticleSetup() {
     for (ParticleSetup** global : {&level_screen, &Trolly_party, &Step_view_party, &payment_parti})

@@ -14,6 +14,7 @@
 
 #include "engine/core/geometry.h"
 #include "engine/core/scene.h"
+#include "toolkit/two_step_create.h"
 
 class ParticleSetup : public engine::Layer {
 public:
@@ -37,6 +38,8 @@ public:
     engine::Vec2 burstPosition() const { return burstPosition_; }
 
 protected:
+    template <class T>
+    friend std::unique_ptr<T> createAndInit();
     ParticleSetup() = default;
 
 private:

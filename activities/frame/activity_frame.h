@@ -1,7 +1,8 @@
 #pragma once
-// The frame every activity layer shares: two-step creation, the key and touch listeners and the
-// three ways of locking touch, the spoken instruction, the settings button and the pause popup,
-// the customer with its idle cycler and voice lines, the wide-screen step and completion.
+// The frame every activity layer shares: two-step creation (toolkit/two_step_create.h), the key
+// and touch listeners and the three ways of locking touch, the spoken instruction, the settings
+// button and the pause popup, the customer with its idle cycler and voice lines, the wide-screen
+// step and completion.
 //
 // An activity derives from ActivityFrame, builds itself in its own `init` by calling the frame's
 // steps in the order its screen needs, and reacts in the three touch handlers. Two families exist:
@@ -17,6 +18,7 @@
 #include "activities/frame/activity_settings.h"
 #include "engine/core/scene.h"
 #include "engine/input/event_dispatcher.h"
+#include "toolkit/two_step_create.h"
 
 namespace engine {
 class Sprite;
@@ -119,19 +121,3 @@ private:
     float window_width_ = 1024.0f;
     float window_height_ = 768.0f;
 };
-
-// Two-step creation shared by every activity: construct, init; a failed init yields nothing.
-template <class Activity>
-std::unique_ptr<Activity> createActivity() {
-    auto layer = std::unique_ptr<Activity>(new Activity());
-    if (!layer->init()) return nullptr;
-    return layer;
-}
-
-// A new scene holding one new activity layer (an empty scene when the layer fails).
-template <class Activity>
-std::unique_ptr<engine::Scene> createActivityScene() {
-    auto scene = engine::Scene::create();
-    if (auto layer = createActivity<Activity>()) scene->addChild(std::move(layer));
-    return scene;
-}

@@ -49,7 +49,7 @@ Trolly_view::~Trolly_view() {
     if (Trolly_party == particle_layer) Trolly_party = nullptr;
 }
 
-std::unique_ptr<engine::Scene> Trolly_view::createScene() { return createActivityScene<Trolly_view>(); }
+std::unique_ptr<engine::Scene> Trolly_view::createScene() { return createSceneWith<Trolly_view>(); }
 
 Vec2 Trolly_view::shifted(float x, float y) const {
     Vec2 p = windowPoint(x, y);

@@ -33,8 +33,8 @@ public:
     int heldTrolly() const { return held_trolly; }
 
 private:
-    template <class Activity>
-    friend std::unique_ptr<Activity> createActivity();
+    template <class T>
+    friend std::unique_ptr<T> createAndInit();
     Trolly_view();
 
     void buildYard();

@@ -54,17 +54,9 @@ float Level_Screen::spotContentX(int spot) { return spotTable(spot).contentX; }
 
 // --- creation -------------------------------------------------------------------------------------
 
-std::unique_ptr<Scene> Level_Screen::createScene() {
-    auto scene = Scene::create();
-    if (auto layer = Level_Screen::create()) scene->addChild(std::move(layer), 0);
-    return scene;
-}
+std::unique_ptr<Scene> Level_Screen::createScene() { return createSceneWith<Level_Screen>(); }
 
-std::unique_ptr<Level_Screen> Level_Screen::create() {
-    std::unique_ptr<Level_Screen> layer(new Level_Screen());
-    if (!layer->init()) return nullptr;
-    return layer;
-}
+std::unique_ptr<Level_Screen> Level_Screen::create() { return createAndInit<Level_Screen>(); }
 
 Level_Screen::~Level_Screen() {
     // The global points into this hub's scene graph: it must not outlive it.

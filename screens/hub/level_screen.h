@@ -25,6 +25,7 @@
 
 #include "engine/core/geometry.h"
 #include "engine/core/scene.h"
+#include "toolkit/two_step_create.h"
 
 namespace engine {
 class Sprite;
@@ -107,6 +108,8 @@ public:
     static float spotContentX(int spot);
 
 protected:
+    template <class T>
+    friend std::unique_ptr<T> createAndInit();
     Level_Screen() = default;
 
 private:

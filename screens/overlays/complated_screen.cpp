@@ -13,11 +13,7 @@
 
 using namespace engine;
 
-std::unique_ptr<complated_screen> complated_screen::create() {
-    std::unique_ptr<complated_screen> layer(new complated_screen());
-    if (!layer->init()) return nullptr;
-    return layer;
-}
+std::unique_ptr<complated_screen> complated_screen::create() { return createAndInit<complated_screen>(); }
 
 bool complated_screen::init() {
     setClassName("complated_screen");

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "screens/overlays/completion_overlay.h"
+#include "toolkit/two_step_create.h"
 
 namespace engine {
 class SkeletonAnimation;
@@ -20,6 +21,8 @@ public:
     engine::SkeletonAnimation* heroine() const { return heroine_; }
 
 protected:
+    template <class T>
+    friend std::unique_ptr<T> createAndInit();
     complated_screen() = default;
     void adjustPopup(ExitPopup* popup) override;
 

@@ -21,9 +21,7 @@ std::unique_ptr<FiniteTimeAction> slideIn(Vec2 to, float duration) {
 }  // namespace
 
 std::unique_ptr<complated_screen_2> complated_screen_2::create() {
-    std::unique_ptr<complated_screen_2> layer(new complated_screen_2());
-    if (!layer->init()) return nullptr;
-    return layer;
+    return createAndInit<complated_screen_2>();
 }
 
 bool complated_screen_2::init() {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "screens/overlays/completion_overlay.h"
+#include "toolkit/two_step_create.h"
 
 namespace engine {
 class SkeletonAnimation;
@@ -19,6 +20,8 @@ public:
     engine::SkeletonAnimation* customer() const { return customer_; }
 
 protected:
+    template <class T>
+    friend std::unique_ptr<T> createAndInit();
     complated_screen_2() = default;
 
 private:

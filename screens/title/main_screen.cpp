@@ -53,17 +53,9 @@ std::unique_ptr<FiniteTimeAction> slideIn(float delay, Vec2 to, float duration) 
 
 const char* Main_Screen::privacyPolicyUrl() { return "https://www.lumis-supermarket.example/privacy"; }
 
-std::unique_ptr<Scene> Main_Screen::createScene() {
-    auto scene = Scene::create();
-    if (auto layer = Main_Screen::create()) scene->addChild(std::move(layer), 0);
-    return scene;
-}
+std::unique_ptr<Scene> Main_Screen::createScene() { return createSceneWith<Main_Screen>(); }
 
-std::unique_ptr<Main_Screen> Main_Screen::create() {
-    std::unique_ptr<Main_Screen> layer(new Main_Screen());
-    if (!layer->init()) return nullptr;
-    return layer;
-}
+std::unique_ptr<Main_Screen> Main_Screen::create() { return createAndInit<Main_Screen>(); }
 
 bool Main_Screen::init() {
     setClassName("Main_Screen");

@@ -21,6 +21,7 @@
 
 #include "engine/core/geometry.h"
 #include "engine/core/scene.h"
+#include "toolkit/two_step_create.h"
 
 namespace engine {
 class Sprite;
@@ -83,6 +84,8 @@ public:
     static const char* privacyPolicyUrl();
 
 protected:
+    template <class T>
+    friend std::unique_ptr<T> createAndInit();
     Main_Screen() = default;
 
 private:
