@@ -12,6 +12,7 @@
 #include "engine/render/label.h"
 #include "engine/render/sprite.h"
 #include "toolkit/effects.h"
+#include "toolkit/layer_listeners.h"
 #include "toolkit/node_factories.h"
 #include "toolkit/sound_cues.h"
 
@@ -84,22 +85,15 @@ bool ExitPopup::init() {
         question->setGlobalZOrder(kGlobalZ);
     }
 
-    engine::EventDispatcher& dispatcher = engine::Director::instance().eventDispatcher();
-
     // The back key does nothing while the question is up.
-    auto keys = engine::EventListenerKeyboard::create();
-    keys->onKeyReleased = [](engine::KeyCode) {};
-    keys->setEnabled(false);
-    key_listener = dispatcher.addEventListenerWithSceneGraphPriority(std::move(keys), this);
+    key_listener = addKeyListener(this);
+    key_listener->setEnabled(false);
     scheduleOnce(
         "EnabledKeyBack", [this](float) { EnabledKeyBack(); }, 1.0f);
 
-    auto touches = engine::EventListenerTouchOneByOne::create();
-    touches->onTouchBegan = [this](engine::Touch* t) { return onTouchBegan(t); };
-    touches->onTouchMoved = [this](engine::Touch* t) { onTouchMoved(t); };
-    touches->onTouchEnded = [this](engine::Touch* t) { onTouchEnded(t); };
-    touch_listener = dispatcher.addEventListenerWithSceneGraphPriority(std::move(touches), this);
-    dispatcher.setEnabled(true);
+    touch_listener =
+        addTouchListener(this, &ExitPopup::onTouchBegan, &ExitPopup::onTouchMoved, &ExitPopup::onTouchEnded);
+    engine::Director::instance().eventDispatcher().setEnabled(true);
     touch_listener->setSwallowTouches(true);
     scheduleUpdate();
     return true;

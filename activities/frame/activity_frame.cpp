@@ -14,6 +14,7 @@
 #include "engine/storage/file_utils.h"
 #include "screens/overlays/complated_screen.h"
 #include "toolkit/hint_animation.h"
+#include "toolkit/layer_listeners.h"
 #include "toolkit/node_factories.h"
 #include "toolkit/particle_setup.h"
 #include "toolkit/sound_cues.h"
@@ -45,10 +46,7 @@ void ActivityFrame::announceScreen() {
 }
 
 void ActivityFrame::createKeyListenerDisabled() {
-    auto listener = engine::EventListenerKeyboard::create();
-    listener->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
-    key_listener = Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(
-        std::move(listener), this);
+    key_listener = addKeyListener(this, &ActivityFrame::onKeyReleased);
     key_listener->setEnabled(false);
     scheduleOnce("EnableKeyBack", [this](float) { EnableKeyBack(); }, 1.0f);
 }
@@ -58,12 +56,8 @@ void ActivityFrame::scheduleKeyListener() {
 }
 
 void ActivityFrame::createTouchListener() {
-    auto listener = engine::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](engine::Touch* t) { return onTouchesBegan(t); };
-    listener->onTouchMoved = [this](engine::Touch* t) { onTouchesMoved(t); };
-    listener->onTouchEnded = [this](engine::Touch* t) { onTouchesEnded(t); };
-    touch_listener = Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(
-        std::move(listener), this);
+    touch_listener = addTouchListener(this, &ActivityFrame::onTouchesBegan, &ActivityFrame::onTouchesMoved,
+                                      &ActivityFrame::onTouchesEnded);
 }
 
 ParticleSetup* ActivityFrame::addParticleLayer(int z) {
@@ -138,10 +132,7 @@ void ActivityFrame::EnableKeyBack() {
 
 void ActivityFrame::EnabledKeyBack() {
     if (key_listener) return;  // registered once
-    auto listener = engine::EventListenerKeyboard::create();
-    listener->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
-    key_listener = Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(
-        std::move(listener), this);
+    key_listener = addKeyListener(this, &ActivityFrame::onKeyReleased);
 }
 
 // The back key is listened for and ignored in every activity: a child must not leave a

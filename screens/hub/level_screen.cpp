@@ -17,6 +17,7 @@
 #include "screens/title/transition_round_fade.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_animation.h"
+#include "toolkit/layer_listeners.h"
 #include "toolkit/node_factories.h"
 #include "toolkit/particle_setup.h"
 #include "toolkit/sound_cues.h"
@@ -72,15 +73,9 @@ bool Level_Screen::init() {
     which_level = 0;
     create_bg();
 
-    scheduleOnce(
-        "Start_Vocal", [this](float dt) { Start_Vocal(dt); }, 1.0f);
-    scheduleOnce(
-        "EnabledKeyBack", [this](float dt) { EnabledKeyBack(dt); }, 1.0f);
-    auto listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
-    listener->onTouchMoved = [this](Touch* touch) { onTouchMoved(touch); };
-    listener->onTouchEnded = [this](Touch* touch) { onTouchEnded(touch); };
-    Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(listener), this);
+    scheduleVocalAndKeyBack(this);
+    addTouchListener(this, &Level_Screen::onTouchBegan, &Level_Screen::onTouchMoved,
+                     &Level_Screen::onTouchEnded);
     scheduleUpdate();
     schedule(
         "lumiIdleAnimation", [this](float dt) { lumiIdleAnimation(dt); }, 5.0f, kRepeatForever, 2.0f);
@@ -342,11 +337,7 @@ void Level_Screen::navigate(float) {
     if (auto scene = createActivityScene(which_level)) Director::instance().pushScene(std::move(scene));
 }
 
-void Level_Screen::EnabledKeyBack(float) {
-    auto listener = EventListenerKeyboard::create();
-    listener->onKeyReleased = [this](KeyCode key) { onKeyReleased(key); };
-    Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(listener), this);
-}
+void Level_Screen::EnabledKeyBack(float) { addKeyListener(this, &Level_Screen::onKeyReleased); }
 
 void Level_Screen::onKeyReleased(KeyCode key) {
     if (key != KeyCode::Back) return;

@@ -8,6 +8,7 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/render/sprite.h"
 #include "toolkit/effects.h"
+#include "toolkit/layer_listeners.h"
 #include "toolkit/node_factories.h"
 #include "toolkit/sound_cues.h"
 
@@ -33,15 +34,8 @@ Sprite* CompletionOverlay::addFadingBackdrop() {
 }
 
 void CompletionOverlay::finishInit() {
-    scheduleOnce(
-        "Start_Vocal", [this](float dt) { Start_Vocal(dt); }, 1.0f);
-    scheduleOnce(
-        "EnabledKeyBack", [this](float dt) { EnabledKeyBack(dt); }, 1.0f);
-    auto listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
-    listener->onTouchMoved = [](Touch*) {};
-    listener->onTouchEnded = [](Touch*) {};
-    Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(listener), this);
+    scheduleVocalAndKeyBack(this);
+    addTouchListener(this, &CompletionOverlay::onTouchBegan);
     scheduleOnce(
         "navigate", [this](float dt) { navigate(dt); }, kPulseAfter);
 }
@@ -54,9 +48,7 @@ void CompletionOverlay::Start_Vocal(float) {
 
 void CompletionOverlay::EnabledKeyBack(float) {
     // Registered so that the back key is taken here and goes nowhere while the overlay shows.
-    auto listener = EventListenerKeyboard::create();
-    listener->onKeyReleased = [](KeyCode) {};
-    Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(listener), this);
+    addKeyListener(this);
 }
 
 bool CompletionOverlay::onTouchBegan(Touch* touch) {

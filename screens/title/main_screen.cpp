@@ -19,6 +19,7 @@
 #include "screens/title/transition_round_fade.h"
 #include "toolkit/custom_actions.h"
 #include "toolkit/effects.h"
+#include "toolkit/layer_listeners.h"
 #include "toolkit/node_factories.h"
 #include "toolkit/skeleton_utils.h"
 #include "toolkit/sound_cues.h"
@@ -78,16 +79,9 @@ bool Main_Screen::init() {
         "create_ballon", [this](float dt) { create_ballon(dt); }, 8.0f, kRepeatForever, 8.0f);
     schedule(
         "IdleEffect", [this](float dt) { IdleEffect(dt); }, 2.0f, 155, 5.0f);
-    scheduleOnce(
-        "Start_Vocal", [this](float dt) { Start_Vocal(dt); }, 1.0f);
-    scheduleOnce(
-        "EnabledKeyBack", [this](float dt) { EnabledKeyBack(dt); }, 1.0f);
+    scheduleVocalAndKeyBack(this);
 
-    auto listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* touch) { return onTouchBegan(touch); };
-    listener->onTouchMoved = [](Touch*) {};
-    listener->onTouchEnded = [](Touch*) {};
-    Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(listener), this);
+    addTouchListener(this, &Main_Screen::onTouchBegan);
 
     schedule(
         "idel_aniamtion", [this](float dt) { idel_aniamtion(dt); }, 6.5f, kRepeatForever,
@@ -281,11 +275,7 @@ void Main_Screen::Start_Vocal(float) {
     AudioEngine::instance().playEffect(kTitleVoice);
 }
 
-void Main_Screen::EnabledKeyBack(float) {
-    auto listener = EventListenerKeyboard::create();
-    listener->onKeyReleased = [this](KeyCode key) { onKeyReleased(key); };
-    Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(listener), this);
-}
+void Main_Screen::EnabledKeyBack(float) { addKeyListener(this, &Main_Screen::onKeyReleased); }
 
 void Main_Screen::onKeyReleased(KeyCode key) {
     // On the title the back key belongs to the host, which decides whether the app closes.
