@@ -27,6 +27,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/storage/file_utils.h"
+#include "support/engine_fixture.h"
 
 namespace lumi::testing {
 
@@ -159,10 +160,7 @@ public:
     engine::RecordingBackend& sound() const { return *session_.sound(); }
     // Recorded sound calls with the given op (and file, when not empty).
     std::vector<engine::SoundEvent> soundEvents(const std::string& op, const std::string& file = "") const {
-        std::vector<engine::SoundEvent> out;
-        for (const engine::SoundEvent& e : session_.sound()->events())
-            if (e.op == op && (file.empty() || e.file == file)) out.push_back(e);
-        return out;
+        return soundEventsOf(*session_.sound(), op, file);
     }
     std::vector<std::string> missingAssets() const { return engine::FileUtils::instance().missingAssets(); }
 

@@ -14,37 +14,27 @@
 #include "app/globals.h"
 #include "app/host_bridge.h"
 #include "app/platform_services.h"
-#include "engine/audio/audio_engine.h"
-#include "engine/audio/recording_backend.h"
-#include "engine/core/director.h"
 #include "engine/core/log.h"
-#include "engine/core/scene.h"
 #include "engine/input/event_dispatcher.h"
-#include "engine/render/texture.h"
-#include "engine/storage/file_utils.h"
+#include "support/engine_fixture.h"
 
 namespace screens_test {
 
-constexpr double kFrame = 1.0 / 60.0;
+using lumi::testing::kFrame;
 
-class ScreensTest : public ::testing::Test {
+class ScreensTest : public lumi::testing::EngineFixture {
 protected:
+    ScreensTest() : EngineFixture(LUMI_ASSETS_DIR) {}
+
     void SetUp() override {
-        engine::Director& director = engine::Director::instance();
-        director.reset();
-        director.setDesignResolution({1024.0f, 768.0f});
-        director.random().setSeed(20261222);
-        engine::TextureCache::instance().clear();
-        engine::FileUtils::instance().setSearchPaths({std::string(LUMI_ASSETS_DIR)});
-        engine::FileUtils::instance().clearAssetReports();
+        EngineFixture::SetUp();
+        director().setDesignResolution({1024.0f, 768.0f});
+        director().random().setSeed(20261222);
         writable_ = std::filesystem::temp_directory_path() /
                     ("lumi_screens_" + std::to_string(::getpid()) + "_" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(writable_);
         engine::FileUtils::instance().setWritablePath(writable_.string() + "/");
-        auto backend = std::make_unique<engine::RecordingBackend>();
-        sound = backend.get();
-        engine::AudioEngine::instance().setBackend(std::move(backend));
         HostRegistry::instance().unregisterAll();
         HostRegistry::instance().clearCallLog();
         PlatformServices services;
@@ -59,21 +49,14 @@ protected:
     }
 
     void TearDown() override {
-        engine::Director::instance().reset();
-        engine::TextureCache::instance().clear();
+        EngineFixture::TearDown();
         clearPlatformServices();
         std::error_code ignored;
         std::filesystem::remove_all(writable_, ignored);
     }
 
-    engine::Director& director() { return engine::Director::instance(); }
     engine::EventDispatcher& input() { return director().eventDispatcher(); }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) director().stepFrame(kFrame);
-    }
-    // Advances by `seconds`, rounded to whole frames.
-    void wait(double seconds) { frames(static_cast<int>(seconds / kFrame + 0.5)); }
     // Advances until `seconds` of game time have passed since the scene started.
     void waitUntil(double seconds) {
         while (director().totalTime() + 1e-9 < start_ + seconds) director().stepFrame(kFrame);
@@ -104,12 +87,6 @@ protected:
         frames(1);
     }
 
-    std::vector<engine::SoundEvent> soundEvents(const std::string& op, const std::string& file = "") const {
-        std::vector<engine::SoundEvent> out;
-        for (const engine::SoundEvent& e : sound->events())
-            if (e.op == op && (file.empty() || e.file == file)) out.push_back(e);
-        return out;
-    }
     int effectCount(const std::string& file) const {
         return static_cast<int>(soundEvents("play_effect", file).size());
     }
@@ -130,7 +107,6 @@ protected:
         return nullptr;
     }
 
-    engine::RecordingBackend* sound = nullptr;
     std::vector<std::string> opened_urls;
     std::filesystem::path writable_;
     double start_ = 0.0;
