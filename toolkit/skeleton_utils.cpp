@@ -20,30 +20,28 @@ std::vector<engine::Slot>* liveSlots(SkeletonAnimation* skeleton, const char* ca
     return &skeleton->skeleton()->slots();
 }
 
-}  // namespace
-
-void HideSlot(SkeletonAnimation* skeleton, const std::string& slotName) {
-    std::vector<engine::Slot>* slots = liveSlots(skeleton, "HideSlot");
+// The first slot named exactly `slotName` takes `alpha`; a name the skeleton lacks changes nothing.
+void setFirstSlotAlpha(SkeletonAnimation* skeleton, const std::string& slotName, float alpha,
+                       const char* caller) {
+    std::vector<engine::Slot>* slots = liveSlots(skeleton, caller);
     if (!slots) return;
     const auto& names = skeleton->data()->slots();
     for (size_t i = 0; i < names.size() && i < slots->size(); ++i) {
         if (names[i].name == slotName) {
-            (*slots)[i].setAlpha(0.0f);
+            (*slots)[i].setAlpha(alpha);
             return;
         }
     }
 }
 
+}  // namespace
+
+void HideSlot(SkeletonAnimation* skeleton, const std::string& slotName) {
+    setFirstSlotAlpha(skeleton, slotName, 0.0f, "HideSlot");
+}
+
 void ShowSlot(SkeletonAnimation* skeleton, const std::string& slotName) {
-    std::vector<engine::Slot>* slots = liveSlots(skeleton, "ShowSlot");
-    if (!slots) return;
-    const auto& names = skeleton->data()->slots();
-    for (size_t i = 0; i < names.size() && i < slots->size(); ++i) {
-        if (names[i].name == slotName) {
-            (*slots)[i].setAlpha(1.0f);
-            return;
-        }
-    }
+    setFirstSlotAlpha(skeleton, slotName, 1.0f, "ShowSlot");
 }
 
 void HideSlotSubStr(SkeletonAnimation* skeleton, const std::string& fragment) {
