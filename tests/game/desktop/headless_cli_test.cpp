@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/render/texture.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -27,20 +28,7 @@ namespace {
 
 const std::string kScripts = std::string(LUMI_FIXTURES_DIR) + "/scripts";
 
-struct TempFolder {
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "lumi-cli-test-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        path = mkdtemp(buf.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
+using lumi::testing::TempFolder;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -17,11 +17,13 @@
 #include "engine/render/label.h"
 #include "engine/render/sprite.h"
 #include "support/game_driver.h"
+#include "support/temp_folder.h"
 
 namespace desktop_test {
 
 namespace fs = std::filesystem;
 using lumi::testing::GameDriver;
+using lumi::testing::TempFolder;
 
 inline const std::string kAssets = std::string(LUMI_FIXTURES_DIR) + "/scripts/assets";
 inline const std::string kFont = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
@@ -110,21 +112,5 @@ inline GameDriver::Options smallOptions(Seen& seen) {
     o.handlers = smallScene(seen);
     return o;
 }
-
-// A private folder for files a test writes, removed afterwards.
-struct TempFolder {
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "lumi-driver-test-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        path = mkdtemp(buf.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
 
 }  // namespace desktop_test
