@@ -3,10 +3,12 @@
 //   - a single-touch listener bound to the layer's own began / moved / ended handlers;
 //   - a key listener bound to the layer's release handler, or one that takes the key and does
 //     nothing with it (so the back key goes nowhere while that layer is up);
-//   - the screens' opening beat: 1 s after creation "Start_Vocal" and then "EnabledKeyBack".
+//   - the screens' opening beat: 1 s after creation "Start_Vocal" and then "EnabledKeyBack";
+//   - the timed lock of the whole event dispatcher, re-enabled by the layer's "Touch_Enable".
 // Listeners go in at scene-graph priority on the layer: removing the layer removes them, and a
 // layer drawn above another hears the touch first.
 
+#include <functional>
 #include <memory>
 
 #include "engine/core/director.h"
@@ -53,4 +55,14 @@ void scheduleVocalAndKeyBack(T* layer) {
         "Start_Vocal", [layer](float dt) { layer->Start_Vocal(dt); }, 1.0f);
     layer->scheduleOnce(
         "EnabledKeyBack", [layer](float dt) { layer->EnabledKeyBack(dt); }, 1.0f);
+}
+
+// Switches the engine's whole event dispatcher off now and has the layer's "Touch_Enable" timer
+// call `enable` `seconds` later. A new lock replaces the pending re-enable, so at most one is ever
+// pending and an earlier, shorter lock cannot end a later one early.
+inline void lockDispatcherFor(engine::Node* layer, float seconds, std::function<void()> enable) {
+    engine::Director::instance().eventDispatcher().setEnabled(false);
+    layer->unschedule("Touch_Enable");
+    layer->scheduleOnce(
+        "Touch_Enable", [enable = std::move(enable)](float) { enable(); }, seconds);
 }

@@ -158,9 +158,7 @@ void ActivityFrame::Touch_Enable() { Director::instance().eventDispatcher().setE
 void ActivityFrame::Touch_Disable() { Director::instance().eventDispatcher().setEnabled(false); }
 
 void ActivityFrame::lockDispatcherTouch(float seconds) {
-    Touch_Disable();
-    unschedule("Touch_Enable");
-    scheduleOnce("Touch_Enable", [this](float) { Touch_Enable(); }, seconds);
+    lockDispatcherFor(this, seconds, [this] { Touch_Enable(); });
 }
 
 void ActivityFrame::ShowUi() {

@@ -213,10 +213,7 @@ void Level_Screen::Show_More(float) { demoClass::ZEPPromotion_ShowMoreButton(); 
 void Level_Screen::Touch_Enable(float) { Director::instance().eventDispatcher().setEnabled(true); }
 
 void Level_Screen::switchInputOffFor(float seconds) {
-    Director::instance().eventDispatcher().setEnabled(false);
-    unschedule("Touch_Enable");
-    scheduleOnce(
-        "Touch_Enable", [this](float dt) { Touch_Enable(dt); }, seconds);
+    lockDispatcherFor(this, seconds, [this] { Touch_Enable(0.0f); });
 }
 
 // --- touches: home button, doors, scrolling, stations ---------------------------------------------

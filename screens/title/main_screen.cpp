@@ -289,10 +289,7 @@ void Main_Screen::show_more(float) { demoClass::ZEPPromotion_ShowMoreButton(); }
 // --- touch handling -------------------------------------------------------------------------------
 
 void Main_Screen::switchInputOffFor(float seconds) {
-    Director::instance().eventDispatcher().setEnabled(false);
-    unschedule("Touch_Enable");
-    scheduleOnce(
-        "Touch_Enable", [this](float dt) { Touch_Enable(dt); }, seconds);
+    lockDispatcherFor(this, seconds, [this] { Touch_Enable(0.0f); });
 }
 
 void Main_Screen::pulse(Node* button) {
