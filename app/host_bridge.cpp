@@ -85,6 +85,19 @@ std::vector<std::string> copyTexts(const char* const* items, int count, const ch
     return out;
 }
 
+// A picture list and its links: both are copied during the call (the host's arrays do not outlive
+// it) and stored together on the main thread, so the game never sees one list without the other.
+void storePicturesAndLinks(const char* const* paths, int pathCount, const char* const* urls, int urlCount,
+                           const char* entry, std::vector<std::string>& pathsOut,
+                           std::vector<std::string>& urlsOut) {
+    std::vector<std::string> p = copyTexts(paths, pathCount, entry);
+    std::vector<std::string> u = copyTexts(urls, urlCount, entry);
+    onMainThread([p = std::move(p), u = std::move(u), &pathsOut, &urlsOut] {
+        pathsOut = p;
+        urlsOut = u;
+    });
+}
+
 std::vector<int> copyInts(const int* items, int count, const char* entry) {
     int n = clampCount(items, count, entry);
     return std::vector<int>(items, items + n);
@@ -329,22 +342,14 @@ void lumi_bridge_FullAdClosedCallback(int value) {
 
 void lumi_bridge_getMoreAppImgPath(const char* const* paths, int pathCount, const char* const* urls,
                                    int urlCount) {
-    std::vector<std::string> p = copyTexts(paths, pathCount, "getMoreAppImgPath");
-    std::vector<std::string> u = copyTexts(urls, urlCount, "getMoreAppImgPath");
-    onMainThread([p = std::move(p), u = std::move(u)] {
-        MoreAppImgPath = p;
-        MoreAppImgUrl = u;
-    });
+    storePicturesAndLinks(paths, pathCount, urls, urlCount, "getMoreAppImgPath", MoreAppImgPath,
+                          MoreAppImgUrl);
 }
 
 void lumi_bridge_getMoreAppBtnImgPath(const char* const* paths, int pathCount, const char* const* urls,
                                       int urlCount) {
-    std::vector<std::string> p = copyTexts(paths, pathCount, "getMoreAppBtnImgPath");
-    std::vector<std::string> u = copyTexts(urls, urlCount, "getMoreAppBtnImgPath");
-    onMainThread([p = std::move(p), u = std::move(u)] {
-        MoreAppBTNImgPath = p;
-        MoreAppBTNImgUrl = u;
-    });
+    storePicturesAndLinks(paths, pathCount, urls, urlCount, "getMoreAppBtnImgPath", MoreAppBTNImgPath,
+                          MoreAppBTNImgUrl);
 }
 
 void lumi_bridge_getMoreAppExtras(const int* values, int count) {
