@@ -56,8 +56,7 @@ engine::Sprite* ExitPopup::addButton(const char* name, float x, float y, const c
 bool ExitPopup::init() {
     setClassName("ExitPopup");
     Analytics::setScreenName("Tinkerloft : ExitPopup");
-    demoClass::ZEPPromotion_ShowHomeScreenPopup(false);
-    demoClass::ZEPPromotion_HideMoreButton();
+    hidePromotions();
 
     engine::Size win = engine::Director::instance().winSize();
     popup_backdrop = createSprite(this, "Complete_PopupBg.png", win.width / 2.0f, win.height / 2.0f);

@@ -276,6 +276,11 @@ void demoClass::ZEPPromotion_ShowHomeScreenPopup(bool show) {
                                   kVoidSignature);
 }
 
+void hidePromotions() {
+    demoClass::ZEPPromotion_ShowHomeScreenPopup(false);
+    demoClass::ZEPPromotion_HideMoreButton();
+}
+
 void demoClass::Open_Share_Sheet() {
     HostRegistry::instance().call(HostRole::Bridge, "SaveImageAndroidJNI", kTextSignature,
                                   {"Image_Save.png"});

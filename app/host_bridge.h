@@ -99,6 +99,10 @@ public:
     static void ShowFullScreenAd();
 };
 
+// What every screen, overlay and popup asks of the host while it is built: the home-screen popup
+// goes away, then the more-apps button.
+void hidePromotions();
+
 // --- incoming entry points -------------------------------------------------------------------------
 // Booleans arrive as int (non-zero true). Texts may be null (read as empty). Arrays are pointer +
 // count; a null pointer or a count below 1 is an empty array.

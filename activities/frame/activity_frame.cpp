@@ -41,8 +41,7 @@ ActivityFrame::ActivityFrame(const ActivitySettings& settings) : settings_(setti
 
 void ActivityFrame::announceScreen() {
     Analytics::setScreenName("Lumisupermarket : " + settings_.className);
-    demoClass::ZEPPromotion_ShowHomeScreenPopup(false);
-    demoClass::ZEPPromotion_HideMoreButton();
+    hidePromotions();
 }
 
 void ActivityFrame::createKeyListenerDisabled() {

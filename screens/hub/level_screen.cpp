@@ -67,8 +67,7 @@ Level_Screen::~Level_Screen() {
 bool Level_Screen::init() {
     setClassName("Level_Screen");
     Analytics::setScreenName("Lumisupermarket : Level_Screen");
-    demoClass::ZEPPromotion_ShowHomeScreenPopup(false);
-    demoClass::ZEPPromotion_HideMoreButton();
+    hidePromotions();
 
     which_level = 0;
     create_bg();

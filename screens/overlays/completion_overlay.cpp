@@ -14,10 +14,7 @@
 
 using namespace engine;
 
-void CompletionOverlay::beginInit() {
-    demoClass::ZEPPromotion_ShowHomeScreenPopup(false);
-    demoClass::ZEPPromotion_HideMoreButton();
-}
+void CompletionOverlay::beginInit() { hidePromotions(); }
 
 void CompletionOverlay::addSettingsButton() {
     settings_button_ = createSprite(this, "Setting_Menu.png", 60.0f - 2.0f * I5_Width, 702.0f, 10);

@@ -61,8 +61,7 @@ std::unique_ptr<Main_Screen> Main_Screen::create() { return createAndInit<Main_S
 bool Main_Screen::init() {
     setClassName("Main_Screen");
     Analytics::setScreenName("Lumisupermarket : Main_Screen");
-    demoClass::ZEPPromotion_ShowHomeScreenPopup(false);
-    demoClass::ZEPPromotion_HideMoreButton();
+    hidePromotions();
 
     wide_offset_ = kWideOffset;
     if (music == 1 && only_once_music == 0) {
