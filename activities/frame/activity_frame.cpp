@@ -1,6 +1,7 @@
 #include "activities/frame/activity_frame.h"
 
 #include <array>
+#include <cassert>
 
 #include "app/analytics.h"
 #include "app/exit_popup.h"
@@ -103,17 +104,20 @@ engine::Sprite* ActivityFrame::createSettingsButton(Vec2 position, int z) {
 void ActivityFrame::createCustomer() {
     const CustomerSettings& cs = settings_.customer;
     if (!cs.present) return;
-    const char* json = nullptr;
-    const char* atlas = nullptr;
-    switch (Which_char) {
-        case 1: json = "Boy_1_F.json"; atlas = "Boy_1_F.atlas"; break;
-        case 2: json = "Boy_2_Front.json"; atlas = "Boy_2_Front.atlas"; break;
-        case 3: json = "Front_Girl.json"; atlas = "Front_Girl.atlas"; break;
-        default: return;  // the hub only sets 1 to 3; anything else shows no customer
+    std::string json = cs.skeletonJson;
+    std::string atlas = cs.skeletonAtlas;
+    if (json.empty()) {
+        switch (Which_char) {
+            case 1: json = "Boy_1_F.json"; atlas = "Boy_1_F.atlas"; break;
+            case 2: json = "Boy_2_Front.json"; atlas = "Boy_2_Front.atlas"; break;
+            case 3: json = "Front_Girl.json"; atlas = "Front_Girl.atlas"; break;
+            default: return;  // the hub only sets 1 to 3; anything else shows no customer
+        }
     }
     customer = createSkeletonAnimation(this, json, atlas, cs.scale, cs.position, cs.z);
     if (!customer) return;
     customer->setName("customer");
+    if (cs.xScaleByBtnScaleY) customer->setScaleX(BtnScaleY);
     customer->setAnimation(kCustomerTrack, cs.startAnimation, false);
     idle_list = cs.idleList;
     schedule("randomAnimation", [this](float) { randomAnimation(); }, 0.0f);
@@ -147,6 +151,7 @@ void ActivityFrame::DisableTouch() {
 }
 
 void ActivityFrame::Touch_Method(float seconds) {
+    assert(settings_.gate == TouchGate::Listener && "dispatcher-gated activities lock with lockDispatcherTouch");
     DisableTouch();
     unschedule("EnableTouch");
     scheduleOnce("EnableTouch", [this](float) { EnableTouch(); }, seconds);
@@ -157,6 +162,7 @@ void ActivityFrame::Touch_Enable() { Director::instance().eventDispatcher().setE
 void ActivityFrame::Touch_Disable() { Director::instance().eventDispatcher().setEnabled(false); }
 
 void ActivityFrame::lockDispatcherTouch(float seconds) {
+    assert(settings_.gate == TouchGate::Dispatcher && "listener-gated activities lock with Touch_Method");
     lockDispatcherFor(this, seconds, [this] { Touch_Enable(); });
 }
 
@@ -239,7 +245,11 @@ void ActivityFrame::showCompletion(int overlayZ) {
     if (settings_button) settings_button->setPosition(100000, 100000);
     if (auto overlay = complated_screen::create())
         addChild(std::move(overlay), overlayZ, kCompletionOverlayTag);
-    IsLevelCompleted = true;
+    switch (settings_.completion) {
+        case CompletionFlag::LevelCompleted: IsLevelCompleted = true; break;
+        case CompletionFlag::WaterClean: IsWaterClean = true; break;
+        case CompletionFlag::None: break;
+    }
 }
 
 unsigned ActivityFrame::playEffect(const std::string& file) {

@@ -73,7 +73,8 @@ protected:
     void scheduleStartVocal();
     // The frame's wide layout: layer x scale 0.85 and the background's x scale 1.3.
     void applyWideLayout(engine::Sprite* background);
-    // Settings button "Setting_Menu.png" at (60 - 2 x I5_Width, 702), z 10 unless given.
+    // Settings button "Setting_Menu.png" (the frame's place is (60 - 2 x I5_Width, 702), z 10;
+    // activities that differ pass their own).
     engine::Sprite* createSettingsButton(engine::Vec2 position, int z);
     // Customer skeleton chosen by Which_char, its starting animation, the idle list and the
     // per-frame idle cycler. Does nothing for an activity without a customer.
@@ -91,7 +92,8 @@ protected:
     bool handleSettingsButton(engine::Vec2 point, engine::Node* popupParent);
     // Opens the pause popup on `parent` at z 10000, tag 555, and freezes the scene.
     void openPausePopup(engine::Node* parent);
-    // Listener-gated completion: button away, `complated_screen` at `overlayZ`, level flag set.
+    // Listener-gated completion: button away, `complated_screen` at `overlayZ`, and the
+    // activity's completion flag for the hub.
     void showCompletion(int overlayZ);
     // Plays a sound effect the way the game always does (no loop, pitch 1, pan 0, gain 1).
     static unsigned playEffect(const std::string& file);

@@ -16,21 +16,24 @@ std::map<std::string, ActivitySettings> buildTable() {
     std::map<std::string, ActivitySettings> table;
 
     table["BuyingView"] = {"BuyingView", TouchGate::Listener, "", 0.95f,
-                           {true, {830, 29}, 1.0f, 1, "Idle",
+                           {true, "", "", false, {830, 29}, 1.0f, 1, "Idle",
                             {"Down", "Idle", "Idle_EB", "Idle", "Happy6", "Idle_EB", "Laugh", "Idle_EB", "Idle_EB"},
                             {"Idle", "Idle_EB"}, VoicePattern::PrefixName}};
     table["Chocolateview"] = {"Chocolateview", TouchGate::Listener, "", 0.95f,
-                              {true, {502, 96}, 0.95f, 1, "Idle",
+                              {true, "", "", false, {502, 96}, 0.95f, 1, "Idle",
                                {"Down", "Idle", "Idle_EB", "Idle", "Happy6", "Happy2", "Laugh", "Left", "Right"},
                                {"Idle", "Idle_EB"}, VoicePattern::PrefixName1}};
     table["CleaningView"] = {"CleaningView", TouchGate::Listener, "", 0.95f,
-                             {true, {kWideOffset + 824, 317}, 0.65f, 1, "Water_Clean_EB",
+                             {true, "", "", false, {kWideOffset + 824, 317}, 0.65f, 1, "Water_Clean_EB",
                               {"Water_Clean_EB", "Water_Clean", "Water_Clean"},
-                              {"Water_Clean", "Water_Clean_EB"}, VoicePattern::StoryGirl}};
+                              {"Water_Clean", "Water_Clean_EB"}, VoicePattern::StoryGirl},
+                             CompletionFlag::WaterClean};
+    // The storeroom shows its van whoever the customer is.
     table["StoreroomView"] = {"StoreroomView", TouchGate::Listener, "", 0.8f,
-                              {true, {1740, -10}, 1.0f, 3, "Idle",
+                              {true, "Car_Character.json", "Car_Character.atlas", true, {1740, -10}, 1.0f, 3, "Idle",
                                {"Idle_Happy", "Idle_EB", "Idle_EB", "Idle", "Idle_Happy", "Idle_Happy_EB"},
-                               {"Idle", "Idle_EB"}, VoicePattern::NameOnly}};
+                               {"Idle", "Idle_EB"}, VoicePattern::NameOnly},
+                              CompletionFlag::None};
     table["Vegetable"] = {"Vegetable", TouchGate::Dispatcher, "", 1.0f, {}};
     table["Weight_View"] = {"Weight_View", TouchGate::Dispatcher,
                             "checkout the weight of the things and put the barcord sticker.mp3", 1.0f, {}};

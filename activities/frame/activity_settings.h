@@ -23,6 +23,10 @@ enum class VoicePattern {
 
 struct CustomerSettings {
     bool present = false;
+    // Set for an activity whose character does not depend on Which_char (the storeroom's van).
+    std::string skeletonJson;
+    std::string skeletonAtlas;
+    bool xScaleByBtnScaleY = false;  // the van's x scale is the global BtnScaleY
     engine::Vec2 position;
     float scale = 1.0f;
     int z = 1;
@@ -32,12 +36,20 @@ struct CustomerSettings {
     VoicePattern voice = VoicePattern::None;
 };
 
+// The flag a listener-gated completion sets for the hub to read when it is shown again.
+enum class CompletionFlag {
+    LevelCompleted,  // IsLevelCompleted: the customer was served
+    WaterClean,      // IsWaterClean: the puddle is gone (floor cleaning)
+    None,            // the storeroom sets neither
+};
+
 struct ActivitySettings {
     std::string className;       // also the analytics screen name's tail
     TouchGate gate = TouchGate::Listener;
     std::string instruction;     // the spoken instruction played 1 s after creation
     float popupScaleX = 1.0f;    // x scale of the pause popup this activity opens
     CustomerSettings customer;
+    CompletionFlag completion = CompletionFlag::LevelCompleted;
 };
 
 // The settings of the activity layer named `className` ("Trolly_view", "BuyingView", ...).

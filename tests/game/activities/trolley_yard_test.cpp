@@ -27,8 +27,9 @@ engine::Vec2 screenPoint(const engine::Node* node, engine::Vec2 local) {
 
 class TrolleyYard : public ::testing::Test {
 protected:
-    // Title -> hub -> the middle basket -> the yard, settled past its 2.5 s opening lock.
-    void enterYard() {
+    // Title -> hub -> the middle basket -> the yard, settled past its 2.5 s opening lock unless
+    // `settle` is false.
+    void enterYard(bool settle = true) {
         game.launch();
         game.wait(1.2);  // splash
         game.wait(4.2);  // the title ignores touches for its first 4 s
@@ -45,7 +46,16 @@ protected:
         game.wait(1.0 + 2 * kFrame);  // the hub pushes the station's scene 1 s after the tap
         yard = dynamic_cast<Trolly_view*>(game.findByClass("Trolly_view"));
         ASSERT_NE(yard, nullptr);
-        game.wait(2.6);
+        if (settle) game.wait(2.6);
+    }
+
+    // Design points on screen of a point in the yard's own space (its layer is scaled 0.8 in x).
+    engine::Vec2 onScreen(engine::Vec2 inYard) const { return yard->convertToWorldSpace(inYard); }
+    engine::Vec2 inYard(engine::Vec2 onScreenPoint) const { return yard->convertToNodeSpace(onScreenPoint); }
+    size_t tapSounds() const { return game.soundEvents("play_effect", "Tap Button.mp3").size(); }
+    bool dragHintShown() const {
+        engine::Node* hint = game.findByName("drag_hint");
+        return hint->isVisible() && hint->position() == engine::Vec2{0, 0};
     }
 
     engine::Sprite* trolly(int k) const {
@@ -156,6 +166,103 @@ TEST_F(TrolleyYard, NoInThePopupPlaysOnWhereItStopped) {
 
     dropOnStack(2);
     EXPECT_EQ(yard->nextSlot(), 4);
+}
+
+TEST_F(TrolleyYard, HeldTrolleyRidesAboveTheFingerAndOnlyTheNextPlaceTakesItWhileMoving) {
+    enterYard();
+    ASSERT_NE(yard, nullptr);
+    engine::Vec2 from = screenPoint(trolly(5), trolly(5)->position());
+    game.down(from.x, from.y);
+    game.frames(1);
+    ASSERT_EQ(yard->heldTrolly(), 6);
+
+    // Always drawn 100 points above the finger, in the yard's space.
+    game.move(300, 300);
+    engine::Vec2 finger = inYard({300, 300});
+    EXPECT_NEAR(trolly(5)->positionX(), finger.x, 0.01);
+    EXPECT_NEAR(trolly(5)->positionY(), finger.y + 100, 0.01);
+    EXPECT_EQ(trolly(5)->localZOrder(), 10);
+
+    // The last place of the stack is not the next free one: nothing happens there.
+    engine::Vec2 wrong = screenPoint(place(7), place(7)->position());
+    game.move(wrong.x, wrong.y - 100);
+    game.frames(1);
+    EXPECT_EQ(yard->nextSlot(), 2);
+    EXPECT_EQ(yard->heldTrolly(), 6);
+
+    // The next free place takes it at once, before the finger lifts.
+    engine::Vec2 next = screenPoint(place(1), place(1)->position());
+    game.move(next.x, next.y - 100);
+    EXPECT_EQ(yard->nextSlot(), 3);
+    EXPECT_EQ(yard->heldTrolly(), 0);
+    game.frames(1);
+    game.up(next.x, next.y - 100);
+}
+
+TEST_F(TrolleyYard, DragHintStaysOffAfterADropUntilAReleaseMisses) {
+    enterYard();
+    ASSERT_NE(yard, nullptr);
+    engine::Vec2 first = screenPoint(trolly(1), trolly(1)->position());
+    game.down(first.x, first.y);
+    EXPECT_TRUE(dragHintShown());  // nothing placed yet: the arrow points at the stack
+    game.up(first.x, first.y);
+    game.wait(0.3);
+    dropOnStack(1);
+
+    engine::Vec2 from = screenPoint(trolly(2), trolly(2)->position());
+    game.down(from.x, from.y);
+    EXPECT_FALSE(dragHintShown());
+    game.move(300, 650);
+    game.frames(1);
+    game.up(300, 650);
+    game.wait(0.25 + 3 * kFrame);
+    // A trolley is in the stack, so the start hint does not come back after this miss.
+    EXPECT_FALSE(game.findByName("start_hint")->isVisible());
+
+    from = screenPoint(trolly(2), trolly(2)->position());
+    game.down(from.x, from.y);
+    EXPECT_TRUE(dragHintShown());
+    game.up(from.x, from.y);
+}
+
+TEST_F(TrolleyYard, ASettingsTapLocksTheTrolleysForHalfASecond) {
+    enterYard();
+    ASSERT_NE(yard, nullptr);
+    game.tap(screenCentre(game.findByName("settings_button")));
+    game.wait(0.2);
+    size_t taps = tapSounds();
+    engine::Vec2 from = screenPoint(trolly(3), trolly(3)->position());
+    game.down(from.x, from.y);
+    EXPECT_EQ(tapSounds(), taps);
+    EXPECT_EQ(yard->heldTrolly(), 0);
+    game.up(from.x, from.y);
+}
+
+TEST_F(TrolleyYard, OverlappingTrolleysHoldTheHigherNumberAndClickForEach) {
+    enterYard();
+    ASSERT_NE(yard, nullptr);
+    trolly(5)->setPosition(trolly(2)->position());  // two trolleys on one spot
+    size_t taps = tapSounds();
+    engine::Vec2 at = screenPoint(trolly(2), trolly(2)->position());
+    game.down(at.x, at.y);
+    EXPECT_EQ(yard->heldTrolly(), 6);
+    EXPECT_EQ(tapSounds(), taps + 2);
+    game.up(at.x, at.y);
+}
+
+TEST_F(TrolleyYard, BackKeyDoesNothingBeforeOrAfterTheKeyListenerIsRegistered) {
+    enterYard(false);
+    ASSERT_NE(yard, nullptr);
+    game.wait(0.3);
+    game.keyBack();
+    game.frames(2);
+    EXPECT_EQ(game.findByClass("Trolly_view"), yard);
+    game.wait(1.5);  // the key listener came at 1 s
+    ASSERT_NE(yard->keyListener(), nullptr);
+    game.keyBack();
+    game.frames(2);
+    EXPECT_EQ(game.findByClass("Trolly_view"), yard);
+    EXPECT_EQ(game.runningScene(), yard->parent());
 }
 
 TEST_F(TrolleyYard, TouchesInTheFirstTwoAndAHalfSecondsAreIgnored) {
