@@ -18,6 +18,9 @@
 #include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "engine/storage/file_utils.h"
+#include "engine/skeleton/skeleton_data.h"
+#include "engine/render/label.h"
+#include "engine/render/texture.h"
 #include "engine/storage/settings_store.h"
 
 namespace {
@@ -142,6 +145,10 @@ void applyPendingMount() {
     }
     if (!folder) return;
     engine::FileUtils::instance().setSearchPaths({*folder});
+    // Whatever was missing before the mount is looked up again in the new folder.
+    engine::TextureCache::instance().forgetFailures();
+    engine::Label::purgeFontCache();
+    engine::SkeletonData::clearCache();
     storeBool(settings_keys::kIsObbLoaded, true);
     engine::logInfo("host: assets are now looked up in %s only", folder->c_str());
 }
@@ -407,17 +414,18 @@ void lumi_bridge_getMountFilePath(const char* directory) {
 void lumi_bridge_ScaleMyView(const char* pixels) {
     std::string text = copyText(pixels, "ScaleMyView");
     std::optional<long> n = parseInteger(text);
-    if (!n || *n < INT_MIN || *n > INT_MAX) {
-        engine::logWarning("host ScaleMyView: \"%s\" is not a whole number, ignored", text.c_str());
-        return;
-    }
     bool noSceneYet = isHostBridgeMainThread() ? engine::Director::instance().runningScene() == nullptr
                                                : !g_firstSceneStarted.load();
-    float value = static_cast<float>(*n) + 1.0f;
-    onMainThread([value] {
-        IsScaleWithAnimation = true;
-        ScalePixels = value;
-    });
+    if (!n || *n < INT_MIN || *n > INT_MAX) {
+        // The values are left alone; the start-up notification does not depend on them.
+        engine::logWarning("host ScaleMyView: \"%s\" is not a whole number, ignored", text.c_str());
+    } else {
+        float value = static_cast<float>(*n) + 1.0f;
+        onMainThread([value] {
+            IsScaleWithAnimation = true;
+            ScalePixels = value;
+        });
+    }
     if (noSceneYet) HostRegistry::instance().call(HostRole::Bridge, "taskbarRemoveCallback", kVoidSignature);
 }
 

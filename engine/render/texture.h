@@ -54,6 +54,9 @@ public:
     Texture* add(const std::string& key, std::unique_ptr<Texture> texture);
     // Forgets every picture (and every remembered failure). Pointers handed out become invalid.
     void clear();
+    // Forgets which names failed to load, so that they are looked up again (the search paths
+    // changed). Loaded textures stay: sprites point at them.
+    void forgetFailures() { failed_.clear(); }
 
 private:
     std::map<std::string, std::unique_ptr<Texture>> textures_;

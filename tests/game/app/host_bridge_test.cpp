@@ -2,6 +2,7 @@
 // from the main thread, from the host's own thread, and with arguments that do not fit.
 
 #include <atomic>
+#include <filesystem>
 #include <cstring>
 #include <thread>
 
@@ -9,6 +10,8 @@
 
 #include "app/app_delegate.h"
 #include "engine/core/log.h"
+#include "engine/render/texture.h"
+#include "engine/storage/file_utils.h"
 #include "game/app/app_fixture.h"
 
 namespace app_test {
@@ -186,6 +189,22 @@ TEST_F(HostBridgeTest, MountedFolderBecomesTheOnlyAssetFolder) {
     engine::FileUtils::instance().setSearchPaths({LUMI_ASSETS_DIR});
     EXPECT_TRUE(callHostEntry("getMountFilePath", {""}));
     EXPECT_EQ(engine::FileUtils::instance().searchPaths(), std::vector<std::string>{LUMI_ASSETS_DIR});
+}
+
+TEST_F(HostBridgeTest, PicturesMissingBeforeTheMountAreFoundInTheMountedFolder) {
+    namespace fs = std::filesystem;
+    fs::path mount = fs::temp_directory_path() / ("lumi_mount_" + std::to_string(::getpid()));
+    fs::create_directories(mount / "ZEP");
+    {
+        engine::LogCapture quiet;  // the miss before the mount is expected
+        EXPECT_EQ(engine::TextureCache::instance().get("Exit_Popup_late.png"), nullptr);
+    }
+    fs::copy_file(std::string(LUMI_ASSETS_DIR) + "/Exit_Popup.png", mount / "ZEP" / "Exit_Popup_late.png",
+                  fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(callHostEntry("getMountFilePath", {mount.string()}));
+    EXPECT_NE(engine::TextureCache::instance().get("Exit_Popup_late.png"), nullptr);
+    engine::FileUtils::instance().clearAssetReports();
+    fs::remove_all(mount);
 }
 
 TEST_F(HostBridgeTest, ScaleMyViewBeforeAndAfterTheFirstScene) {
