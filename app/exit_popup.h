@@ -7,8 +7,8 @@
 // unfreezes it and pops the running scene 0.5 s after the tap (0.4 s + 0.1 s), taking the child
 // back to the hub.
 //
-// Unfreezing gives back exactly what the popup froze: a node the screen had paused on its own
-// before the popup opened stays paused, so the screen finds every node as it left it.
+// Unfreezing resumes the whole screen: a node the screen had paused on its own before the popup
+// opened runs again too (pausing does not count).
 //
 // Usage: ExitPopup::open(layer) adds a new popup at z 10000 with tag 555 and freezes at once (the
 // same as adding ExitPopup::create() yourself and calling PauseMethod()).
@@ -46,7 +46,6 @@ public:
     void PauseAllActivity();
     void ResumeAllActivity();
     // Pauses (true) or unpauses (false) `node` and its subtree, depth first, in child order.
-    // Unpausing only touches nodes that this popup paused.
     void pauseRecursive(engine::Node* node, bool pause);
 
     void EnabledKeyBack();
