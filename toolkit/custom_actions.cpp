@@ -40,6 +40,12 @@ void ImageChange::startWithTarget(Node* target) {
     // Asking the cache first keeps the old picture when the new one cannot be loaded (the cache
     // logs the file); setting a missing picture would blank the sprite instead.
     if (!TextureCache::instance().get(fileName_)) return;
+    // With no duration the picture changes at once, before whatever follows in the sequence; a
+    // separate action would only start on the next frame.
+    if (duration_ <= 0.0) {
+        sprite->setTexture(fileName_);
+        return;
+    }
     sprite->runAction(Sequence::create(DelayTime::create(static_cast<float>(duration_)),
                                        makeFrameAnimation({fileName_}, 0.1f, false)));
 }

@@ -132,8 +132,12 @@ TEST_F(ToolkitTest, ImageChangeShowsTheNewPictureWhenTheSequenceMovesPastIt) {
 
 TEST_F(ToolkitTest, ImageChangeOfZeroDurationChangesAtOnce) {
     Sprite* box = createSprite(layer, "box_closed.png", 200.0f, 200.0f);
-    box->runAction(ImageChange::create("box_open.png", 0.0f));
-    frames(3);
+    // A call-back right after it in the same sequence already sees the new picture.
+    std::string seen;
+    box->runAction(Sequence::create(ImageChange::create("box_open.png", 0.0f),
+                                    CallFunc::create([&] { seen = box->fileName(); })));
+    frames(1);
+    EXPECT_EQ(seen, "box_open.png");
     EXPECT_EQ(box->fileName(), "box_open.png");
 }
 

@@ -28,8 +28,7 @@ TEST_F(ToolkitTest, TapEffectEndsAtTheWindowScaleWhateverTheStartingScale) {
     EXPECT_EQ(button->numberOfRunningActions(), 0);
 }
 
-// Disabled: the engine's scale-to and sequence clamp their progress at 1, so the back-out easing
-// never carries the node past its rest scale. Enable once eased progress above 1 reaches the node.
+// The back-out easing carries the node past its rest scale before it settles.
 TEST_F(ToolkitTest, TapEffectOvershootsItsRestScaleBeforeSettling) {
     engine::Sprite* button = createSprite(layer, "box_closed.png", 100.0f, 100.0f);
     TapEffect(button);
