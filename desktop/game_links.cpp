@@ -31,6 +31,19 @@ void AppHandlers::willEnterForeground() { impl_->delegate.applicationWillEnterFo
 
 void noteMainThread() { setHostBridgeMainThread(); }
 
+engine::SurfaceAttributes surfaceAttributes() {
+    GLContextAttrs attrs = AppDelegate::glContextAttrs();
+    engine::SurfaceAttributes surface;
+    surface.redBits = attrs.redBits;
+    surface.greenBits = attrs.greenBits;
+    surface.blueBits = attrs.blueBits;
+    surface.alphaBits = attrs.alphaBits;
+    surface.depthBits = attrs.depthBits;
+    surface.stencilBits = attrs.stencilBits;
+    surface.multisamplingCount = attrs.multisamplingCount;
+    return surface;
+}
+
 void resetShellRecords() {
     // A session is a fresh program: the host's notices from an earlier one are gone too.
     resetGlobals();

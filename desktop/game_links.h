@@ -10,6 +10,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/platform/application.h"
+
 namespace lumi::links {
 
 // The game's launch handler object (AppDelegate) and its three handlers.
@@ -31,6 +33,8 @@ private:
 
 // The thread that calls this runs the game (the host bridge hands other threads' calls to it).
 void noteMainThread();
+// The drawing surface the game asks for.
+engine::SurfaceAttributes surfaceAttributes();
 
 // Puts the shell's process-wide state back to a fresh program's for a new session: every global,
 // the host call log, the desktop's platform log and quit request, the first-scene note of the

@@ -159,6 +159,7 @@ engine::Application* GameSession::application() {
     auto app = std::make_unique<engine::Application>();
     engine::ApplicationConfig config;
     config.headless = options_.headless;
+    config.surface = links::surfaceAttributes();
     engine::ApplicationCallbacks callbacks;
     if (!options_.headless) {
         callbacks.onEnterBackground = [this] { background(); };

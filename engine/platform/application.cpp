@@ -55,6 +55,16 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     static bool glHeld = false;
     if (!glHeld) glHeld = SDL_GL_LoadLibrary(nullptr) == 0;
 
+    const SurfaceAttributes& surface = config_.surface;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, surface.redBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, surface.greenBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, surface.blueBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, surface.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, surface.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, surface.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, surface.multisamplingCount > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, surface.multisamplingCount);
+
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (config_.headless) {
         flags |= SDL_WINDOW_HIDDEN;

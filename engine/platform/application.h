@@ -31,8 +31,18 @@ namespace engine {
 
 class SdlRenderer;
 
+// The drawing surface the game asks for before the window exists (bits per channel, depth,
+// stencil, multisampling).
+struct SurfaceAttributes {
+    int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8;
+    int depthBits = 24;
+    int stencilBits = 8;
+    int multisamplingCount = 0;
+};
+
 struct ApplicationConfig {
     bool headless = false;
+    SurfaceAttributes surface;
     int width = 1024;   // window size in screen pixels
     int height = 768;
     std::string title = "Lumi's Supermarket";
