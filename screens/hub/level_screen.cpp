@@ -321,7 +321,7 @@ void Level_Screen::startStation(int whichLevel, Vec2 burstAt, float inputOffFor,
     scheduleOnce(
         "navigate", [this](float dt) { navigate(dt); }, 1.0f);
     demoClass::ZEPPromotion_HideMoreButton();
-    unschedule("Show_More");
+    // Not "replacing": a Show_More already pending keeps its time.
     scheduleOnce(
         "Show_More", [this](float dt) { Show_More(dt); }, 2.0f);
 }

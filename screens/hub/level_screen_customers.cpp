@@ -180,6 +180,7 @@ void Level_Screen::handleReturn() {
         if (hint_layer_) hint_layer_->ShowArrowHint({174.0f - 2.0f * I5_Width, 437.0f}, 0.0f, 0.5f, 1);
         IsLevelCompleted = false;
         if (validSpot(chosen_spot_)) station_busy_[chosen_spot_ - 1] = false;
+        chosen_spot_ = 0;  // the spot is free; nothing refers to it any more
         if (SkeletonAnimation* served = customer(Which_char)) {
             served->setPosition(kOffstageSpot);
             served->stopAllActions();

@@ -179,6 +179,19 @@ TEST_F(HubTest, StationsWithoutACustomerNeedNone) {
     EXPECT_FALSE(hub->isRunning());
 }
 
+TEST_F(HubTest, AShowMoreAlreadyPendingKeepsItsTimeWhenAnotherStationIsTapped) {
+    wait(1.1);  // past the hub's own ShowFullAd, which also shows the more button
+    showFloorAt(-3600.0f);
+    int before = hostCalls("showMore");
+    tap(onScreen(station("steps")));  // Show_More due 2.0 s after this tap
+    wait(1.2);                          // input is back after 1.0 s
+    tap(onScreen(station("puddle")));   // a second request while the first is pending
+    wait(0.8 + 2.0 / 60.0);
+    EXPECT_EQ(hostCalls("showMore"), before + 1);  // at 2.0 s after the first tap, not the second
+    wait(1.5);
+    EXPECT_EQ(hostCalls("showMore"), before + 1);
+}
+
 TEST_F(HubTest, CustomerStationsDoNothingUntilACustomerWaitsThere) {
     for (int spot = 1; spot <= 5; ++spot) {
         which_level = 0;
