@@ -24,13 +24,7 @@ void LayerColor::draw(DrawList& list, const DrawState& state) {
     uint8_t alpha = static_cast<uint8_t>(fill_.a * state.opacity + 0.5f);
     if (alpha == 0) return;
     Color4B c{fill_.r, fill_.g, fill_.b, alpha};
-    Vertex quad[4] = {
-        {state.world.apply({0, 0}), {0, 1}, c},
-        {state.world.apply({s.width, 0}), {1, 1}, c},
-        {state.world.apply({0, s.height}), {0, 0}, c},
-        {state.world.apply({s.width, s.height}), {1, 0}, c},
-    };
-    list.addQuad(nullptr, BlendMode::Normal, globalZOrder(), quad);
+    list.addRect(nullptr, BlendMode::Normal, globalZOrder(), state.world, s, c);
 }
 
 Scene::Scene() {

@@ -246,33 +246,22 @@ void EventDispatcher::sweepTouches() {
 
 // --- keys ------------------------------------------------------------------------------------------
 
-void EventDispatcher::keyPressed(KeyCode key) {
-    if (!enabled_) return;
-    const std::vector<EventListener*> order = orderedListeners();
-    ++dispatching_;
-    for (EventListener* listener : order) {
-        if (!enabled_) break;
-        if (!canReceive(listener)) continue;
-        if (auto* keys = dynamic_cast<EventListenerKeyboard*>(listener); keys && keys->onKeyPressed) {
-            auto call = keys->onKeyPressed;
-            call(key);
-        }
-    }
-    --dispatching_;
-    sweep();
-}
+void EventDispatcher::keyPressed(KeyCode key) { dispatchKey(key, true); }
 
-void EventDispatcher::keyReleased(KeyCode key) {
+void EventDispatcher::keyReleased(KeyCode key) { dispatchKey(key, false); }
+
+void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
     if (!enabled_) return;
     const std::vector<EventListener*> order = orderedListeners();
     ++dispatching_;
     for (EventListener* listener : order) {
         if (!enabled_) break;
         if (!canReceive(listener)) continue;
-        if (auto* keys = dynamic_cast<EventListenerKeyboard*>(listener); keys && keys->onKeyReleased) {
-            auto call = keys->onKeyReleased;
-            call(key);
-        }
+        auto* keys = dynamic_cast<EventListenerKeyboard*>(listener);
+        if (!keys) continue;
+        // A copy: the handler may replace or remove its own listener.
+        auto call = pressed ? keys->onKeyPressed : keys->onKeyReleased;
+        if (call) call(key);
     }
     --dispatching_;
     sweep();

@@ -118,6 +118,7 @@ private:
     enum class Phase { Began, Moved, Ended, Cancelled };
     void addListener(std::unique_ptr<EventListener> listener, Node* node, int priority);
     void dispatchTouch(Phase phase, int id, Vec2 location);
+    void dispatchKey(KeyCode key, bool pressed);
     std::vector<EventListener*> orderedListeners() const;
     bool canReceive(const EventListener* listener) const;
     void sweep();

@@ -35,6 +35,17 @@ void DrawList::addQuad(Texture* texture, BlendMode blend, float globalZ, const V
     addTriangles(texture, blend, globalZ, triangles, 6);
 }
 
+void DrawList::addRect(Texture* texture, BlendMode blend, float globalZ, const AffineTransform& world, Size size,
+                       Color4B color, float u0, float u1, float vBottom, float vTop) {
+    const Vertex quad[4] = {
+        {world.apply({0.0f, 0.0f}), {u0, vBottom}, color},
+        {world.apply({size.width, 0.0f}), {u1, vBottom}, color},
+        {world.apply({0.0f, size.height}), {u0, vTop}, color},
+        {world.apply({size.width, size.height}), {u1, vTop}, color},
+    };
+    addQuad(texture, blend, globalZ, quad);
+}
+
 void DrawList::clear() {
     commands_.clear();
     vertices_.clear();

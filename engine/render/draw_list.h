@@ -43,6 +43,10 @@ public:
                       uint32_t count);
     // Appends a quad given in the order bottom-left, bottom-right, top-left, top-right.
     void addQuad(Texture* texture, BlendMode blend, float globalZ, const Vertex quad[4]);
+    // Appends the node-space rectangle (0, 0, size) under `world`, in one colour, with the texture
+    // spanning u0..u1 left to right and vBottom..vTop bottom to top (swap them to flip).
+    void addRect(Texture* texture, BlendMode blend, float globalZ, const AffineTransform& world, Size size,
+                 Color4B color, float u0 = 0.0f, float u1 = 1.0f, float vBottom = 1.0f, float vTop = 0.0f);
 
     void clear();
     // Commands in drawing order (sorted by global z, stable).

@@ -271,15 +271,7 @@ void Label::draw(DrawList& list, const DrawState& state) {
     const float alpha = std::clamp(state.opacity, 0.0f, 1.0f) * 255.0f;
     if (alpha < 0.5f) return;
     const Color4B c{255, 255, 255, static_cast<uint8_t>(alpha + 0.5f)};
-    const Size size = contentSize();
-    const AffineTransform& m = state.world;
-    const Vertex quad[4] = {
-        {m.apply({0.0f, 0.0f}), {0.0f, 1.0f}, c},
-        {m.apply({size.width, 0.0f}), {1.0f, 1.0f}, c},
-        {m.apply({0.0f, size.height}), {0.0f, 0.0f}, c},
-        {m.apply({size.width, size.height}), {1.0f, 0.0f}, c},
-    };
-    list.addQuad(rendered_.get(), BlendMode::Normal, globalZOrder(), quad);
+    list.addRect(rendered_.get(), BlendMode::Normal, globalZOrder(), state.world, contentSize(), c);
 }
 
 void Label::describe(nlohmann::json& out) const { out["text"] = text_; }

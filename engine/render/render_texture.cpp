@@ -144,15 +144,7 @@ void RenderTexture::draw(DrawList& list, const DrawState& state) {
     const Color3B tint = color();
     const Color4B c{static_cast<uint8_t>(tint.r * alpha + 0.5f), static_cast<uint8_t>(tint.g * alpha + 0.5f),
                     static_cast<uint8_t>(tint.b * alpha + 0.5f), static_cast<uint8_t>(alpha * 255.0f + 0.5f)};
-    const Size size = contentSize();
-    const AffineTransform& m = state.world;
-    const Vertex quad[4] = {
-        {m.apply({0.0f, 0.0f}), {0.0f, 1.0f}, c},
-        {m.apply({size.width, 0.0f}), {1.0f, 1.0f}, c},
-        {m.apply({0.0f, size.height}), {0.0f, 0.0f}, c},
-        {m.apply({size.width, size.height}), {1.0f, 0.0f}, c},
-    };
-    list.addQuad(texture_.get(), BlendMode::Premultiplied, globalZOrder(), quad);
+    list.addRect(texture_.get(), BlendMode::Premultiplied, globalZOrder(), state.world, contentSize(), c);
 }
 
 }  // namespace engine

@@ -54,14 +54,7 @@ void Sprite::draw(DrawList& list, const DrawState& state) {
     float u0 = 0.0f, u1 = 1.0f, vBottom = 1.0f, vTop = 0.0f;
     if (flipX_) std::swap(u0, u1);
     if (flipY_) std::swap(vBottom, vTop);
-    const AffineTransform& m = state.world;
-    const Vertex quad[4] = {
-        {m.apply({0.0f, 0.0f}), {u0, vBottom}, c},
-        {m.apply({size.width, 0.0f}), {u1, vBottom}, c},
-        {m.apply({0.0f, size.height}), {u0, vTop}, c},
-        {m.apply({size.width, size.height}), {u1, vTop}, c},
-    };
-    list.addQuad(texture_, blend_, globalZOrder(), quad);
+    list.addRect(texture_, blend_, globalZOrder(), state.world, size, c, u0, u1, vBottom, vTop);
 }
 
 void Sprite::describe(nlohmann::json& out) const {
