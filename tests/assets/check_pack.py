@@ -4,7 +4,9 @@
 Every listed file must be present and sound: pictures have the stated size, skeletons parse with
 every slot and animation the manifest names (and the stated durations), atlases cover every
 attachment and match their page, sounds decode, property lists parse, the shape file has its six
-convex bodies, fonts are TrueType. Prints one line per failure and closes with "N passed, N failed".
+convex bodies, fonts are TrueType. Manifest promises are kept: a `covers` picture reaches the
+window's edges in its squeezed layer. Prints one line per failure and closes with
+"N passed, N failed".
 
 --selftest breaks a copy of the pack in known ways and checks that each break is reported.
 """
@@ -17,6 +19,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 
 def load_manifest(folder):
@@ -35,6 +38,16 @@ def png_size(path):
     if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
         raise ValueError("not a PNG")
     return struct.unpack(">II", head[16:24])
+
+
+def write_png(path, w, h, rgba):
+    """A w x h PNG of one colour."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    raw = b"".join(b"\0" + bytes(rgba) * w for _ in range(h))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
 def parse_atlas(path):
@@ -108,6 +121,13 @@ class Checker:
         self.check(e["name"], list(size) == list(e["size"]), "size %s, manifest says %s" % (size, e["size"]))
         if e.get("tappable"):
             self.check(e["name"], min(e["size"]) >= 44, "a tappable picture smaller than 44 x 44 points")
+        cover = e.get("covers")
+        if cover:
+            # shown centred in a layer squeezed by x_scale, it must still reach both window edges
+            (ww, wh), sx = cover["window"], cover.get("x_scale", 1.0)
+            self.check(e["name"], size[0] * sx >= ww and size[1] >= wh,
+                       "covers only %.0f x %d of the %d x %d window at x scale %g"
+                       % (size[0] * sx, size[1], ww, wh, sx))
 
     def skeleton(self, e):
         for n in (e["name"], e["atlas"], e["page"]):
@@ -254,6 +274,8 @@ def selftest(manifest_dir, pack):
     skel = doc["skeletons"][0]
     snd = doc["sounds"][0]
     parts = next(iter(doc["particles"]))
+    cover = next(e for e in doc["pictures"] if e.get("covers"))
+    # (label, file, breaker, words the report must have: this check and no other caught it)
     breaks = [
         ("missing picture", pic["name"], lambda p: os.unlink(p)),
         ("picture of the wrong size", pic["name"],
@@ -263,15 +285,19 @@ def selftest(manifest_dir, pack):
         ("atlas without a region", skel["atlas"], lambda p: _drop_region(p)),
         ("sound that does not decode", snd["name"], lambda p: open(p, "wb").write(b"not an mp3 at all" * 10)),
         ("broken particle plist", parts["name"], lambda p: open(p, "w").write("<plist><dict><key>")),
+        # the size check reports this too; the cover check must say what the size means
+        ("backdrop as wide as the window only", cover["name"],
+         lambda p: write_png(p, cover["covers"]["window"][0], cover["covers"]["window"][1], (12, 12, 38, 140)),
+         "covers only"),
     ]
     ok = 0
-    for label, name, breaker in breaks:
+    for label, name, breaker, *words in breaks:
         with tempfile.TemporaryDirectory() as tmp:
             copy = os.path.join(tmp, "pack")
             shutil.copytree(pack, copy)
             breaker(os.path.join(copy, name))
             c = run(manifest_dir, copy, quiet=True)
-            hit = any(f.startswith(name + ":") for f in c.failures)
+            hit = any(f.startswith(name + ":") and all(w in f for w in words) for f in c.failures)
             print("%s %s (%s)" % ("ok  " if hit else "FAIL", label, name))
             ok += hit
     print("%d passed, %d failed" % (ok, len(breaks) - ok))
