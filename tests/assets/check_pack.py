@@ -5,8 +5,8 @@ Every listed file must be present and sound: pictures have the stated size, skel
 every slot and animation the manifest names (and the stated durations), atlases cover every
 attachment and match their page, sounds decode, property lists parse, the shape file has its six
 convex bodies, fonts are TrueType. Manifest promises are kept: a `covers` picture reaches the
-window's edges in its squeezed layer. Prints one line per failure and closes with
-"N passed, N failed".
+window's edges in its squeezed layer, a `text` box contrasts with its label. Prints one line per
+failure and closes with "N passed, N failed".
 
 --selftest breaks a copy of the pack in known ways and checks that each break is reported.
 """
@@ -40,6 +40,44 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
+def png_pixels(path):
+    """(width, height, rows of RGBA bytes) of an 8-bit RGB or RGBA, non-interlaced PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat, head = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            head = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    w, h, depth, colour, _, _, interlace = head
+    if depth != 8 or colour not in (2, 6) or interlace:
+        raise ValueError("only 8-bit RGB(A) non-interlaced PNGs are read here")
+    bpp = 4 if colour == 6 else 3
+    raw, stride, rows, prev = zlib.decompress(idat), w * bpp, [], bytearray(w * bpp)
+    for y in range(h):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line if bpp == 4 else bytearray(
+            v for i in range(0, stride, 3) for v in (line[i], line[i + 1], line[i + 2], 255)))
+        prev = line
+    return w, h, rows
+
+
 def write_png(path, w, h, rgba):
     """A w x h PNG of one colour."""
     def chunk(kind, body):
@@ -48,6 +86,19 @@ def write_png(path, w, h, rgba):
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
                 + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def luminance(r, g, b):
+    """Relative luminance of an sRGB colour given as 0..255 values (the WCAG formula)."""
+    def lin(v):
+        v /= 255.0
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b)
+
+
+def contrast(l1, l2):
+    hi, lo = max(l1, l2), min(l1, l2)
+    return (hi + 0.05) / (lo + 0.05)
 
 
 def parse_atlas(path):
@@ -128,6 +179,33 @@ class Checker:
             self.check(e["name"], size[0] * sx >= ww and size[1] >= wh,
                        "covers only %.0f x %d of the %d x %d window at x scale %g"
                        % (size[0] * sx, size[1], ww, wh, sx))
+        if e.get("text"):
+            self.text_contrast(e)
+
+    def text_contrast(self, e):
+        """A label without an outline drawn over the picture: the pixels under its box (see-through
+        ones taken over white, the worst case for light text) must contrast with the text colour."""
+        t = e["text"]
+        x0, y0, bw, bh = t["box"]
+        ink = t["colour"].lstrip("#")
+        ink_l = luminance(int(ink[0:2], 16), int(ink[2:4], 16), int(ink[4:6], 16))
+        try:
+            _, _, rows = png_pixels(self.path(e["name"]))
+        except (ValueError, zlib.error, struct.error) as exc:
+            self.check(e["name"], False, "pixels do not read: %s" % exc)
+            return
+        total = good = 0
+        for row in rows[y0:y0 + bh]:
+            for i in range(x0 * 4, (x0 + bw) * 4, 4):
+                r, g, b, a = row[i], row[i + 1], row[i + 2], row[i + 3] / 255.0
+                # Cairo writes un-premultiplied colour; lay it over white
+                l = luminance(r * a + 255 * (1 - a), g * a + 255 * (1 - a), b * a + 255 * (1 - a))
+                total += 1
+                good += contrast(l, ink_l) >= t["min_contrast"]
+        # a thin outline or a rounded corner may reach into the box; the text's ground may not
+        self.check(e["name"], total and good >= 0.99 * total,
+                   "%.0f%% of the text box contrasts %g:1 with #%s (at least 99%% must)"
+                   % (100.0 * good / max(1, total), t["min_contrast"], ink))
 
     def skeleton(self, e):
         for n in (e["name"], e["atlas"], e["page"]):
@@ -275,6 +353,7 @@ def selftest(manifest_dir, pack):
     snd = doc["sounds"][0]
     parts = next(iter(doc["particles"]))
     cover = next(e for e in doc["pictures"] if e.get("covers"))
+    board = next(e for e in doc["pictures"] if e.get("text"))
     # (label, file, breaker, words the report must have: this check and no other caught it)
     breaks = [
         ("missing picture", pic["name"], lambda p: os.unlink(p)),
@@ -289,6 +368,8 @@ def selftest(manifest_dir, pack):
         ("backdrop as wide as the window only", cover["name"],
          lambda p: write_png(p, cover["covers"]["window"][0], cover["covers"]["window"][1], (12, 12, 38, 140)),
          "covers only"),
+        ("pale board under white text", board["name"],
+         lambda p: write_png(p, board["size"][0], board["size"][1], (255, 243, 214, 255)), "contrasts"),
     ]
     ok = 0
     for label, name, breaker, *words in breaks:

@@ -549,14 +549,19 @@ def board(ctx, w, h, p):
         bh = h * 0.6
     else:
         bh = h - 2 * lw
-    rrect(ctx, lw, lw, w - 2 * lw, bh, min(w, bh) * p.get("round", 0.25))
+    corner = min(w, bh) * p.get("round", 0.25)
+    rrect(ctx, lw, lw, w - 2 * lw, bh, corner)
     paint(ctx, p.get("colour", "cream"), lw)
     if p.get("inner"):
         rrect(ctx, lw * 3, lw * 3, w - 6 * lw, bh - 4 * lw, min(w, bh) * 0.2)
         paint(ctx, p["inner"], 2)
     if p.get("dots"):
-        for i in range(int(w // 40)):
-            ellipse(ctx, 20 + i * 40, lw * 3, 5, 5)
+        # little lights strung along the straight part of the top border, inside the frame band
+        # (so none hangs over a rounded corner or reaches into the panel a label may sit on)
+        x0, x1 = lw + corner * 0.8, w - lw - corner * 0.8
+        n = max(2, int((x1 - x0) // 36) + 1)
+        for i in range(n):
+            ellipse(ctx, x0 + (x1 - x0) * i / (n - 1), lw * 2, lw * 0.8, lw * 0.8)
             src(ctx, ["#ffe14d", "#ff7aa8"][i % 2])
             ctx.fill()
     if p.get("label"):
