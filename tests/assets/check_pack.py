@@ -5,8 +5,9 @@ Every listed file must be present and sound: pictures have the stated size, skel
 every slot and animation the manifest names (and the stated durations), atlases cover every
 attachment and match their page, sounds decode, property lists parse, the shape file has its six
 convex bodies, fonts are TrueType. Manifest promises are kept: a `covers` picture reaches the
-window's edges in its squeezed layer, a `text` box contrasts with its label. Prints one line per
-failure and closes with "N passed, N failed".
+window's edges in its squeezed layer, a `text` box contrasts with its label, a held thing with
+`shown_in` appears in those animations only. Prints one line per failure and closes with
+"N passed, N failed".
 
 --selftest breaks a copy of the pack in known ways and checks that each break is reported.
 """
@@ -229,6 +230,9 @@ class Checker:
         bones = {b["name"] for b in doc.get("bones", [])}
         self.check(e["name"], all(s["bone"] in bones for s in doc.get("slots", [])), "a slot names an unknown bone")
         skins = doc.get("skins", [])
+        for extra in e.get("rig_params", {}).get("extras", []):
+            if "shown_in" in extra:
+                self.shown_only_in(e["name"], doc, extra["slot"], extra["shown_in"])
         atts = {}
         for skin in skins:
             for slot, table in skin.get("attachments", {}).items():
@@ -252,6 +256,26 @@ class Checker:
             if self.check(e["atlas"], name in regions, "no region for attachment %r" % name):
                 self.check(e["atlas"], regions[name] == (att.get("width"), att.get("height")),
                            "region %r is %s, attachment is %sx%s" % (name, regions[name], att.get("width"), att.get("height")))
+
+    def shown_only_in(self, name, doc, slot, shown_in):
+        """A held thing (a full bag) empty at rest, on from the first frame of the animations that
+        show it and never put on by any other."""
+        setup = next((s for s in doc.get("slots", []) if s["name"] == slot), None)
+        if not self.check(name, setup is not None, "slot %r missing" % slot):
+            return
+        self.check(name, not setup.get("attachment"), "slot %r shows %r at rest" % (slot, setup.get("attachment")))
+        skin = {}
+        for sk in doc.get("skins", []):
+            skin.update(sk.get("attachments", {}).get(slot, {}))
+        for anim_name, anim in sorted(doc.get("animations", {}).items()):
+            keys = anim.get("slots", {}).get(slot, {}).get("attachment", [])
+            if anim_name in shown_in:
+                self.check(name, bool(keys) and keys[0].get("time", 0) == 0 and keys[0].get("name") in skin
+                           and all(k.get("name") for k in keys),
+                           "animation %r does not show slot %r from its start" % (anim_name, slot))
+            else:
+                self.check(name, not any(k.get("name") for k in keys),
+                           "animation %r shows slot %r" % (anim_name, slot))
 
     def sound(self, e):
         if not self.present(e["name"]):
@@ -354,6 +378,8 @@ def selftest(manifest_dir, pack):
     parts = next(iter(doc["particles"]))
     cover = next(e for e in doc["pictures"] if e.get("covers"))
     board = next(e for e in doc["pictures"] if e.get("text"))
+    held = next((e, x) for e in doc["skeletons"] for x in e.get("rig_params", {}).get("extras", [])
+                if x.get("shown_in"))
     # (label, file, breaker, words the report must have: this check and no other caught it)
     breaks = [
         ("missing picture", pic["name"], lambda p: os.unlink(p)),
@@ -370,6 +396,10 @@ def selftest(manifest_dir, pack):
          "covers only"),
         ("pale board under white text", board["name"],
          lambda p: write_png(p, board["size"][0], board["size"][1], (255, 243, 214, 255)), "contrasts"),
+        ("held bag never shown", held[0]["name"],
+         lambda p: _drop_slot_timelines(p, held[1]["slot"]), "does not show slot"),
+        ("held bag at rest", held[0]["name"],
+         lambda p: _show_at_rest(p, held[1]["slot"]), "at rest"),
     ]
     ok = 0
     for label, name, breaker, *words in breaks:
@@ -389,6 +419,25 @@ def _drop_animation(path, anim):
     with open(path) as f:
         doc = json.load(f)
     del doc["animations"][anim]
+    with open(path, "w") as f:
+        json.dump(doc, f)
+
+
+def _drop_slot_timelines(path, slot):
+    with open(path) as f:
+        doc = json.load(f)
+    for anim in doc["animations"].values():
+        anim.get("slots", {}).pop(slot, None)
+    with open(path, "w") as f:
+        json.dump(doc, f)
+
+
+def _show_at_rest(path, slot):
+    with open(path) as f:
+        doc = json.load(f)
+    for s in doc["slots"]:
+        if s["name"] == slot:
+            s["attachment"] = slot
     with open(path, "w") as f:
         json.dump(doc, f)
 

@@ -2068,6 +2068,27 @@ def _bagg(ctx, w, h, c, c2, p):
     ctx.set_line_width(6)
     src(ctx, INK)
     ctx.stroke()
+    if p.get("full"):
+        # a bag packed to the top: a loaf and carrot greens stand up out of it
+        ctx.save()
+        ctx.translate(w * 0.74, h * 0.2)
+        ctx.rotate(0.35)
+        rrect(ctx, -w * 0.07, -h * 0.2, w * 0.14, h * 0.34, w * 0.07)
+        paint(ctx, "#e0a85c", 3)
+        ctx.set_line_width(2)
+        src(ctx, shade("#e0a85c", 0.7))
+        for i in range(3):
+            ctx.move_to(-w * 0.04, -h * (0.13 - i * 0.07))
+            ctx.line_to(w * 0.04, -h * (0.1 - i * 0.07))
+        ctx.stroke()
+        ctx.restore()
+        for a in (-0.5, 0, 0.5):
+            ctx.save()
+            ctx.translate(w * 0.22, h * 0.28)
+            ctx.rotate(a)
+            ellipse(ctx, 0, -h * 0.11, w * 0.04, h * 0.11)
+            paint(ctx, "lime", 2)
+            ctx.restore()
     poly(ctx, [(w * 0.1, h * 0.3), (w * 0.9, h * 0.3), (w * 0.95, h * 0.97), (w * 0.05, h * 0.97)])
     paint(ctx, c, 3)
     for i in range(p.get("fill", 0)):

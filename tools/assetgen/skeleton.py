@@ -271,6 +271,7 @@ class Rig:
         self.atts = {}         # slot -> {attachment name: (part, params, w, h, x, y, rotation)}
         self.regions = {}      # region name -> (part, params, w, h)
         self.faces = {}        # semantic role -> slot name (eyes, mouth, ...)
+        self.shown = {}        # slot empty at rest -> the animations that show its attachment
 
     def bone(self, name, parent=None, x=0, y=0, length=0, rotation=0):
         b = {"name": name}
@@ -352,7 +353,11 @@ def kid_rig(p):
                                    head_h * 0.78, 0, -90)])
     r.slot("arm_r", "arm_r", [bone_att("arm_r", "part_arm", arm, arm_w, arm_h, arm_h / 2)])
     for extra in p.get("extras", []):
-        # held things: {"slot", "bone", "recipe", "params", "size", "at": [x, y] in skeleton space (unrotated)}
+        # held things: {"slot", "bone", "recipe", "params", "size", "offset": [x, y] from the bone,
+        # upright}; "hidden" keeps the slot but paints it clear; "shown_in" leaves the slot empty in
+        # the setup pose and lists the animations that show it (an attachment key at their start),
+        # so it is gone again in every other one; "under" draws it just below that slot (a bag
+        # under the arm whose hand grips its handle)
         w, h = extra["size"]
         bone = extra.get("bone", "hand_r")
         # bones under "body" are turned 90 (body) and 180 more (arms): map an upright offset into them
@@ -363,7 +368,13 @@ def kid_rig(p):
             x, y, rot = oy, -ox, -90
         r.slot(extra["slot"], bone, [(extra["slot"], "part_picture", {"recipe": extra["recipe"],
                                                                       "params": extra.get("params", {})},
-                                      w, h, x, y, rot)], hidden=extra.get("hidden", False))
+                                      w, h, x, y, rot)], default="shown_in" not in extra,
+               hidden=extra.get("hidden", False))
+        if extra.get("under"):
+            held = r.slots.pop()
+            r.slots.insert([sl[0] for sl in r.slots].index(extra["under"]), held)
+        if "shown_in" in extra:
+            r.shown[extra["slot"]] = list(extra["shown_in"])
     r.faces = {"eyes": "eyes", "mouth": "mouth"}
     r.kind = "kid"
     r.height = H
@@ -814,6 +825,12 @@ def build(entry, rig_params, out_dir):
             s["attachment"] = att
         slots.append(s)
     anims = {name: build_animation(rig, spec) for name, spec in sorted(entry["animations"].items())}
+    for slot, names in sorted(rig.shown.items()):
+        for name in names:
+            if name not in anims:
+                raise ValueError("%s: slot %r is to be shown in %r, which is not one of its animations"
+                                 % (entry["name"], slot, name))
+            anims[name].setdefault("slots", {}).setdefault(slot, {})["attachment"] = [{"time": 0, "name": slot}]
     page_w, page_h = entry["page_size"]
     places = pack(rig.regions, page_w, page_h)
     surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, page_w, page_h)
