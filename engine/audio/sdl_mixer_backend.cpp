@@ -151,6 +151,7 @@ unsigned SdlMixerBackend::playEffect(const std::string& file, bool loop, float p
     const Uint8 left = static_cast<Uint8>(std::lround(255.0f * (pan <= 0.0f ? 1.0f : 1.0f - pan)));
     const Uint8 right = static_cast<Uint8>(std::lround(255.0f * (pan >= 0.0f ? 1.0f : 1.0f + pan)));
     Mix_SetPanning(channel, left, right);  // 255/255 also clears a previous sound's panning
+    // SDL_mixer has no pitch control; the game plays every effect at pitch 1.
     (void)pitch;
     return id;
 }

@@ -132,12 +132,18 @@ void Scheduler::update(double dt, uint64_t frame) {
         Timer* timer = timers_[i].get();
         if (timer->cancelled || timer->addedFrame == frame || !timer->target->isActive()) continue;
         timer->elapsed += dt;
+        timer->sinceLastRun += dt;
         double due = timer->inDelay ? timer->delay : timer->interval;
         // A hair of tolerance: 60 frames of 1/60 s must make one second, and 24 frames must make
         // a delay of 0.4f (which is really 0.40000000596).
         if (timer->elapsed + 1e-6 < due) continue;
-        double fired = timer->elapsed;
-        timer->elapsed = std::max(0.0, timer->elapsed - due);
+        // The call-back is told the time since its last run. What is left over past the due time
+        // counts towards the next run, except where a frame already holds more than one interval
+        // (an interval of 0 or shorter than a frame): a timer runs at most once a frame.
+        double fired = timer->sinceLastRun;
+        timer->sinceLastRun = 0.0;
+        double remainder = timer->elapsed - due;
+        timer->elapsed = (remainder > 0.0 && remainder < timer->interval) ? remainder : 0.0;
         timer->inDelay = false;
         timer->runs++;
         bool last = timer->repeats != kRepeatForever && timer->runs > timer->repeats;

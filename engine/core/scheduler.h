@@ -52,7 +52,8 @@ private:
         Callback callback;
         double interval = 0.0;
         double delay = 0.0;
-        double elapsed = 0.0;
+        double elapsed = 0.0;        // towards the next due time
+        double sinceLastRun = 0.0;   // what the call-back is told
         unsigned repeats = 0;
         uint64_t runs = 0;
         bool inDelay = false;

@@ -65,6 +65,28 @@ TEST_F(SchedulerTest, RepeatsCountExtraRuns) {
     EXPECT_FALSE(node->isScheduled("k"));
 }
 
+TEST_F(SchedulerTest, CallBacksAreToldTheTimeSinceTheirLastRun) {
+    struct Case {
+        float interval;
+        int runsIn60Frames;
+        double firstDt;
+        double laterDt;
+    };
+    // Every frame for an interval of 0 or shorter than a frame, each time one frame long; every
+    // 30 frames for half a second, each time half a second long.
+    const Case cases[] = {{0.0f, 60, kFrame, kFrame}, {0.01f, 60, kFrame, kFrame}, {0.5f, 2, 0.5, 0.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interval);
+        std::vector<float> told;
+        node->schedule("k", [&](float dt) { told.push_back(dt); }, c.interval);
+        frames(60);
+        node->unschedule("k");
+        ASSERT_EQ(static_cast<int>(told.size()), c.runsIn60Frames);
+        EXPECT_NEAR(told.front(), c.firstDt, 1e-5);
+        EXPECT_NEAR(told.back(), c.laterDt, 1e-5);
+    }
+}
+
 TEST_F(SchedulerTest, TimerScheduledDuringTheActionPhaseCountsFromTheNextFrame) {
     node->runAction(CallFunc::create([&] { node->scheduleOnce("k", record(), 0.5f); }));
     frames(60);
