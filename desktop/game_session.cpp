@@ -83,7 +83,8 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
     currentSession() = this;
 
     if (options_.headless) {
-        // No display and no sound device; a driver the caller chose for video is kept.
+        // No display and no sound device. (The application runner insists on the offscreen video
+        // driver in headless runs, so that every run draws the same way.)
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         // Ctrl-C must end a headless run, not become an SDL quit event nobody reads.

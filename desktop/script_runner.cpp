@@ -1,9 +1,40 @@
 #include "desktop/script_runner.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
 #include "desktop/game_session.h"
 
 namespace lumi {
 namespace {
+
+namespace fs = std::filesystem;
+
+// Whether a dump or screenshot could be written at `path`, without touching it.
+bool outputPathUsable(const std::string& path, std::string& why) {
+    std::error_code ec;
+    fs::path file(path);
+    if (fs::is_directory(file, ec)) {
+        why = "it is a folder";
+        return false;
+    }
+    fs::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    if (!fs::is_directory(folder, ec)) {
+        why = std::strerror(ENOENT);
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK) != 0 || (fs::exists(file, ec) && ::access(file.c_str(), W_OK) != 0)) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
 
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
@@ -12,6 +43,19 @@ std::string joined(const std::vector<std::string>& names) {
         out += n;
     }
     return out;
+}
+
+// What can be known before the game starts: host entries by name and the files to write.
+std::optional<ScriptError> checkBeforeRunning(const Script& script) {
+    const std::vector<std::string> entries = links::hostEntryNames();
+    for (const ScriptCommand& cmd : script.commands) {
+        if (cmd.op == ScriptOp::Host && std::find(entries.begin(), entries.end(), cmd.text) == entries.end())
+            return ScriptError{cmd.line, "unknown host entry '" + cmd.text + "' (known: " + joined(entries) + ")"};
+        std::string why;
+        if ((cmd.op == ScriptOp::Dump || cmd.op == ScriptOp::Screenshot) && !outputPathUsable(cmd.text, why))
+            return ScriptError{cmd.line, "cannot write " + cmd.text + ": " + why};
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -23,6 +67,10 @@ ScriptOutcome runScript(const Script& script, GameSession& session) {
         outcome.message = formatScriptError(script.name, ScriptError{line, message});
         return outcome;
     };
+    // A replay that would stop half-way stops before anything runs; the checks while running stay
+    // for what only shows then (a disk that fills up, arguments an entry refuses).
+    if (std::optional<ScriptError> error = checkBeforeRunning(script))
+        return fail(ScriptOutcome::Status::ScriptError, error->line, error->message);
 
     for (const ScriptCommand& cmd : script.commands) {
         switch (cmd.op) {

@@ -248,7 +248,7 @@ TEST(GameDriver, ScreenshotShowsTheScene) {
     EXPECT_EQ(pixel(20, 20), (std::vector<int>{0, 0, 0}));
 }
 
-TEST(GameDriver, ErrorsThatOnlyShowWhileRunning) {
+TEST(GameDriver, ErrorsFoundBeforeAnythingRuns) {
     struct Case {
         std::string script;
         lumi::ScriptOutcome::Status status;
@@ -271,6 +271,8 @@ TEST(GameDriver, ErrorsThatOnlyShowWhileRunning) {
         EXPECT_EQ(outcome.status, c.status) << c.script;
         EXPECT_EQ(outcome.exitCode(), 2) << c.script;
         EXPECT_EQ(outcome.message.rfind(c.message, 0), 0u) << outcome.message;
+        // The whole script is checked first: not even the lines before the bad one ran.
+        EXPECT_FALSE(game.session().isLaunched()) << c.script;
     }
     // A parse error stops before anything runs.
     Seen seen;

@@ -140,6 +140,7 @@ TEST_F(HeadlessCli, BadCommandLinesAreStatus2) {
         {{"--headless"}, "lumi: --headless needs --script FILE\n"},
         {{"--headless", "--script"}, "lumi: --script needs a value\n"},
         {{"--headless", "--script", "nowhere.txt"}, "lumi: cannot read the script nowhere.txt\n"},
+        {{"--headless", "--script", "."}, "lumi: cannot read the script .: it is a folder\n"},
         {{"--headless", "--script", "play.txt", "--seed", "x"},
          "lumi: --seed: 'x' is not a whole number from 0 to 4294967295\n"},
         {{"--fly"}, "lumi: unknown option '--fly'\n"},
