@@ -23,14 +23,9 @@ import tempfile
 import zlib
 
 
-def load_manifest(folder):
-    doc = {}
-    for name in sorted(os.listdir(folder)):
-        if name.endswith(".json"):
-            with open(os.path.join(folder, name)) as f:
-                for key, items in json.load(f).items():
-                    doc.setdefault(key, []).extend(items)
-    return doc
+# The manifest is read exactly as the generator reads it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from assetgen.main import load_manifest  # noqa: E402
 
 
 def png_size(path):
@@ -293,14 +288,20 @@ class Checker:
             self.check(e["name"], length <= e["max_seconds"] + 0.06,
                        "lasts %.2f s, the game allows %.2f s" % (length, e["max_seconds"]))
 
-    def particles(self, e):
+    def plist(self, e):
+        """The entry's parsed plist, or None (reported) when it is absent or does not parse."""
         if not self.present(e["name"]):
-            return
+            return None
         try:
             with open(self.path(e["name"]), "rb") as f:
-                doc = plistlib.load(f)
+                return plistlib.load(f)
         except Exception as exc:
             self.check(e["name"], False, "plist does not parse: %s" % exc)
+            return None
+
+    def particles(self, e):
+        doc = self.plist(e)
+        if doc is None:
             return
         for k in ("maxParticles", "duration", "particleLifespan", "emitterType", "angle", "speed",
                   "startParticleSize", "finishParticleSize", "blendFuncSource", "blendFuncDestination"):
@@ -309,13 +310,8 @@ class Checker:
         self.check(e["name"], bool(tex) and os.path.isfile(self.path(tex)), "texture %r missing" % tex)
 
     def shapes(self, e):
-        if not self.present(e["name"]):
-            return
-        try:
-            with open(self.path(e["name"]), "rb") as f:
-                doc = plistlib.load(f)
-        except Exception as exc:
-            self.check(e["name"], False, "plist does not parse: %s" % exc)
+        doc = self.plist(e)
+        if doc is None:
             return
         meta = doc.get("metadata", {})
         self.check(e["name"], meta.get("format") == 1 and float(meta.get("ptm_ratio", 0)) > 0, "bad metadata")

@@ -394,14 +394,18 @@ def building_half(ctx, w, h, p):
 
 # ----------------------------------------------------------------------------- interface
 
+def registrar(table):
+    """A decorator factory that files drawing routines in `table` under a name."""
+    def register(name):
+        def reg(f):
+            table[name] = f
+            return f
+        return reg
+    return register
+
+
 ICONS = {}
-
-
-def icon(name):
-    def reg(f):
-        ICONS[name] = f
-        return f
-    return reg
+icon = registrar(ICONS)
 
 
 @icon("play")
@@ -1789,13 +1793,7 @@ def product(ctx, w, h, p):
 
 
 GOODS = {}
-
-
-def good(name):
-    def reg(f):
-        GOODS[name] = f
-        return f
-    return reg
+good = registrar(GOODS)
 
 
 @good("bottle")
