@@ -133,9 +133,8 @@ void BM_RuntimesFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RuntimesFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_SkeletonsOnly(benchmark::State& state) {
-    World world = build();
-    for (ParticleSystem* p : world.emitters) p->removeFromParent();
+// Updates and draws whatever is left in `world` once per iteration.
+void runFrames(benchmark::State& state, World& world) {
     Director::instance().stepFrame(1.0 / 60.0);
     DrawList list;
     for (auto _ : state) {
@@ -146,20 +145,18 @@ void BM_SkeletonsOnly(benchmark::State& state) {
     }
     Director::instance().reset();
 }
+
+void BM_SkeletonsOnly(benchmark::State& state) {
+    World world = build();
+    for (ParticleSystem* p : world.emitters) p->removeFromParent();
+    runFrames(state, world);
+}
 BENCHMARK(BM_SkeletonsOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_EmittersOnly(benchmark::State& state) {
     World world = build();
     for (SkeletonAnimation* s : world.skeletons) s->removeFromParent();
-    Director::instance().stepFrame(1.0 / 60.0);
-    DrawList list;
-    for (auto _ : state) {
-        Director::instance().stepFrame(1.0 / 60.0);
-        list.clear();
-        world.scene->visit(list, DrawState{});
-        benchmark::DoNotOptimize(list.vertices().data());
-    }
-    Director::instance().reset();
+    runFrames(state, world);
 }
 BENCHMARK(BM_EmittersOnly)->Unit(benchmark::kMicrosecond);
 
