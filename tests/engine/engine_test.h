@@ -11,6 +11,7 @@
 #include "engine/core/director.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "support/temp_folder.h"
 
 namespace engine_test {
 
@@ -36,25 +37,19 @@ protected:
     }
 };
 
-// A folder of its own under the system temp folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumi-test-XXXXXX").string();
-        char* made = ::mkdtemp(pattern.data());
-        path_ = made ? made : "";
+// A running scene with one plain node in it, for tests of what runs on a node.
+class NodeTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        scene = runScene();
+        node = scene->addChild(engine::Node::create(), 0);
     }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+    engine::Scene* scene = nullptr;
+    engine::Node* node = nullptr;
 };
+
+// A folder of its own under the system temp folder, removed with everything in it.
+using TempDir = lumi::testing::TempFolder;
 
 }  // namespace engine_test

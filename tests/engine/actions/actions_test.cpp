@@ -33,16 +33,7 @@ private:
     int* stops_;
 };
 
-class ActionsTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        scene = runScene();
-        node = scene->addChild(Node::create(), 0);
-    }
-    Scene* scene = nullptr;
-    Node* node = nullptr;
-};
+class ActionsTest : public NodeTest {};
 
 TEST_F(ActionsTest, ActionStartedBetweenFramesTakesItsWholeDurationInFrames) {
     node->runAction(MoveBy::create(1.0f, {60.0f, 0.0f}));

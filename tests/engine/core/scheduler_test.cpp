@@ -12,16 +12,9 @@ namespace {
 
 using namespace engine;
 
-class SchedulerTest : public EngineTest {
+class SchedulerTest : public NodeTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        scene = runScene();
-        node = scene->addChild(Node::create(), 0);
-    }
     // Frame indices (1-based, counted from the start of the test) at which `key` fired.
-    Scene* scene = nullptr;
-    Node* node = nullptr;
     std::vector<uint64_t> fired;
     std::function<void(float)> record() {
         return [this](float) { fired.push_back(director().frameCount()); };

@@ -263,7 +263,7 @@ TEST_F(ParticleTest, BlendFunctionsMapToEngineBlends) {
 
 TEST_F(ParticleTest, BrokenDefinitionsGiveAnEmptySystemAndOneLogLine) {
     engine_test::TempDir dir;
-    FileUtils::instance().setSearchPaths({fixtures(), dir.path()});
+    FileUtils::instance().setSearchPaths({fixtures(), dir.path});
     {
         std::ofstream deep(dir.file("deep.plist"));
         deep << "<?xml version=\"1.0\"?><plist version=\"1.0\">";

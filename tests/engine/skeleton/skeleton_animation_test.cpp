@@ -166,7 +166,7 @@ TEST_F(SkeletonNodeTest, DescribesTracksAndHiddenSlots) {
 
 TEST_F(SkeletonNodeTest, BrokenFilesGiveAnEmptyNodeAndOneLogLine) {
     engine_test::TempDir dir;
-    FileUtils::instance().setSearchPaths({skeleton_test::fixtures(), dir.path()});
+    FileUtils::instance().setSearchPaths({skeleton_test::fixtures(), dir.path});
     {
         std::ofstream deep(dir.file("deep.json"));
         deep << "{\"bones\": [{\"name\": \"root\"}], \"x\": ";
