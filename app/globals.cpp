@@ -143,10 +143,10 @@ std::array<std::string, kPannelCount> pannel;
 std::array<std::string, kShadowCount> object_shadow;
 std::array<engine::Vec2, kShadowCount> shadow_Pos;
 
-ParticleSetup* level_screen = nullptr;
-ParticleSetup* Trolly_party = nullptr;
-ParticleSetup* Step_view_party = nullptr;
-ParticleSetup* payment_parti = nullptr;
+ParticleLayerHandle level_screen;
+ParticleLayerHandle Trolly_party;
+ParticleLayerHandle Step_view_party;
+ParticleLayerHandle payment_parti;
 
 std::string MoreAppPath;
 bool isMoreAppShowFromService = false;
@@ -260,10 +260,10 @@ void describeGlobals(nlohmann::json& out) {
     for (const engine::Vec2& p : shadow_Pos) shadows.push_back(pointJson(p));
     out["shadow_Pos"] = std::move(shadows);
 
-    out["level_screen"] = layerJson(level_screen);
-    out["Trolly_party"] = layerJson(Trolly_party);
-    out["Step_view_party"] = layerJson(Step_view_party);
-    out["payment_parti"] = layerJson(payment_parti);
+    out["level_screen"] = layerJson(level_screen.get());
+    out["Trolly_party"] = layerJson(Trolly_party.get());
+    out["Step_view_party"] = layerJson(Step_view_party.get());
+    out["payment_parti"] = layerJson(payment_parti.get());
 
     out["MoreAppPath"] = MoreAppPath;
     out["isMoreAppShowFromService"] = isMoreAppShowFromService;

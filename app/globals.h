@@ -14,8 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/geometry.h"
-
-class ParticleSetup;
+#include "toolkit/particle_layer_handle.h"
 
 // --- sound switches (the title toggles them; volume, never skipped playback) ---------------------
 extern int music;            // 1 on, 0 off
@@ -48,11 +47,11 @@ extern std::array<std::string, kPannelCount> pannel;
 extern std::array<std::string, kShadowCount> object_shadow;
 extern std::array<engine::Vec2, kShadowCount> shadow_Pos;
 
-// --- celebration layers, owned by their scenes (null while the scene is gone) --------------------
-extern ParticleSetup* level_screen;     // the hub's
-extern ParticleSetup* Trolly_party;     // the trolley yard's
-extern ParticleSetup* Step_view_party;  // going home's
-extern ParticleSetup* payment_parti;    // cash collection's
+// --- celebration layers, owned by their scenes (empty by themselves once the scene is gone) -----
+extern ParticleLayerHandle level_screen;     // the hub's
+extern ParticleLayerHandle Trolly_party;     // the trolley yard's
+extern ParticleLayerHandle Step_view_party;  // going home's
+extern ParticleLayerHandle payment_parti;    // cash collection's
 
 // --- what the host reports about its promotion features (written by host notifications only) ---
 extern std::string MoreAppPath;

@@ -1,9 +1,15 @@
 #pragma once
-// Scenes the application shell starts but does not build itself.
+// Scenes the application shell starts but does not build itself. The title lives above the shell
+// (screens/), so whoever assembles the game hands its factory down once before the launch
+// (desktop/game_links.cpp); the shell never includes a screen.
 
+#include <functional>
 #include <memory>
 
 #include "engine/core/scene.h"
 
-// The title scene the splash hands over to (built by the title screen's code).
+using SceneMaker = std::function<std::unique_ptr<engine::Scene>()>;
+
+// The title scene the splash hands over to; an empty maker leaves the splash where it is.
+void setTitleSceneMaker(SceneMaker maker);
 std::unique_ptr<engine::Scene> createTitleScene();

@@ -6,10 +6,19 @@
 #include "engine/core/log.h"
 #include "engine/render/sprite.h"
 
-#if __has_include("screens/title/main_screen.h")
-#include "screens/title/main_screen.h"
-#define LUMI_HAVE_TITLE_SCREEN 1
-#endif
+namespace {
+SceneMaker& titleSceneMaker() {
+    static SceneMaker maker;
+    return maker;
+}
+}  // namespace
+
+void setTitleSceneMaker(SceneMaker maker) { titleSceneMaker() = std::move(maker); }
+
+std::unique_ptr<engine::Scene> createTitleScene() {
+    const SceneMaker& maker = titleSceneMaker();
+    return maker ? maker() : nullptr;
+}
 
 std::unique_ptr<engine::Scene> SplashScreen::createScene() { return createSceneWith<SplashScreen>(); }
 
@@ -33,19 +42,10 @@ bool SplashScreen::init() {
 }
 
 void SplashScreen::RunMyScene(float) {
-#ifdef LUMI_HAVE_TITLE_SCREEN
-    std::unique_ptr<engine::Scene> title = Main_Screen::createScene();
-#else
     std::unique_ptr<engine::Scene> title = createTitleScene();
-#endif
     if (!title) {
         engine::logError("splash: the title scene could not be built; staying on the splash");
         return;
     }
     engine::Director::instance().replaceScene(std::move(title));
 }
-
-#ifndef LUMI_HAVE_TITLE_SCREEN
-// Only until the title screen's code is part of the build: the link must not fail meanwhile.
-__attribute__((weak)) std::unique_ptr<engine::Scene> createTitleScene() { return nullptr; }
-#endif

@@ -8,9 +8,11 @@
 #include "app/globals.h"
 #include "app/host_bridge.h"
 #include "app/platform_services.h"
+#include "app/scene_links.h"
 #include "desktop/desktop_host.h"
 #include "engine/core/log.h"
 #include "physics/debug_draw.h"
+#include "screens/title/main_screen.h"
 
 namespace lumi::links {
 
@@ -20,7 +22,10 @@ struct AppHandlers::Impl {
     AppDelegate delegate;
 };
 
-AppHandlers::AppHandlers() : impl_(std::make_unique<Impl>()) {}
+AppHandlers::AppHandlers() : impl_(std::make_unique<Impl>()) {
+    // The shell sits below the screens: it is told how to build the title it hands over to.
+    setTitleSceneMaker([] { return Main_Screen::createScene(); });
+}
 AppHandlers::~AppHandlers() = default;
 
 bool AppHandlers::didFinishLaunching() { return impl_->delegate.applicationDidFinishLaunching(); }

@@ -1,11 +1,12 @@
 #include "toolkit/particle_setup.h"
 
+#include <algorithm>
 #include <utility>
 
-#include "app/globals.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
 #include "engine/particles/particle_system.h"
+#include "toolkit/particle_layer_handle.h"
 #include "toolkit/node_factories.h"
 
 using namespace engine;
@@ -13,8 +14,17 @@ using namespace engine;
 std::unique_ptr<ParticleSetup> ParticleSetup::create() { return createAndInit<ParticleSetup>(); }
 
 ParticleSetup::~ParticleSetup() {
-    for (ParticleSetup** global : {&level_screen, &Trolly_party, &Step_view_party, &payment_parti})
-        if (*global == this) *global = nullptr;
+    for (ParticleLayerHandle* handle : handles_) handle->layer_ = nullptr;
+}
+
+ParticleLayerHandle::~ParticleLayerHandle() { *this = nullptr; }
+
+ParticleLayerHandle& ParticleLayerHandle::operator=(ParticleSetup* layer) {
+    if (layer_ == layer) return *this;
+    if (layer_) std::erase(layer_->handles_, this);
+    layer_ = layer;
+    if (layer_) layer_->handles_.push_back(this);
+    return *this;
 }
 
 bool ParticleSetup::init() {

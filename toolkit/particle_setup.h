@@ -11,10 +11,13 @@
 // the layer and go with it.
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/geometry.h"
 #include "engine/core/scene.h"
 #include "toolkit/two_step_create.h"
+
+class ParticleLayerHandle;
 
 class ParticleSetup : public engine::Layer {
 public:
@@ -23,8 +26,7 @@ public:
 
     // nullptr when initialisation fails.
     static std::unique_ptr<ParticleSetup> create();
-    // A global that still points at this layer (the hub's `level_screen`, the activities' party
-    // layers) is cleared, so nothing bursts a layer that is gone.
+    // Every handle that still points at this layer is emptied (toolkit/particle_layer_handle.h).
     ~ParticleSetup() override;
     virtual bool init();
 
@@ -43,6 +45,8 @@ protected:
     ParticleSetup() = default;
 
 private:
+    friend class ParticleLayerHandle;
+    std::vector<ParticleLayerHandle*> handles_;
     int phaseFlag_ = 0;
     engine::Vec2 burstPosition_{0.0f, 0.0f};
 };

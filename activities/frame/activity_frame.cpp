@@ -3,6 +3,8 @@
 #include <array>
 #include <cassert>
 
+#include "activities/overlays/complated_screen.h"
+#include "activities/overlays/complated_screen_2.h"
 #include "app/analytics.h"
 #include "app/exit_popup.h"
 #include "app/globals.h"
@@ -10,60 +12,122 @@
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
+#include "engine/core/log.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "engine/storage/file_utils.h"
-#include "screens/overlays/complated_screen.h"
 #include "toolkit/hint_animation.h"
 #include "toolkit/layer_listeners.h"
 #include "toolkit/node_factories.h"
 #include "toolkit/particle_setup.h"
 #include "toolkit/sound_cues.h"
 
+using activity::Entry;
 using engine::Director;
 using engine::Vec2;
 
 namespace {
-constexpr int kPausePopupZ = 10000;
-constexpr int kPausePopupTag = 555;
-constexpr int kCompletionOverlayTag = 6470;
-constexpr int kCustomerTrack = 1;
-const char* const kSettingsButtonPicture = "Setting_Menu.png";
+
+const engine::Vec2 kParked{100000, 100000};
+
+// Window-fill scale: in landscape both divisors are the design size, so the picture covers the
+// window exactly.
+Vec2 windowFillScale(float width, float height) {
+    return {width / (width < height ? 768.0f : 1024.0f), height / (width > height ? 768.0f : 1024.0f)};
+}
+
 }  // namespace
 
-ActivityFrame::ActivityFrame(const ActivitySettings& settings) : settings_(settings) {
-    setClassName(settings.className);
+ActivityFrame::ActivityFrame(const Entry& entry) : entry_(entry) {
+    setClassName(entry.className);
     engine::Size win = Director::instance().winSize();
     window_width_ = win.width;
     window_height_ = win.height;
 }
 
-// --- creation steps ----------------------------------------------------------------------------
+// --- creation ------------------------------------------------------------------------------------
 
-void ActivityFrame::announceScreen() {
-    Analytics::setScreenName("Lumisupermarket : " + settings_.className);
+bool ActivityFrame::init() {
+    Analytics::setScreenName(std::string("Lumisupermarket : ") + entry_.className);
     hidePromotions();
+    createKeyListener();
+    createTouchListener();
+    if (entry_.particleZ >= 0) {
+        particle_layer = addChild(ParticleSetup::create(), entry_.particleZ);
+        if (particle_layer) particle_layer->setName("particle_layer");
+    }
+    if (entry_.hintZ >= 0) addHintLayer(entry_.hintZ);
+    if (*entry_.background) {
+        background = addWindowFill(entry_.background, 0);
+        background->setName("background");
+        if (entry_.touchLockIsBackground) touch_lock = background;
+    }
+    scheduleOnce("Start_Vocal", [this](float) { Start_Vocal(); }, 1.0f);
+    Create_PlayArea();
+    applyWideLayout();
+    applyStartLock();
+    return true;
 }
 
-void ActivityFrame::createKeyListenerDisabled() {
-    key_listener = addKeyListener(this, &ActivityFrame::onKeyReleased);
-    key_listener->setEnabled(false);
-    scheduleOnce("EnableKeyBack", [this](float) { EnableKeyBack(); }, 1.0f);
-}
-
-void ActivityFrame::scheduleKeyListener() {
-    scheduleOnce("EnabledKeyBack", [this](float) { EnabledKeyBack(); }, 1.0f);
+void ActivityFrame::createKeyListener() {
+    switch (entry_.keyListener) {
+        case activity::KeyListener::CreatedDisabled:
+            key_listener = addKeyListener(this, &ActivityFrame::onKeyReleased);
+            key_listener->setEnabled(false);
+            scheduleOnce("EnableKeyBack", [this](float) { EnableKeyBack(); }, entry_.keyListenerDelay);
+            break;
+        case activity::KeyListener::RegisteredLater:
+            scheduleOnce("EnabledKeyBack", [this](float) { EnabledKeyBack(); }, entry_.keyListenerDelay);
+            break;
+    }
 }
 
 void ActivityFrame::createTouchListener() {
-    touch_listener = addTouchListener(this, &ActivityFrame::onTouchesBegan, &ActivityFrame::onTouchesMoved,
-                                      &ActivityFrame::onTouchesEnded);
+    if (entry_.touchListener == activity::TouchListener::OneByOne) {
+        touch_listener = addTouchListener(this, &ActivityFrame::onTouchesBegan, &ActivityFrame::onTouchesMoved,
+                                          &ActivityFrame::onTouchesEnded);
+        return;
+    }
+    // All at once: the handlers see the first touch of each event; other fingers are ignored.
+    auto listener = engine::EventListenerTouchAllAtOnce::create();
+    listener->onTouchesBegan = [this](const std::vector<engine::Touch*>& touches) {
+        if (!touches.empty()) onTouchesBegan(touches.front());
+    };
+    listener->onTouchesMoved = [this](const std::vector<engine::Touch*>& touches) {
+        if (!touches.empty()) onTouchesMoved(touches.front());
+    };
+    listener->onTouchesEnded = [this](const std::vector<engine::Touch*>& touches) {
+        if (!touches.empty()) onTouchesEnded(touches.front());
+    };
+    touch_listener =
+        Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(listener), this);
 }
 
-ParticleSetup* ActivityFrame::addParticleLayer(int z) {
-    particle_layer = addChild(ParticleSetup::create(), z);
-    if (particle_layer) particle_layer->setName("particle_layer");
-    return particle_layer;
+void ActivityFrame::applyWideLayout() {
+    if (!entry_.wide.applies || !isIphone5) return;
+    setScaleX(entry_.wide.layerScaleX);
+    if (background) background->setScaleX(background->scaleX() * entry_.wide.backgroundScaleX);
+}
+
+void ActivityFrame::applyStartLock() {
+    switch (entry_.startLock) {
+        case activity::StartLock::None: break;
+        case activity::StartLock::TouchLockDelay:
+            assert(touch_lock && "a start lock on touch_lock needs the activity to set touch_lock");
+            if (!touch_lock) break;
+            touch_lock->stopAllActions();
+            touch_lock->runAction(engine::DelayTime::create(entry_.startLockSeconds));
+            break;
+        case activity::StartLock::Gate: lockTouchFor(entry_.startLockSeconds); break;
+    }
+}
+
+engine::Sprite* ActivityFrame::addWindowFill(const std::string& picture, int z) {
+    auto sprite = engine::Sprite::create(picture);
+    sprite->setPosition(window_width_ / 2, window_height_ / 2);
+    Vec2 scale = windowFillScale(window_width_, window_height_);
+    sprite->setScale(scale.x, scale.y);
+    return addChild(std::move(sprite), z);
 }
 
 HintAnimation* ActivityFrame::addHintLayer(int z) {
@@ -75,58 +139,51 @@ HintAnimation* ActivityFrame::addHintLayer(int z) {
     return hint;
 }
 
-engine::Sprite* ActivityFrame::addWindowFill(const std::string& picture, int z) {
-    auto sprite = engine::Sprite::create(picture);
-    sprite->setPosition(window_width_ / 2, window_height_ / 2);
-    // In landscape both divisors are the design size: the picture covers the window exactly.
-    float sx = window_width_ / (window_width_ < window_height_ ? 768.0f : 1024.0f);
-    float sy = window_height_ / (window_width_ > window_height_ ? 768.0f : 1024.0f);
-    sprite->setScale(sx, sy);
-    return addChild(std::move(sprite), z);
-}
-
-void ActivityFrame::scheduleStartVocal() {
-    scheduleOnce("Start_Vocal", [this](float) { Start_Vocal(); }, 1.0f);
-}
-
-void ActivityFrame::applyWideLayout(engine::Sprite* bg) {
-    if (!isIphone5) return;
-    setScaleX(0.85f);
-    if (bg) bg->setScaleX(1.3f);
-}
-
-engine::Sprite* ActivityFrame::createSettingsButton(Vec2 position, int z) {
-    settings_button = createSprite(this, kSettingsButtonPicture, position, z);
-    if (settings_button) settings_button->setName("settings_button");
+engine::Sprite* ActivityFrame::createSettingsButton() {
+    const activity::SettingsButton& button = entry_.settingsButton;
+    settings_button = createSprite(this, button.picture, framePoint(button.position), button.z);
+    if (!settings_button) return nullptr;
+    settings_button->setName("settings_button");
+    if (button.xScaleByBtnScaleY)
+        settings_button->setScaleX(BtnScaleY);
+    else if (button.scaleX != 1.0f)
+        settings_button->setScaleX(button.scaleX);
     return settings_button;
 }
 
-void ActivityFrame::createCustomer() {
-    const CustomerSettings& cs = settings_.customer;
-    if (!cs.present) return;
+engine::SkeletonAnimation* ActivityFrame::createCustomer() {
+    const activity::CustomerSettings& cs = entry_.customer;
     std::string json = cs.skeletonJson;
     std::string atlas = cs.skeletonAtlas;
-    if (json.empty()) {
-        switch (Which_char) {
-            case 1: json = "Boy_1_F.json"; atlas = "Boy_1_F.atlas"; break;
-            case 2: json = "Boy_2_Front.json"; atlas = "Boy_2_Front.atlas"; break;
-            case 3: json = "Front_Girl.json"; atlas = "Front_Girl.atlas"; break;
-            default: return;  // the hub only sets 1 to 3; anything else shows no customer
-        }
+    switch (cs.kind) {
+        case activity::Customer::None: return nullptr;
+        case activity::Customer::Fixed: break;
+        case activity::Customer::ByWhichChar:
+            switch (Which_char) {
+                case 1: json = "Boy_1_F.json", atlas = "Boy_1_F.atlas"; break;
+                case 2: json = "Boy_2_Front.json", atlas = "Boy_2_Front.atlas"; break;
+                case 3: json = "Front_Girl.json", atlas = "Front_Girl.atlas"; break;
+                default:
+                    // The hub only sets 1 to 3; anything else shows no customer.
+                    engine::logWarning("%s: no customer for Which_char %d", entry_.className, Which_char);
+                    return nullptr;
+            }
+            break;
     }
-    customer = createSkeletonAnimation(this, json, atlas, cs.scale, cs.position, cs.z);
-    if (!customer) return;
+    customer = createSkeletonAnimation(this, json, atlas, cs.scale, framePoint(cs.position), cs.z);
+    if (!customer) return nullptr;
     customer->setName("customer");
     if (cs.xScaleByBtnScaleY) customer->setScaleX(BtnScaleY);
     customer->setAnimation(kCustomerTrack, cs.startAnimation, false);
     idle_list = cs.idleList;
     schedule("randomAnimation", [this](float) { randomAnimation(); }, 0.0f);
+    return customer;
 }
 
-// --- frame operations --------------------------------------------------------------------------
+// --- frame operations ----------------------------------------------------------------------------
 
 void ActivityFrame::Start_Vocal() {
-    if (!settings_.instruction.empty()) playEffect(settings_.instruction);
+    if (*entry_.instruction) playEffect(entry_.instruction);
 }
 
 void ActivityFrame::EnableKeyBack() {
@@ -151,7 +208,7 @@ void ActivityFrame::DisableTouch() {
 }
 
 void ActivityFrame::Touch_Method(float seconds) {
-    assert(settings_.gate == TouchGate::Listener && "dispatcher-gated activities lock with lockDispatcherTouch");
+    assert(entry_.gate == activity::TouchGate::Listener && "dispatcher-gated activities lock with lockTouchFor");
     DisableTouch();
     unschedule("EnableTouch");
     scheduleOnce("EnableTouch", [this](float) { EnableTouch(); }, seconds);
@@ -161,8 +218,12 @@ void ActivityFrame::Touch_Enable() { Director::instance().eventDispatcher().setE
 
 void ActivityFrame::Touch_Disable() { Director::instance().eventDispatcher().setEnabled(false); }
 
-void ActivityFrame::lockDispatcherTouch(float seconds) {
-    assert(settings_.gate == TouchGate::Dispatcher && "listener-gated activities lock with Touch_Method");
+void ActivityFrame::lockTouchFor(float seconds) {
+    if (entry_.gate == activity::TouchGate::Listener) {
+        Touch_Method(seconds);
+        return;
+    }
+    Touch_Disable();
     lockDispatcherFor(this, seconds, [this] { Touch_Enable(); });
 }
 
@@ -180,7 +241,7 @@ void ActivityFrame::randomAnimation() {
     if (!current || !current->next()) {
         uint32_t pick = Director::instance().random().next() % idle_list.size();
         customer->addAnimation(kCustomerTrack, idle_list[pick], false, 0.0f);
-        for (const std::string& followUp : settings_.customer.followUps)
+        for (const std::string& followUp : entry_.customer.followUps)
             customer->addAnimation(kCustomerTrack, followUp, false, 0.0f);
     }
     current = customer->getCurrent(kCustomerTrack);
@@ -198,57 +259,66 @@ std::string ActivityFrame::voiceFileFor(const std::string& animation) const {
         return (Which_char >= 0 && Which_char < static_cast<int>(table.size())) ? table[Which_char]
                                                                                  : std::string();
     };
-    switch (settings_.customer.voice) {
-        case VoicePattern::None: return {};
-        case VoicePattern::PrefixName: return prefix(char_name) + "_" + animation + ".mp3";
-        case VoicePattern::PrefixName1: return prefix(char_name1) + "_" + animation + ".mp3";
-        case VoicePattern::StoryGirl: return "Story_Girl_" + animation + ".mp3";
-        case VoicePattern::NameOnly: return animation + ".mp3";
+    switch (entry_.customer.voice) {
+        case activity::VoicePattern::None: return {};
+        case activity::VoicePattern::PrefixName: return prefix(char_name) + "_" + animation + ".mp3";
+        case activity::VoicePattern::PrefixName1: return prefix(char_name1) + "_" + animation + ".mp3";
+        case activity::VoicePattern::StoryGirl: return "Story_Girl_" + animation + ".mp3";
+        case activity::VoicePattern::NameOnly: return animation + ".mp3";
     }
     return {};
 }
 
-bool ActivityFrame::onTouchesBegan(engine::Touch*) { return true; }
+// --- while playing -------------------------------------------------------------------------------
 
-// --- while playing -----------------------------------------------------------------------------
+Vec2 ActivityFrame::touchPoint(const engine::Touch* touch) const { return convertToNodeSpace(touch->location); }
 
-Vec2 ActivityFrame::touchPoint(const engine::Touch* touch) const {
-    return convertToNodeSpace(touch->location);
-}
-
-bool ActivityFrame::isTouchLocked() const {
-    return touch_lock && touch_lock->numberOfRunningActions() > 0;
-}
+bool ActivityFrame::isTouchLocked() const { return touch_lock && touch_lock->numberOfRunningActions() > 0; }
 
 bool ActivityFrame::isCompleted() const { return getChildByTag(kCompletionOverlayTag) != nullptr; }
 
-bool ActivityFrame::handleSettingsButton(Vec2 point, engine::Node* popupParent) {
-    if (!settings_button || !settings_button->boundingBox().containsPoint(point)) return false;
-    TapButtonSound();
-    if (touch_lock) touch_lock->runAction(engine::DelayTime::create(0.5f));
-    settings_button->runAction(engine::Sequence::create(
-        engine::ScaleTo::create(0.2f, 1.1f), engine::ScaleTo::create(0.2f, 1.0f),
-        engine::CallFunc::create([this, popupParent] { openPausePopup(popupParent); })));
+bool ActivityFrame::touchGate(Vec2 point) {
+    if (isTouchLocked() || isCompleted()) return false;
+    handleSettingsButton(point);
     return true;
 }
 
-void ActivityFrame::openPausePopup(engine::Node* parent) {
-    if (!parent) parent = this;
-    auto popup = ExitPopup::create();
-    if (!popup) return;
-    ExitPopup* shown = parent->addChild(std::move(popup), kPausePopupZ, kPausePopupTag);
-    shown->PauseMethod();
-    if (settings_.popupScaleX != 1.0f) shown->setScaleX(settings_.popupScaleX);
+bool ActivityFrame::handleSettingsButton(Vec2 point) {
+    if (!settings_button || !settings_button->boundingBox().containsPoint(point)) return false;
+    TapButtonSound();
+    if (touch_lock) touch_lock->runAction(engine::DelayTime::create(kSettingsTapLock));
+    settings_button->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.1f),
+                                                        engine::ScaleTo::create(0.2f, 1.0f),
+                                                        engine::CallFunc::create([this] { openPausePopup(); })));
+    return true;
 }
 
-void ActivityFrame::showCompletion(int overlayZ) {
-    if (settings_button) settings_button->setPosition(100000, 100000);
-    if (auto overlay = complated_screen::create())
-        addChild(std::move(overlay), overlayZ, kCompletionOverlayTag);
-    switch (settings_.completion) {
-        case CompletionFlag::LevelCompleted: IsLevelCompleted = true; break;
-        case CompletionFlag::WaterClean: IsWaterClean = true; break;
-        case CompletionFlag::None: break;
+ExitPopup* ActivityFrame::openPausePopup(engine::Node* parent) {
+    ExitPopup* popup = ExitPopup::open(parent ? parent : this);
+    if (popup && entry_.popupScaleX != 1.0f) popup->setScaleX(entry_.popupScaleX);
+    return popup;
+}
+
+void ActivityFrame::showCompletion() {
+    if (finished_) return;  // an activity finishes once
+    finished_ = true;
+    const activity::CompletionSettings& done = entry_.completion;
+    if (settings_button) settings_button->setPosition(kParked);
+    std::unique_ptr<engine::Node> overlay;
+    switch (done.overlay) {
+        case activity::Overlay::None: break;
+        case activity::Overlay::Plain: overlay = complated_screen::create(); break;
+        case activity::Overlay::Customer: overlay = complated_screen_2::create(); break;
+    }
+    if (overlay) {
+        completion_overlay = addChild(std::move(overlay), done.z, kCompletionOverlayTag);
+        completion_overlay->setName("completion_overlay");
+        if (done.scaleX != 1.0f) completion_overlay->setScaleX(done.scaleX);
+    }
+    switch (done.flag) {
+        case activity::CompletionFlag::None: break;
+        case activity::CompletionFlag::LevelCompleted: IsLevelCompleted = true; break;
+        case activity::CompletionFlag::WaterClean: IsWaterClean = true; break;
     }
 }
 
@@ -257,7 +327,10 @@ unsigned ActivityFrame::playEffect(const std::string& file) {
 }
 
 Vec2 ActivityFrame::windowPoint(float x, float y) const {
-    float sx = window_width_ / (window_width_ < window_height_ ? 768.0f : 1024.0f);
-    float sy = window_height_ / (window_width_ > window_height_ ? 768.0f : 1024.0f);
-    return {x * sx, y * sy};
+    Vec2 scale = windowFillScale(window_width_, window_height_);
+    return {x * scale.x, y * scale.y};
+}
+
+Vec2 ActivityFrame::framePoint(const activity::FramePoint& point) {
+    return {point.x + point.wideShift * static_cast<float>(I5_Width), point.y};
 }

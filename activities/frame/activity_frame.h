@@ -1,21 +1,34 @@
 #pragma once
-// The frame every activity layer shares: two-step creation (toolkit/two_step_create.h), the key
-// and touch listeners and the three ways of locking touch, the spoken instruction, the settings
-// button and the pause popup, the customer with its idle cycler and voice lines, the wide-screen
-// step and completion.
+// The frame every activity layer shares. `init` builds it in one fixed order from the activity's
+// entry in the activity table (activities/activity_table.h), then calls the activity's
+// `Create_PlayArea`; an activity never repeats these steps:
 //
-// An activity derives from ActivityFrame, builds itself in its own `init` by calling the frame's
-// steps in the order its screen needs, and reacts in the three touch handlers. Two families exist:
-//   - listener-gated: the key listener is created disabled and enabled 1 s later (EnableKeyBack);
-//     touch locks switch this layer's touch listener (EnableTouch / DisableTouch / Touch_Method);
-//   - dispatcher-gated: the key listener is registered 1 s after creation (EnabledKeyBack); touch
-//     locks switch the engine's whole event dispatcher (Touch_Enable / Touch_Disable), popups
-//     included.
+//   1-3   analytics screen name, the host's promotion calls
+//   4     key listener: created disabled and enabled after the entry's delay (EnableKeyBack), or
+//         registered after it (EnabledKeyBack); it ignores every key
+//   5     touch listener, single-touch or all-at-once, bound to the three handlers below
+//   6-8   celebration layer, the frame's hint layer, the background window fill at z 0
+//   9     Start_Vocal once after 1 s
+//   10    Create_PlayArea (the activity: settings button and customer through the helpers below,
+//         then its play area)
+//   11    the wide layout (layer x scale 0.85, background x 1.3, unless the entry says otherwise)
+//   12    the start lock (a delay on `touch_lock`, or the touch gate off for a while)
+//
+// Touch locks follow the entry's gate: a listener-gated activity switches its own touch listener
+// (EnableTouch / DisableTouch / Touch_Method), a dispatcher-gated one the engine's whole event
+// dispatcher, popups included (Touch_Enable / Touch_Disable / lockTouchFor). `lockTouchFor`
+// picks the right one, so activity code rarely needs to know.
+//
+// Every began handler opens with `touchGate()` (the lock, the overlay, the settings button) and
+// then makes its own tests. Completion (`showCompletion`) parks the settings button, adds the
+// entry's overlay with tag `kCompletionOverlayTag` and sets the entry's flag, once.
 
 #include <string>
 #include <vector>
 
-#include "activities/frame/activity_settings.h"
+#include "activities/activity_table.h"
+#include "activities/overlays/completion_overlay.h"
+#include "app/exit_popup.h"
 #include "engine/core/scene.h"
 #include "engine/input/event_dispatcher.h"
 #include "toolkit/two_step_create.h"
@@ -29,6 +42,18 @@ class HintAnimation;
 
 class ActivityFrame : public engine::Layer {
 public:
+    // Tag of the completion overlay: while a child of the layer has it, touches are ignored.
+    static constexpr int kCompletionOverlayTag = CompletionOverlay::kOverlayTag;
+    static constexpr int kPausePopupTag = ExitPopup::kTag;
+    static constexpr int kPausePopupZ = ExitPopup::kZOrder;
+    static constexpr int kCustomerTrack = 1;
+    static constexpr float kSettingsTapLock = 0.5f;
+
+    // Builds the frame and the activity's play area; false leaves no layer (two-step creation).
+    virtual bool init();
+    // The activity's own content; the frame calls it once, in the middle of init.
+    virtual void Create_PlayArea() = 0;
+
     // Frame operations every activity offers (the names are the game's own).
     virtual void Start_Vocal();
     void EnableKeyBack();
@@ -37,89 +62,94 @@ public:
     void EnableTouch();
     void DisableTouch();
     void Touch_Method(float seconds);
-    void Touch_Enable();
-    void Touch_Disable();
-    // Locks the dispatcher-gated touch for `seconds`: off now, one pending re-enable at most.
-    void lockDispatcherTouch(float seconds);
+    // Virtual: an activity may do more when its touch comes back (going home stops every effect).
+    virtual void Touch_Enable();
+    virtual void Touch_Disable();
     void ShowUi();
     void HideUi();
     void randomAnimation();
 
-    virtual bool onTouchesBegan(engine::Touch* touch);
+    virtual bool onTouchesBegan(engine::Touch* touch) { return true; }
     virtual void onTouchesMoved(engine::Touch* touch) {}
     virtual void onTouchesEnded(engine::Touch* touch) {}
 
     // Inspection and tests.
+    const activity::Entry& entry() const { return entry_; }
     engine::EventListenerKeyboard* keyListener() const { return key_listener; }
-    engine::EventListenerTouchOneByOne* touchListener() const { return touch_listener; }
+    engine::EventListener* touchListener() const { return touch_listener; }
     engine::SkeletonAnimation* customerNode() const { return customer; }
+    engine::Sprite* settingsButton() const { return settings_button; }
+    engine::Node* touchLock() const { return touch_lock; }
     const std::string& voicedAnimation() const { return voiced_anim; }
+    // True while the completion overlay (tag 6470) is on this layer.
+    bool isCompleted() const;
 
 protected:
-    explicit ActivityFrame(const ActivitySettings& settings);
+    explicit ActivityFrame(const activity::Entry& entry);
+    template <class T>
+    friend std::unique_ptr<T> createAndInit();
 
-    // --- creation steps, called by each activity's init in its own order --------------------
-    // Analytics screen name, then the host's promotion calls.
-    void announceScreen();
-    // Listener-gated key listener: created now, disabled, enabled by EnableKeyBack after 1 s.
-    void createKeyListenerDisabled();
-    // Dispatcher-gated key listener: registered by EnabledKeyBack 1 s after creation.
-    void scheduleKeyListener();
-    void createTouchListener();
-    ParticleSetup* addParticleLayer(int z);
-    HintAnimation* addHintLayer(int z);
-    // A picture stretched over the window, centred, at z 0.
+    // --- helpers for Create_PlayArea -------------------------------------------------------------
+    // The entry's settings button (picture, place, z, x scale).
+    engine::Sprite* createSettingsButton();
+    // The entry's customer: the skeleton chosen by Which_char (or the entry's own), its starting
+    // animation, the idle list and the per-frame idle cycler. Nothing for an entry without one or
+    // a Which_char outside 1 to 3.
+    engine::SkeletonAnimation* createCustomer();
+    // A picture stretched over the window, centred.
     engine::Sprite* addWindowFill(const std::string& picture, int z = 0);
-    void scheduleStartVocal();
-    // The frame's wide layout: layer x scale 0.85 and the background's x scale 1.3.
-    void applyWideLayout(engine::Sprite* background);
-    // Settings button "Setting_Menu.png" (the frame's place is (60 - 2 x I5_Width, 702), z 10;
-    // activities that differ pass their own).
-    engine::Sprite* createSettingsButton(engine::Vec2 position, int z);
-    // Customer skeleton chosen by Which_char, its starting animation, the idle list and the
-    // per-frame idle cycler. Does nothing for an activity without a customer.
-    void createCustomer();
+    HintAnimation* addHintLayer(int z);
 
-    // --- while playing -----------------------------------------------------------------------
+    // --- while playing ---------------------------------------------------------------------------
     // The touch in this layer's space.
     engine::Vec2 touchPoint(const engine::Touch* touch) const;
     // True while `touch_lock` runs any action.
     bool isTouchLocked() const;
-    // True while the completion overlay (tag 6470) is on this layer.
-    bool isCompleted() const;
-    // The settings-button test at the head of every began handler; true when it was hit (the
-    // handler then goes on with its own tests).
-    bool handleSettingsButton(engine::Vec2 point, engine::Node* popupParent);
-    // Opens the pause popup on `parent` at z 10000, tag 555, and freezes the scene.
-    void openPausePopup(engine::Node* parent);
-    // Listener-gated completion: button away, `complated_screen` at `overlayZ`, and the
-    // activity's completion flag for the hub.
-    void showCompletion(int overlayZ);
+    // The opening tests of every began handler, in order: nothing while `touch_lock` runs or the
+    // overlay is up (false: the handler returns at once, claiming the touch); then the settings
+    // button (its tap sound, a 0.5 s lock, the bounce and the pause popup). True: the activity
+    // goes on with its own tests (also after a settings-button tap, which reaches it too).
+    bool touchGate(engine::Vec2 point);
+    // The settings-button test alone; true when it was hit.
+    bool handleSettingsButton(engine::Vec2 point);
+    // Locks touch for `seconds` through the entry's gate, keeping at most one re-enable pending.
+    void lockTouchFor(float seconds);
+    // Opens the pause popup on `parent` (this layer by default) at z 10000, tag 555.
+    ExitPopup* openPausePopup(engine::Node* parent = nullptr);
+    // The end of the activity, once: settings button away, the entry's overlay, its flag.
+    void showCompletion();
     // Plays a sound effect the way the game always does (no loop, pitch 1, pan 0, gain 1).
     static unsigned playEffect(const std::string& file);
 
-    const ActivitySettings& settings() const { return settings_; }
     float windowWidth() const { return window_width_; }
     float windowHeight() const { return window_height_; }
     // A window-scaled point: X x W / 1024, Y x H / 768 in landscape.
     engine::Vec2 windowPoint(float x, float y) const;
+    // A table point: its design position plus its wide shift in I5_Width.
+    static engine::Vec2 framePoint(const activity::FramePoint& point);
 
     // Frame members (names are the game's own).
     engine::EventListenerKeyboard* key_listener = nullptr;
-    engine::EventListenerTouchOneByOne* touch_listener = nullptr;
+    engine::EventListener* touch_listener = nullptr;
     ParticleSetup* particle_layer = nullptr;
     HintAnimation* hint_layer = nullptr;
     engine::Sprite* background = nullptr;
     engine::Sprite* settings_button = nullptr;
     engine::Node* touch_lock = nullptr;
     engine::SkeletonAnimation* customer = nullptr;
+    engine::Node* completion_overlay = nullptr;
     std::vector<std::string> idle_list;
     std::string voiced_anim;
 
 private:
+    void createKeyListener();
+    void createTouchListener();
+    void applyWideLayout();
+    void applyStartLock();
     std::string voiceFileFor(const std::string& animation) const;
 
-    const ActivitySettings& settings_;
+    const activity::Entry& entry_;
+    bool finished_ = false;
     float window_width_ = 1024.0f;
     float window_height_ = 768.0f;
 };

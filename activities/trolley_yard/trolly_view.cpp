@@ -7,7 +7,6 @@
 #include "engine/core/director.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
-#include "screens/overlays/complated_screen.h"
 #include "toolkit/custom_actions.h"
 #include "toolkit/hint_animation.h"
 #include "toolkit/node_factories.h"
@@ -24,8 +23,6 @@ const char* const kThanksLine = "this are looks so clean thank you so much for y
 const Vec2 kParked{100000, 100000};
 constexpr int kLastSlot = 9;             // next_slot after the seventh placement
 constexpr float kWideShift = 130.0f;     // the wide layout's shift, in window points
-constexpr int kOverlayZ = 102;
-constexpr int kOverlayTag = 6470;
 constexpr uint8_t kRolledIn = 254;       // a place that has passed the gate
 constexpr uint8_t kDoorsClosing = 253;   // place 0 once the doors were told to close
 
@@ -42,12 +39,7 @@ const Vec2 kStackPlaces[8] = {{618, 355}, {617, 325}, {617, 290}, {617, 255},
                               {616, 220}, {617, 185}, {616, 150}, {616, 115}};
 }  // namespace
 
-Trolly_view::Trolly_view() : ActivityFrame(activitySettings("Trolly_view")) {}
-
-Trolly_view::~Trolly_view() {
-    // The global points into this scene only while it lives.
-    if (Trolly_party == particle_layer) Trolly_party = nullptr;
-}
+Trolly_view::Trolly_view() : ActivityFrame(activity::entryFor("Trolly_view")) {}
 
 std::unique_ptr<engine::Scene> Trolly_view::createScene() { return createSceneWith<Trolly_view>(); }
 
@@ -60,44 +52,23 @@ engine::Sprite* Trolly_view::addPicture(const std::string& picture, Vec2 positio
     return createSprite(this, picture, position, z);
 }
 
-bool Trolly_view::init() {
-    announceScreen();
+void Trolly_view::Create_PlayArea() {
     next_slot = 2;
-
+    Trolly_party = particle_layer;
     buildYard();
     buildTrollies();
 
     // An arrow glides down at the stack until the first trolley is picked up.
     start_hint->OneWayArrowHintAnimation(1, windowPoint(80, 600).x, windowPoint(80, 600).y,
                                          windowPoint(80, 560).x, windowPoint(80, 560).y, -1, 1);
-
-    scheduleStartVocal();
-    scheduleKeyListener();
-    createTouchListener();
-    // Nothing reacts to touch while the yard settles in.
-    touch_lock->stopAllActions();
-    touch_lock->runAction(engine::DelayTime::create(2.5f));
     scheduleUpdate();
-
-    // Wide layout: the yard is narrowed (0.8, not the usual 0.85) and the road widened to match.
-    setScaleX(0.8f);
-    road->setScaleX(windowWidth() / 1024.0f * 1.3f);
-    return true;
 }
 
 void Trolly_view::buildYard() {
-    addParticleLayer(101);
-    Trolly_party = particle_layer;
-
-    const float fillX = windowWidth() / 1024.0f;
-    const float fillY = windowHeight() / 768.0f;
-    const Vec2 centre{windowWidth() / 2, windowHeight() / 2};
-    road = addPicture(kRoadPicture, centre);
-    road->setScale(fillX, fillY);
+    // The frame's background is the road; `touch_lock` is a second, invisible copy of it.
+    road = background;
     road->setName("road");
-    background = road;
-    engine::Sprite* lock = addPicture(kRoadPicture, centre);
-    lock->setScale(fillX, fillY);
+    engine::Sprite* lock = addWindowFill(kRoadPicture);
     lock->setVisible(false);
     lock->setName("touch_lock");
     touch_lock = lock;
@@ -109,7 +80,7 @@ void Trolly_view::buildYard() {
 
     heroine = createSkeletonAnimation(this, "LumiSM.json", "LumiSM.atlas", 1.0f, shifted(541, 526), 0);
     if (heroine) {
-        heroine->setScale(0.25f * fillX, 0.25f * fillY);
+        heroine->setScale(0.25f * windowWidth() / 1024.0f, 0.25f * windowHeight() / 768.0f);
         heroine->setAnimation(1, "Idle_Happy", false);
         heroine->setName("heroine");
     }
@@ -160,11 +131,10 @@ void Trolly_view::buildTrollies() {
     drag_hint = addChild(HintAnimation::create(), 1001);
     drag_hint->setName("drag_hint");
 
-    Vec2 buttonAt{51 * windowWidth() / 1024 - kWideShift, 713 * windowHeight() / 768 - 13};
-    createSettingsButton(buttonAt, 20);
+    createSettingsButton();
 }
 
-bool Trolly_view::isInputBlocked() const { return isTouchLocked() || getChildByTag(kOverlayTag) != nullptr; }
+bool Trolly_view::isInputBlocked() const { return isTouchLocked() || isCompleted(); }
 
 engine::Sprite* Trolly_view::heldSprite() const {
     if (held_trolly < 1 || held_trolly > 8) return nullptr;
@@ -183,11 +153,9 @@ void Trolly_view::showDragHint() {
 }
 
 bool Trolly_view::onTouchesBegan(engine::Touch* touch) {
-    Vec2 point = touchPoint(touch);
-    if (isInputBlocked()) return true;
-
     // The popup opens after the button's pulse; the trolley test still runs for this touch.
-    handleSettingsButton(point, this);
+    if (!touchGate(touchPoint(touch))) return true;
+    Vec2 point = touchPoint(touch);
 
     // No early exit: of overlapping trolleys the highest number wins, and each one hit clicks.
     for (int k = 1; k <= 7; ++k) {
@@ -227,7 +195,7 @@ void Trolly_view::onTouchesMoved(engine::Touch* touch) {
     place->runAction(engine::FadeIn::create(0.5f));
     held_trolly = 0;
     next_slot += 1;
-    lockDispatcherTouch(0.5f);
+    lockTouchFor(0.5f);
     if (next_slot == kLastSlot) scheduleOnce("move_all_trolly", [this](float) { move_all_trolly(); }, 0.5f);
 }
 
@@ -244,7 +212,7 @@ void Trolly_view::onTouchesEnded(engine::Touch* touch) {
     if (next_slot == 2) {
         start_hint->runAction(engine::Sequence::create(engine::DelayTime::create(0.25f), engine::Show::create()));
     }
-    lockDispatcherTouch(0.25f);
+    lockTouchFor(0.25f);
     held_trolly = 0;
 }
 
@@ -296,9 +264,5 @@ void Trolly_view::update(float) {
 
 void Trolly_view::navigate_main() {
     playEffect(kThanksLine);
-    settings_button->setPosition(kParked);
-    if (auto overlay = complated_screen::create()) {
-        completion_overlay = addChild(std::move(overlay), kOverlayZ, kOverlayTag);
-        completion_overlay->setName("completion_overlay");
-    }
+    showCompletion();
 }

@@ -13,14 +13,12 @@ class Scene;
 class Sprite;
 class SkeletonAnimation;
 }  // namespace engine
-class complated_screen;
 
 class Trolly_view : public ActivityFrame {
 public:
     static std::unique_ptr<engine::Scene> createScene();
-    ~Trolly_view() override;
 
-    bool init();
+    void Create_PlayArea() override;
     bool onTouchesBegan(engine::Touch* touch) override;
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
@@ -60,5 +58,4 @@ private:
     engine::Sprite* left_door = nullptr;
     engine::Sprite* right_door = nullptr;
     engine::SkeletonAnimation* heroine = nullptr;
-    complated_screen* completion_overlay = nullptr;
 };

@@ -12,7 +12,7 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
-#include "screens/hub/activity_links.h"
+#include "activities/activity_table.h"
 #include "screens/title/main_screen.h"
 #include "screens/title/transition_round_fade.h"
 #include "toolkit/effects.h"
@@ -59,10 +59,7 @@ std::unique_ptr<Scene> Level_Screen::createScene() { return createSceneWith<Leve
 
 std::unique_ptr<Level_Screen> Level_Screen::create() { return createAndInit<Level_Screen>(); }
 
-Level_Screen::~Level_Screen() {
-    // The global points into this hub's scene graph: it must not outlive it.
-    if (level_screen == particle_layer_) level_screen = nullptr;
-}
+Level_Screen::~Level_Screen() = default;
 
 bool Level_Screen::init() {
     setClassName("Level_Screen");
@@ -71,6 +68,7 @@ bool Level_Screen::init() {
 
     which_level = 0;
     create_bg();
+    buildStationTable();
 
     scheduleVocalAndKeyBack(this);
     addTouchListener(this, &Level_Screen::onTouchBegan, &Level_Screen::onTouchMoved,
@@ -275,37 +273,47 @@ void Level_Screen::onTouchEnded(Touch* touch) {
     tryStation(point);
 }
 
-bool Level_Screen::tryStation(Vec2 point) {
-    auto hit = [&point](Node* node) { return node && node->boundingBox().containsPoint(point); };
+void Level_Screen::buildStationTable() {
+    auto squashShutter = [](Level_Screen& hub) {
+        hub.storeroom_shutter_->setScale(1.0f, 1.0f);
+        hub.storeroom_shutter_->runAction(
+            Sequence::create(EaseBackOut::create(ScaleTo::create(0.2f, 1.0f, 0.2f)), DelayTime::create(2.0f)));
+    };
+    auto cheerYellow = [](Level_Screen& hub) { hub.yellow_character_->setAnimation(1, "Happy", false); };
+    // Tested in this order; the first whose picture holds the tap and whose spot (if any) has a
+    // customer acts.
+    stations_ = {
+        {.which_level = 1, .pictures = {counter_}, .spot = 4, .burstAt = counter_, .inputBackAfter = 2.0f},
+        {.which_level = 2,
+         .pictures = {yellow_character_},
+         .burstAt = yellow_character_,
+         .burstOffset = {0.0f, 60.0f},
+         .react = cheerYellow},
+        {.which_level = 3,
+         .pictures = {storeroom_shutter_, storeroom_back_},
+         .burstAt = storeroom_shutter_,
+         .react = squashShutter},
+        {.which_level = 4, .pictures = {coffee_machine_}, .spot = 5, .burstAt = coffee_machine_},
+        {.which_level = 5, .pictures = {steps_}, .burstAt = steps_},
+        {.which_level = 6, .pictures = {chocolate_table_}, .spot = 3, .burstAt = chocolate_table_},
+        {.which_level = 7, .pictures = {weighing_machine_}, .spot = 2, .burstAt = weighing_machine_},
+        {.which_level = 8, .pictures = {fruit_table_}, .spot = 1, .burstAt = fruit_table_},
+        {.which_level = 9, .pictures = {baskets_[0], baskets_[1], baskets_[2]}, .burstAt = baskets_[1]},
+        {.which_level = 10, .pictures = {puddle_}, .burstAt = puddle_},
+    };
+}
 
-    if (hit(counter_) && stationBusy(4)) {
-        startStation(1, counter_->position(), 2.0f, 4);
-    } else if (hit(yellow_character_)) {
-        startStation(2, yellow_character_->position() + Vec2{0.0f, 60.0f}, 1.0f, 0);
-        yellow_character_->setAnimation(1, "Happy", false);
-    } else if (hit(storeroom_shutter_) || hit(storeroom_back_)) {
-        startStation(3, storeroom_shutter_->position(), 1.0f, 0);
-        storeroom_shutter_->setScale(1.0f, 1.0f);
-        storeroom_shutter_->runAction(Sequence::create(EaseBackOut::create(ScaleTo::create(0.2f, 1.0f, 0.2f)),
-                                                       DelayTime::create(2.0f)));
-    } else if (hit(coffee_machine_) && stationBusy(5)) {
-        startStation(4, coffee_machine_->position(), 1.0f, 5);
-    } else if (hit(steps_)) {
-        startStation(5, steps_->position(), 1.0f, 0);
-    } else if (hit(chocolate_table_) && stationBusy(3)) {
-        startStation(6, chocolate_table_->position(), 1.0f, 3);
-    } else if (hit(weighing_machine_) && stationBusy(2)) {
-        startStation(7, weighing_machine_->position(), 1.0f, 2);
-    } else if (hit(fruit_table_) && stationBusy(1)) {
-        startStation(8, fruit_table_->position(), 1.0f, 1);
-    } else if (hit(baskets_[0]) || hit(baskets_[1]) || hit(baskets_[2])) {
-        startStation(9, baskets_[1]->position(), 1.0f, 0);
-    } else if (hit(puddle_)) {
-        startStation(10, puddle_->position(), 1.0f, 0);
-    } else {
-        return false;
+bool Level_Screen::tryStation(Vec2 point) {
+    auto hit = [&point](const Node* node) { return node && node->boundingBox().containsPoint(point); };
+    for (const Station& station : stations_) {
+        if (!std::any_of(station.pictures.begin(), station.pictures.end(), hit)) continue;
+        if (station.spot != 0 && !stationBusy(station.spot)) continue;
+        Vec2 burstAt = station.burstAt ? station.burstAt->position() + station.burstOffset : Vec2{};
+        startStation(station.which_level, burstAt, station.inputBackAfter, station.spot);
+        if (station.react) station.react(*this);
+        return true;
     }
-    return true;
+    return false;
 }
 
 void Level_Screen::startStation(int whichLevel, Vec2 burstAt, float inputOffFor, int spot) {
@@ -329,8 +337,8 @@ void Level_Screen::startStation(int whichLevel, Vec2 burstAt, float inputOffFor,
 // --- navigation and the back key ------------------------------------------------------------------
 
 void Level_Screen::navigate(float) {
-    if (which_level < 1 || which_level > 10) return;
-    if (auto scene = createActivityScene(which_level)) Director::instance().pushScene(std::move(scene));
+    if (!activity::findByLevel(which_level)) return;  // no station chooses anything else
+    if (auto scene = activity::createScene(which_level)) Director::instance().pushScene(std::move(scene));
 }
 
 void Level_Screen::EnabledKeyBack(float) { addKeyListener(this, &Level_Screen::onKeyReleased); }

@@ -19,6 +19,7 @@
 // finishing a customer's activity sends them back outside and frees their spot.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,9 +104,28 @@ public:
         return number >= 1 && number <= kCustomerCount && customer_outside_[number - 1];
     }
 
+    // Customer `number` waiting at `spot`, as at the end of a door entry (tests and tools: the
+    // doors choose spots at random). Logged and ignored when either is not free.
+    void seatCustomer(int number, int spot);
+
     // Where a customer at `spot` stands, and the floor position that shows them.
     static engine::Vec2 spotWalkTarget(int spot);
     static float spotContentX(int spot);
+
+    // One station of the shop floor: the pictures a tap may land on, the waiting spot that must
+    // have a customer (0: none needed; the customer there becomes Which_char), where the burst
+    // goes, when input comes back, and what else the station does when tapped.
+    struct Station {
+        int which_level = 0;
+        std::vector<const engine::Node*> pictures;
+        int spot = 0;
+        const engine::Node* burstAt = nullptr;
+        engine::Vec2 burstOffset;
+        float inputBackAfter = 1.0f;
+        std::function<void(Level_Screen&)> react;
+    };
+    // The stations in the order a tap tests them.
+    const std::vector<Station>& stations() const { return stations_; }
 
 protected:
     template <class T>
@@ -114,7 +134,7 @@ protected:
 
 private:
     static bool validSpot(int spot) { return spot >= 1 && spot <= kSpotCount; }
-    struct Station;
+    void buildStationTable();
     void onHomeButton();
     void onDoorTap();
     bool tryStation(engine::Vec2 point);
@@ -162,4 +182,5 @@ private:
     std::array<engine::Sprite*, 3> baskets_{};
     engine::Sprite* storeroom_back_ = nullptr;
     engine::Sprite* storeroom_shutter_ = nullptr;
+    std::vector<Station> stations_;
 };

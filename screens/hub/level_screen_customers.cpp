@@ -159,6 +159,24 @@ void Level_Screen::rand_pos(float) {
     content_layer_->runAction(MoveTo::create(1.0f, {spotContentX(spot), 0.0f}));
 }
 
+void Level_Screen::seatCustomer(int number, int spot) {
+    SkeletonAnimation* seated = customer(number);
+    if (!seated || !validSpot(spot) || station_busy_[spot - 1] || !customer_outside_[number - 1]) {
+        logWarning("Level_Screen: customer %d cannot be seated at spot %d", number, spot);
+        return;
+    }
+    customer_outside_[number - 1] = false;
+    customers_inside_ += 1;
+    station_busy_[spot - 1] = true;
+    station_customer_[spot - 1] = number;
+    seated->stopAllActions();
+    seated->clearTracks();
+    seated->setLocalZOrder(3);
+    seated->setPosition(spotWalkTarget(spot));
+    seated->setAnimation(1, "Idle_EB", true);
+    current_customer_ = number + 1;
+}
+
 void Level_Screen::onCustomerArrived() {
     if (SkeletonAnimation* customer = this->customer(current_customer_)) {
         customer->clearTracks();

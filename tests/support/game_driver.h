@@ -13,6 +13,7 @@
 // Options::startRenderer, for scenes that draw into render textures). Only one driver may exist at
 // a time: the engine is a set of singletons.
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "activities/activity_table.h"
+#include "app/globals.h"
 #include "desktop/game_session.h"
 #include "desktop/script_runner.h"
 #include "engine/audio/recording_backend.h"
@@ -27,6 +30,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/storage/file_utils.h"
+#include "screens/hub/level_screen.h"
 #include "support/engine_fixture.h"
 
 namespace lumi::testing {
@@ -102,6 +106,66 @@ public:
         return runScriptText(name, scriptText, session_);
     }
 
+    // --- the activity test kit ------------------------------------------------------------------
+    // Launch, the splash and the title, then the activity pushed on top as the hub would push it
+    // for customer `whichChar` (which_level and Which_char set first). The activity's layer, or
+    // nullptr when its scene could not be made.
+    engine::Node* openActivity(int whichLevel, int whichChar = 1) {
+        launchToTitle();
+        which_level = whichLevel;
+        Which_char = whichChar;
+        return pushActivity(activity::createScene(whichLevel), activityClass(whichLevel));
+    }
+    // A scene only another activity opens (the cash drawer), pushed the same way.
+    engine::Node* openActivity(const std::string& className, int whichChar = 1) {
+        launchToTitle();
+        Which_char = whichChar;
+        return pushActivity(activity::createScene(className), className);
+    }
+    // Launch, the title, Play, and the hub settled with its opening lock over.
+    Level_Screen* enterHub() {
+        launchToTitle();
+        wait(4.2);  // the title ignores touches for its first 4 s
+        engine::Node* play = findByName("play_button");
+        EXPECT_NE(play, nullptr) << "the title has no Play button";
+        if (!play) return nullptr;
+        tap(screenCentre(play));
+        wait(3.0);  // the round transition
+        wait(2.0);
+        return hub();
+    }
+    Level_Screen* hub() const { return dynamic_cast<Level_Screen*>(findByClass("Level_Screen")); }
+    // Customer `number` waiting at `spot` (1 to 5) on the hub.
+    void seatCustomer(int number, int spot) {
+        if (Level_Screen* shop = hub()) shop->seatCustomer(number, spot);
+    }
+    // Scrolls the floor to the station of `whichLevel` and taps the centre of its first picture
+    // (the middle basket for the trolleys). Returns where it tapped, on screen.
+    engine::Vec2 tapStation(int whichLevel) {
+        Level_Screen* shop = hub();
+        EXPECT_NE(shop, nullptr) << "no hub to tap a station on";
+        if (!shop) return {};
+        for (const Level_Screen::Station& station : shop->stations()) {
+            if (station.which_level != whichLevel) continue;
+            const engine::Node* picture = whichLevel == 9 ? station.burstAt : station.pictures.front();
+            engine::Rect box = picture->boundingBox();
+            engine::Layer* floor = shop->contentLayer();
+            floor->stopAllActions();
+            float x = std::clamp(512.0f - box.midX(), Level_Screen::kMinScrollX, Level_Screen::kMaxScrollX);
+            floor->setPositionX(x);
+            engine::Vec2 at = floor->convertToWorldSpace({box.midX(), box.midY()});
+            tap(at);
+            return at;
+        }
+        ADD_FAILURE() << "the hub has no station for which_level " << whichLevel;
+        return {};
+    }
+    // The centre of a node's box, in design points on screen.
+    static engine::Vec2 screenCentre(const engine::Node* node) {
+        engine::Size size = node->contentSize();
+        return node->convertToWorldSpace({size.width / 2, size.height / 2});
+    }
+
     // --- time ----------------------------------------------------------------------------------
     double now() const { return engine::Director::instance().totalTime(); }
     uint64_t frame() const { return session_.frame(); }
@@ -165,6 +229,22 @@ public:
     std::vector<std::string> missingAssets() const { return engine::FileUtils::instance().missingAssets(); }
 
 private:
+    void launchToTitle() {
+        launch();
+        wait(1.2);  // the splash hands over to the title after 1 s
+    }
+    static std::string activityClass(int whichLevel) {
+        const activity::Entry* entry = activity::findByLevel(whichLevel);
+        return entry ? entry->className : "";
+    }
+    engine::Node* pushActivity(std::unique_ptr<engine::Scene> scene, const std::string& className) {
+        EXPECT_NE(scene, nullptr) << "no scene for the activity " << className;
+        if (!scene) return nullptr;
+        engine::Director::instance().pushScene(std::move(scene));
+        frames(1);
+        return findByClass(className);
+    }
+
     static SessionOptions sessionOptions(const Options& o) {
         SessionOptions s;
         s.headless = true;

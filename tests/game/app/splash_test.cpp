@@ -1,8 +1,10 @@
 // The splash: one full-window picture, no input, and the title after one second.
 
+#include "app/scene_links.h"
 #include "app/splash.h"
 #include "engine/render/sprite.h"
 #include "game/app/app_fixture.h"
+#include "screens/title/main_screen.h"
 
 namespace app_test {
 namespace {
@@ -47,8 +49,8 @@ TEST_F(SplashTest, TouchesAndTheBackKeyDoNothing) {
     EXPECT_TRUE(sound->events().empty());
 }
 
-#if __has_include("screens/title/main_screen.h")
 TEST_F(SplashTest, HandsOverToTheTitleAfterOneSecond) {
+    setTitleSceneMaker([] { return Main_Screen::createScene(); });
     start();
     engine::Scene* splashScene = director().runningScene();
     frames(59);
@@ -59,7 +61,6 @@ TEST_F(SplashTest, HandsOverToTheTitleAfterOneSecond) {
     EXPECT_NE(findClass(director().runningScene(), "Main_Screen"), nullptr);
     EXPECT_EQ(findClass(director().runningScene(), "SplashScreen"), nullptr);
 }
-#endif
 
 }  // namespace
 }  // namespace app_test

@@ -5,7 +5,7 @@
 
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
-#include "tests/game/toolkit/toolkit_fixture.h"
+#include "game/toolkit/toolkit_fixture.h"
 #include "toolkit/node_factories.h"
 
 using namespace engine;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/render/sprite.h"
-#include "tests/game/toolkit/toolkit_fixture.h"
+#include "game/toolkit/toolkit_fixture.h"
 #include "toolkit/node_factories.h"
 
 namespace toolkit_test {

@@ -3,7 +3,7 @@
 #include "toolkit/hint_animation.h"
 
 #include "engine/render/sprite.h"
-#include "tests/game/toolkit/toolkit_fixture.h"
+#include "game/toolkit/toolkit_fixture.h"
 
 using namespace engine;
 

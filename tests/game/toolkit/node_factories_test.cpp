@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/render/label.h"
 #include "engine/render/sprite.h"
-#include "tests/game/toolkit/toolkit_fixture.h"
+#include "game/toolkit/toolkit_fixture.h"
 
 using engine::Vec2;
 

@@ -6,7 +6,7 @@
 
 #include "app/globals.h"
 #include "engine/particles/particle_system.h"
-#include "tests/game/toolkit/toolkit_fixture.h"
+#include "game/toolkit/toolkit_fixture.h"
 
 using namespace engine;
 

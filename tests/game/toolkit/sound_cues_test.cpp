@@ -2,7 +2,7 @@
 
 #include "toolkit/sound_cues.h"
 
-#include "tests/game/toolkit/toolkit_fixture.h"
+#include "game/toolkit/toolkit_fixture.h"
 
 namespace toolkit_test {
 namespace {

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "app/exit_popup.h"
 #include "engine/core/scene.h"
 
 namespace engine {
@@ -16,13 +17,10 @@ class Sprite;
 struct Touch;
 }  // namespace engine
 
-class ExitPopup;
 
 class CompletionOverlay : public engine::Layer {
 public:
     static constexpr int kOverlayTag = 6470;
-    static constexpr int kPopupZ = 10000;
-    static constexpr int kPopupTag = 555;
     static constexpr float kPulseAfter = 6.0f;
     static constexpr float kButtonLock = 1.0f;
 

@@ -1,4 +1,6 @@
-#include "screens/overlays/complated_screen.h"
+#include "activities/overlays/complated_screen.h"
+
+#include "activities/activity_table.h"
 
 #include "app/exit_popup.h"
 #include "app/globals.h"
@@ -58,6 +60,7 @@ bool complated_screen::init() {
 }
 
 void complated_screen::adjustPopup(ExitPopup* popup) {
-    // Chocolate bagging and floor cleaning squeeze their popups a little more.
-    if (which_level == 6 || which_level == 10) popup->setScaleX(0.95f);
+    // The activity that finished says how wide its popups are.
+    const activity::Entry* finished = activity::findByLevel(which_level);
+    if (finished && finished->completion.popupScaleX != 1.0f) popup->setScaleX(finished->completion.popupScaleX);
 }

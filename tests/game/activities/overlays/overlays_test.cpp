@@ -4,9 +4,9 @@
 #include "app/exit_popup.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
-#include "screens/overlays/complated_screen.h"
-#include "screens/overlays/complated_screen_2.h"
-#include "screens_fixture.h"
+#include "activities/overlays/complated_screen.h"
+#include "activities/overlays/complated_screen_2.h"
+#include "game/screens/screens_fixture.h"
 #include "toolkit/effects.h"
 
 namespace screens_test {
@@ -56,8 +56,8 @@ TEST_F(OverlaysTest, LumiOverlayIgnoresTheButtonWhileTheBackdropFadesIn) {
     wait(0.45);
     ExitPopup* popup = overlay->popup();
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->localZOrder(), CompletionOverlay::kPopupZ);
-    EXPECT_EQ(popup->tag(), CompletionOverlay::kPopupTag);
+    EXPECT_EQ(popup->localZOrder(), ExitPopup::kZOrder);
+    EXPECT_EQ(popup->tag(), ExitPopup::kTag);
     // The popup freezes the overlay and the activity under it.
     EXPECT_TRUE(overlay->isPaused());
     EXPECT_TRUE(activity->isPaused());

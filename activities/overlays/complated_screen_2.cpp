@@ -1,4 +1,4 @@
-#include "screens/overlays/complated_screen_2.h"
+#include "activities/overlays/complated_screen_2.h"
 
 #include <string>
 

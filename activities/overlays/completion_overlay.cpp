@@ -1,4 +1,4 @@
-#include "screens/overlays/completion_overlay.h"
+#include "activities/overlays/completion_overlay.h"
 
 #include "app/exit_popup.h"
 #include "app/globals.h"
@@ -65,4 +65,4 @@ void CompletionOverlay::openPopup() {
     if (ExitPopup* popup = ExitPopup::open(this)) adjustPopup(popup);
 }
 
-ExitPopup* CompletionOverlay::popup() const { return dynamic_cast<ExitPopup*>(getChildByTag(kPopupTag)); }
+ExitPopup* CompletionOverlay::popup() const { return dynamic_cast<ExitPopup*>(getChildByTag(ExitPopup::kTag)); }

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "screens/overlays/completion_overlay.h"
+#include "activities/overlays/completion_overlay.h"
 #include "toolkit/two_step_create.h"
 
 namespace engine {

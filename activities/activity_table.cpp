@@ -1,0 +1,192 @@
+#include "activities/activity_table.h"
+
+#include <array>
+#include <cassert>
+
+#include "activities/trolley_yard/trolly_view.h"
+#include "engine/core/log.h"
+
+namespace activity {
+
+namespace {
+
+// Every activity, by `which_level`, then the scenes that another activity opens. An entry without
+// `createScene` is a station whose activity is not in the game yet: the hub pushes nothing.
+const std::array<Entry, 11> kEntries = {{
+    {
+        .which_level = 1,
+        .className = "BuyingView",
+        .customer = {.kind = Customer::ByWhichChar,
+                     .position = {830, 29},
+                     .idleList = {"Down", "Idle", "Idle_EB", "Idle", "Happy6", "Idle_EB", "Laugh", "Idle_EB",
+                                  "Idle_EB"},
+                     .followUps = {"Idle", "Idle_EB"},
+                     .voice = VoicePattern::PrefixName},
+        .popupScaleX = 0.95f,
+    },
+    {
+        .which_level = 2,
+        .className = "Dustbin_view",
+        .keyListener = KeyListener::RegisteredLater,
+        .gate = TouchGate::Dispatcher,
+        .instruction = "oh the area is in total mess let's put the garbage into the apropriate dustbin.mp3",
+    },
+    {
+        .which_level = 3,
+        .className = "StoreroomView",
+        // The storeroom shows its van whoever the customer is.
+        .customer = {.kind = Customer::Fixed,
+                     .skeletonJson = "Car_Character.json",
+                     .skeletonAtlas = "Car_Character.atlas",
+                     .xScaleByBtnScaleY = true,
+                     .position = {1740, -10},
+                     .z = 3,
+                     .idleList = {"Idle_Happy", "Idle_EB", "Idle_EB", "Idle", "Idle_Happy", "Idle_Happy_EB"},
+                     .followUps = {"Idle", "Idle_EB"},
+                     .voice = VoicePattern::NameOnly},
+        .wide = {.applies = false},
+        .completion = {.flag = CompletionFlag::None},
+        .popupScaleX = 0.8f,
+    },
+    {
+        .which_level = 4,
+        .className = "Coffie_view",
+        .keyListener = KeyListener::RegisteredLater,
+        .gate = TouchGate::Dispatcher,
+        .completion = {.overlay = Overlay::None},
+    },
+    {
+        .which_level = 5,
+        .className = "Step_view",
+        .keyListener = KeyListener::RegisteredLater,
+        .gate = TouchGate::Dispatcher,
+        .touchListener = TouchListener::AllAtOnce,
+        .instruction = "it's time to go home.mp3",
+    },
+    {
+        .which_level = 6,
+        .className = "Chocolateview",
+        .customer = {.kind = Customer::ByWhichChar,
+                     .position = {502, 96},
+                     .scale = 0.95f,
+                     .idleList = {"Down", "Idle", "Idle_EB", "Idle", "Happy6", "Happy2", "Laugh", "Left", "Right"},
+                     .followUps = {"Idle", "Idle_EB"},
+                     .voice = VoicePattern::PrefixName1},
+        .completion = {.popupScaleX = 0.95f},
+        .popupScaleX = 0.95f,
+    },
+    {
+        .which_level = 7,
+        .className = "Weight_View",
+        .gate = TouchGate::Dispatcher,
+        .instruction = "checkout the weight of the things and put the barcord sticker.mp3",
+        .completion = {.overlay = Overlay::Customer},
+    },
+    {
+        .which_level = 8,
+        .className = "Vegetable",
+        .keyListenerDelay = 2.0f,
+        .gate = TouchGate::Dispatcher,
+        .settingsButton = {.picture = "Menu.png"},
+        .completion = {.overlay = Overlay::Customer},
+    },
+    {
+        .which_level = 9,
+        .className = "Trolly_view",
+        .createScene = &Trolly_view::createScene,
+        .keyListener = KeyListener::RegisteredLater,
+        .gate = TouchGate::Dispatcher,
+        .startLock = StartLock::TouchLockDelay,
+        .startLockSeconds = 2.5f,
+        .instruction = "arrage the trollies properlly.mp3",
+        .background = "Trolly_view_bg_road.png",
+        .particleZ = 101,
+        // The yard's button sits 130 points left of the wide layout's shift and 13 lower.
+        .settingsButton = {.position = {51.0f - 130.0f, 713.0f - 13.0f}, .z = 20},
+        // No customer: Lumi stands alone by the gate. The yard is narrowed to 0.8, not 0.85.
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.z = 102, .flag = CompletionFlag::None},
+    },
+    {
+        .which_level = 10,
+        .className = "CleaningView",
+        .customer = {.kind = Customer::ByWhichChar,
+                     .position = {824, 317, 2.0f},
+                     .scale = 0.65f,
+                     .startAnimation = "Water_Clean_EB",
+                     .idleList = {"Water_Clean_EB", "Water_Clean", "Water_Clean"},
+                     .followUps = {"Water_Clean", "Water_Clean_EB"},
+                     .voice = VoicePattern::StoryGirl},
+        .completion = {.flag = CompletionFlag::WaterClean, .popupScaleX = 0.95f},
+        .popupScaleX = 0.95f,
+    },
+    {
+        // Pushed by the checkout on top of itself; it pops itself when the cash is in.
+        .which_level = 0,
+        .className = "payment_collection",
+        .keyListener = KeyListener::RegisteredLater,
+        .gate = TouchGate::Dispatcher,
+        .instruction = "it's billing time collect the cash.mp3",
+        .completion = {.overlay = Overlay::None, .flag = CompletionFlag::None},
+    },
+}};
+
+}  // namespace
+
+std::span<const Entry> entries() { return kEntries; }
+
+const Entry* findByLevel(int which_level) {
+    if (which_level == 0) return nullptr;  // 0 marks the scenes the hub never chooses
+    for (const Entry& entry : kEntries)
+        if (entry.which_level == which_level) return &entry;
+    return nullptr;
+}
+
+const Entry* findByClass(const std::string& className) {
+    for (const Entry& entry : kEntries)
+        if (className == entry.className) return &entry;
+    return nullptr;
+}
+
+const Entry& entryFor(const std::string& className) {
+    const Entry* entry = findByClass(className);
+    assert(entry && "every activity layer has an entry in the activity table");
+    if (!entry) {
+        static const Entry none;
+        engine::logError("activity table: no entry for '%s'", className.c_str());
+        return none;
+    }
+    return *entry;
+}
+
+namespace {
+
+std::unique_ptr<engine::Scene> createFrom(const Entry& entry) {
+    if (!entry.createScene) {
+        engine::logInfo("the %s station has no activity in this build yet", entry.className);
+        return nullptr;
+    }
+    return entry.createScene();
+}
+
+}  // namespace
+
+std::unique_ptr<engine::Scene> createScene(int which_level) {
+    const Entry* entry = findByLevel(which_level);
+    if (!entry) {
+        engine::logWarning("no activity is registered for which_level %d", which_level);
+        return nullptr;
+    }
+    return createFrom(*entry);
+}
+
+std::unique_ptr<engine::Scene> createScene(const std::string& className) {
+    const Entry* entry = findByClass(className);
+    if (!entry) {
+        engine::logWarning("no activity is registered by the name '%s'", className.c_str());
+        return nullptr;
+    }
+    return createFrom(*entry);
+}
+
+}  // namespace activity
