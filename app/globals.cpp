@@ -119,49 +119,16 @@ const char* const kPannel[33] = {
     "",
 };
 
-const std::array<std::string, 10> kCharNames = {"", "Boy", "Boy", "Girl", "", "", "", "", "", ""};
-
 }  // namespace
 
-int music = 1;
-int effects = 1;
-int only_once_music = 0;
-int LanguageID = 13;
-int which_level = 0;
-int Which_char = 1;
-bool IsLevelCompleted = false;
-bool IsWaterClean = false;
-bool isIphone5 = false;
-int I5_Width = 0;
-float BtnScaleY = 1.0f;
-std::array<std::string, 10> char_name = kCharNames;
-std::array<std::string, 10> char_name1 = kCharNames;
+GameGlobals game_globals;
+HostNotices host_notices;
 
 std::array<std::string, kShelfGoodsCount> Self_Items;
 std::array<engine::Vec2, kShelfGoodsCount> fruit_Pos;
 std::array<std::string, kPannelCount> pannel;
 std::array<std::string, kShadowCount> object_shadow;
 std::array<engine::Vec2, kShadowCount> shadow_Pos;
-
-ParticleLayerHandle level_screen;
-ParticleLayerHandle Trolly_party;
-ParticleLayerHandle Step_view_party;
-ParticleLayerHandle payment_parti;
-
-std::string MoreAppPath;
-bool isMoreAppShowFromService = false;
-bool isshowFullAdAtLevelScreenFromService = false;
-std::vector<std::string> MoreAppImgPath;
-std::vector<std::string> MoreAppImgUrl;
-std::vector<std::string> MoreAppBTNImgPath;
-std::vector<std::string> MoreAppBTNImgUrl;
-std::vector<int> MoreAppExtras;
-int MoreInterstitialDisplayRate = 3;
-int MoreInterstitialRefreshRate = 3;
-int MoreBTNRefreshRate = 3;
-bool FullAdClosed = false;
-bool IsScaleWithAnimation = false;
-float ScalePixels = 100.0f;
 
 namespace {
 
@@ -180,13 +147,75 @@ void fillProduceTables() {
     }
 }
 
-// The tables are ready before any code runs, as screens built without a launch (tests) expect.
-const bool kTablesFilled = (fillProduceTables(), true);
-
 nlohmann::json pointJson(engine::Vec2 p) { return nlohmann::json::array({p.x, p.y}); }
 
 nlohmann::json layerJson(const ParticleSetup* layer) {
     return layer ? nlohmann::json("ParticleSetup") : nlohmann::json(nullptr);
+}
+
+// The one list of fields: each one's name in the dump and where it lives in its structure. Reset
+// and dump walk it; the starting values are the structures' own defaults.
+template <class Visit>
+void forEachField(GameGlobals*, Visit&& visit) {
+    visit("music", &GameGlobals::music);
+    visit("effects", &GameGlobals::effects);
+    visit("only_once_music", &GameGlobals::only_once_music);
+    visit("LanguageID", &GameGlobals::LanguageID);
+    visit("which_level", &GameGlobals::which_level);
+    visit("Which_char", &GameGlobals::Which_char);
+    visit("IsLevelCompleted", &GameGlobals::IsLevelCompleted);
+    visit("IsWaterClean", &GameGlobals::IsWaterClean);
+    visit("isIphone5", &GameGlobals::isIphone5);
+    visit("I5_Width", &GameGlobals::I5_Width);
+    visit("BtnScaleY", &GameGlobals::BtnScaleY);
+    visit("char_name", &GameGlobals::char_name);
+    visit("char_name1", &GameGlobals::char_name1);
+    visit("level_screen", &GameGlobals::level_screen);
+    visit("Trolly_party", &GameGlobals::Trolly_party);
+    visit("Step_view_party", &GameGlobals::Step_view_party);
+    visit("payment_parti", &GameGlobals::payment_parti);
+}
+
+template <class Visit>
+void forEachField(HostNotices*, Visit&& visit) {
+    visit("MoreAppPath", &HostNotices::MoreAppPath);
+    visit("isMoreAppShowFromService", &HostNotices::isMoreAppShowFromService);
+    visit("isshowFullAdAtLevelScreenFromService", &HostNotices::isshowFullAdAtLevelScreenFromService);
+    visit("MoreAppImgPath", &HostNotices::MoreAppImgPath);
+    visit("MoreAppImgUrl", &HostNotices::MoreAppImgUrl);
+    visit("MoreAppBTNImgPath", &HostNotices::MoreAppBTNImgPath);
+    visit("MoreAppBTNImgUrl", &HostNotices::MoreAppBTNImgUrl);
+    visit("MoreAppExtras", &HostNotices::MoreAppExtras);
+    visit("MoreInterstitialDisplayRate", &HostNotices::MoreInterstitialDisplayRate);
+    visit("MoreInterstitialRefreshRate", &HostNotices::MoreInterstitialRefreshRate);
+    visit("MoreBTNRefreshRate", &HostNotices::MoreBTNRefreshRate);
+    visit("FullAdClosed", &HostNotices::FullAdClosed);
+    visit("IsScaleWithAnimation", &HostNotices::IsScaleWithAnimation);
+    visit("ScalePixels", &HostNotices::ScalePixels);
+}
+
+void assignInitial(ParticleLayerHandle& field, const ParticleLayerHandle&) { field = nullptr; }
+template <class T>
+void assignInitial(T& field, const T& initial) {
+    field = initial;
+}
+
+nlohmann::json fieldJson(const ParticleLayerHandle& handle) { return layerJson(handle.get()); }
+template <class T>
+nlohmann::json fieldJson(const T& value) {
+    return nlohmann::json(value);
+}
+
+template <class State>
+void resetAll(State& state) {
+    static const State fresh;
+    forEachField(&state, [&](const char*, auto member) { assignInitial(state.*member, fresh.*member); });
+}
+
+template <class State>
+void describeAll(const State& state, nlohmann::json& out) {
+    forEachField(static_cast<State*>(nullptr),
+                 [&](const char* name, auto member) { out[name] = fieldJson(state.*member); });
 }
 
 }  // namespace
@@ -197,59 +226,14 @@ void resetGlobals() {
 }
 
 void resetGameGlobals() {
-    (void)kTablesFilled;
-    music = 1;
-    effects = 1;
-    only_once_music = 0;
-    LanguageID = 13;
-    which_level = 0;
-    Which_char = 1;
-    IsLevelCompleted = false;
-    IsWaterClean = false;
-    isIphone5 = false;
-    I5_Width = 0;
-    BtnScaleY = 1.0f;
-    char_name = kCharNames;
-    char_name1 = kCharNames;
+    resetAll(game_globals);
     fillProduceTables();
-    level_screen = nullptr;
-    Trolly_party = nullptr;
-    Step_view_party = nullptr;
-    payment_parti = nullptr;
 }
 
-void resetHostNotices() {
-    MoreAppPath.clear();
-    isMoreAppShowFromService = false;
-    isshowFullAdAtLevelScreenFromService = false;
-    MoreAppImgPath.clear();
-    MoreAppImgUrl.clear();
-    MoreAppBTNImgPath.clear();
-    MoreAppBTNImgUrl.clear();
-    MoreAppExtras.clear();
-    MoreInterstitialDisplayRate = 3;
-    MoreInterstitialRefreshRate = 3;
-    MoreBTNRefreshRate = 3;
-    FullAdClosed = false;
-    IsScaleWithAnimation = false;
-    ScalePixels = 100.0f;
-}
+void resetHostNotices() { resetAll(host_notices); }
 
 void describeGlobals(nlohmann::json& out) {
-    out["music"] = music;
-    out["effects"] = effects;
-    out["only_once_music"] = only_once_music;
-    out["LanguageID"] = LanguageID;
-    out["which_level"] = which_level;
-    out["Which_char"] = Which_char;
-    out["IsLevelCompleted"] = IsLevelCompleted;
-    out["IsWaterClean"] = IsWaterClean;
-    out["isIphone5"] = isIphone5;
-    out["I5_Width"] = I5_Width;
-    out["BtnScaleY"] = BtnScaleY;
-    out["char_name"] = char_name;
-    out["char_name1"] = char_name1;
-
+    describeAll(game_globals, out);
     out["Self_Items"] = Self_Items;
     nlohmann::json positions = nlohmann::json::array();
     for (const engine::Vec2& p : fruit_Pos) positions.push_back(pointJson(p));
@@ -260,23 +244,5 @@ void describeGlobals(nlohmann::json& out) {
     for (const engine::Vec2& p : shadow_Pos) shadows.push_back(pointJson(p));
     out["shadow_Pos"] = std::move(shadows);
 
-    out["level_screen"] = layerJson(level_screen.get());
-    out["Trolly_party"] = layerJson(Trolly_party.get());
-    out["Step_view_party"] = layerJson(Step_view_party.get());
-    out["payment_parti"] = layerJson(payment_parti.get());
-
-    out["MoreAppPath"] = MoreAppPath;
-    out["isMoreAppShowFromService"] = isMoreAppShowFromService;
-    out["isshowFullAdAtLevelScreenFromService"] = isshowFullAdAtLevelScreenFromService;
-    out["MoreAppImgPath"] = MoreAppImgPath;
-    out["MoreAppImgUrl"] = MoreAppImgUrl;
-    out["MoreAppBTNImgPath"] = MoreAppBTNImgPath;
-    out["MoreAppBTNImgUrl"] = MoreAppBTNImgUrl;
-    out["MoreAppExtras"] = MoreAppExtras;
-    out["MoreInterstitialDisplayRate"] = MoreInterstitialDisplayRate;
-    out["MoreInterstitialRefreshRate"] = MoreInterstitialRefreshRate;
-    out["MoreBTNRefreshRate"] = MoreBTNRefreshRate;
-    out["FullAdClosed"] = FullAdClosed;
-    out["IsScaleWithAnimation"] = IsScaleWithAnimation;
-    out["ScalePixels"] = ScalePixels;
+    describeAll(host_notices, out);
 }

@@ -16,26 +16,87 @@
 #include "engine/core/geometry.h"
 #include "toolkit/particle_layer_handle.h"
 
-// --- sound switches (the title toggles them; volume, never skipped playback) ---------------------
-extern int music;            // 1 on, 0 off
-extern int effects;          // 1 on, 0 off
-extern int only_once_music;  // 1 once the title music has been started
+// The game's own state, one field each. The defaults here are the values at start-up and after
+// every reset; the one field list in globals.cpp names each field for the dump and resets it.
+struct GameGlobals {
+    // Sound switches (the title toggles them; volume, never skipped playback).
+    int music = 1;            // 1 on, 0 off
+    int effects = 1;          // 1 on, 0 off
+    int only_once_music = 0;  // 1 once the title music has been started
+    // Language, navigation and results.
+    int LanguageID = 13;   // 13 unless the stored language applies
+    int which_level = 0;   // the activity chosen on the hub
+    int Which_char = 1;    // the customer (1 to 3) taking part in it
+    bool IsLevelCompleted = false;
+    bool IsWaterClean = false;
+    // Layout.
+    bool isIphone5 = false;   // wide layout: true on every device after launch
+    int I5_Width = 0;         // horizontal layout offset: 44 after launch
+    float BtnScaleY = 1.0f;   // 0.8 after launch
+    // Character-kind names indexed by Which_char, used to form voice file names.
+    std::array<std::string, 10> char_name{"", "Boy", "Boy", "Girl"};
+    std::array<std::string, 10> char_name1{"", "Boy", "Boy", "Girl"};
+    // Celebration layers, owned by their scenes (empty by themselves once the scene is gone).
+    ParticleLayerHandle level_screen;     // the hub's
+    ParticleLayerHandle Trolly_party;     // the trolley yard's
+    ParticleLayerHandle Step_view_party;  // going home's
+    ParticleLayerHandle payment_parti;    // cash collection's
+};
 
-// --- language, navigation and results -----------------------------------------------------------
-extern int LanguageID;   // 13 unless the stored language applies
-extern int which_level;  // the activity chosen on the hub
-extern int Which_char;   // the customer (1 to 3) taking part in it
-extern bool IsLevelCompleted;
-extern bool IsWaterClean;
+// What the host reports about its promotion features (written by host notifications only).
+struct HostNotices {
+    std::string MoreAppPath;
+    bool isMoreAppShowFromService = false;
+    bool isshowFullAdAtLevelScreenFromService = false;
+    std::vector<std::string> MoreAppImgPath;
+    std::vector<std::string> MoreAppImgUrl;
+    std::vector<std::string> MoreAppBTNImgPath;
+    std::vector<std::string> MoreAppBTNImgUrl;
+    std::vector<int> MoreAppExtras;
+    int MoreInterstitialDisplayRate = 3;
+    int MoreInterstitialRefreshRate = 3;
+    int MoreBTNRefreshRate = 3;
+    bool FullAdClosed = false;
+    bool IsScaleWithAnimation = false;
+    float ScalePixels = 100.0f;
+};
 
-// --- layout ----------------------------------------------------------------------------------------
-extern bool isIphone5;   // wide layout: true on every device after launch
-extern int I5_Width;     // horizontal layout offset: 44 after launch
-extern float BtnScaleY;  // 0.8 after launch
+extern GameGlobals game_globals;
+extern HostNotices host_notices;
 
-// Character-kind names indexed by Which_char, used to form voice file names.
-extern std::array<std::string, 10> char_name;
-extern std::array<std::string, 10> char_name1;
+// The game's names for every field, as the screens use them.
+inline int& music = game_globals.music;
+inline int& effects = game_globals.effects;
+inline int& only_once_music = game_globals.only_once_music;
+inline int& LanguageID = game_globals.LanguageID;
+inline int& which_level = game_globals.which_level;
+inline int& Which_char = game_globals.Which_char;
+inline bool& IsLevelCompleted = game_globals.IsLevelCompleted;
+inline bool& IsWaterClean = game_globals.IsWaterClean;
+inline bool& isIphone5 = game_globals.isIphone5;
+inline int& I5_Width = game_globals.I5_Width;
+inline float& BtnScaleY = game_globals.BtnScaleY;
+inline std::array<std::string, 10>& char_name = game_globals.char_name;
+inline std::array<std::string, 10>& char_name1 = game_globals.char_name1;
+inline ParticleLayerHandle& level_screen = game_globals.level_screen;
+inline ParticleLayerHandle& Trolly_party = game_globals.Trolly_party;
+inline ParticleLayerHandle& Step_view_party = game_globals.Step_view_party;
+inline ParticleLayerHandle& payment_parti = game_globals.payment_parti;
+
+inline std::string& MoreAppPath = host_notices.MoreAppPath;
+inline bool& isMoreAppShowFromService = host_notices.isMoreAppShowFromService;
+inline bool& isshowFullAdAtLevelScreenFromService = host_notices.isshowFullAdAtLevelScreenFromService;
+inline std::vector<std::string>& MoreAppImgPath = host_notices.MoreAppImgPath;
+inline std::vector<std::string>& MoreAppImgUrl = host_notices.MoreAppImgUrl;
+inline std::vector<std::string>& MoreAppBTNImgPath = host_notices.MoreAppBTNImgPath;
+inline std::vector<std::string>& MoreAppBTNImgUrl = host_notices.MoreAppBTNImgUrl;
+inline std::vector<int>& MoreAppExtras = host_notices.MoreAppExtras;
+inline int& MoreInterstitialDisplayRate = host_notices.MoreInterstitialDisplayRate;
+inline int& MoreInterstitialRefreshRate = host_notices.MoreInterstitialRefreshRate;
+inline int& MoreBTNRefreshRate = host_notices.MoreBTNRefreshRate;
+inline bool& FullAdClosed = host_notices.FullAdClosed;
+inline bool& IsScaleWithAnimation = host_notices.IsScaleWithAnimation;
+inline float& ScalePixels = host_notices.ScalePixels;
 
 // --- the produce-picking tables (the list order in `pannel` is shuffled by the activity) ---------
 constexpr int kShelfGoodsCount = 198;
@@ -47,36 +108,14 @@ extern std::array<std::string, kPannelCount> pannel;
 extern std::array<std::string, kShadowCount> object_shadow;
 extern std::array<engine::Vec2, kShadowCount> shadow_Pos;
 
-// --- celebration layers, owned by their scenes (empty by themselves once the scene is gone) -----
-extern ParticleLayerHandle level_screen;     // the hub's
-extern ParticleLayerHandle Trolly_party;     // the trolley yard's
-extern ParticleLayerHandle Step_view_party;  // going home's
-extern ParticleLayerHandle payment_parti;    // cash collection's
-
-// --- what the host reports about its promotion features (written by host notifications only) ---
-extern std::string MoreAppPath;
-extern bool isMoreAppShowFromService;
-extern bool isshowFullAdAtLevelScreenFromService;
-extern std::vector<std::string> MoreAppImgPath;
-extern std::vector<std::string> MoreAppImgUrl;
-extern std::vector<std::string> MoreAppBTNImgPath;
-extern std::vector<std::string> MoreAppBTNImgUrl;
-extern std::vector<int> MoreAppExtras;
-extern int MoreInterstitialDisplayRate;
-extern int MoreInterstitialRefreshRate;
-extern int MoreBTNRefreshRate;
-extern bool FullAdClosed;
-extern bool IsScaleWithAnimation;
-extern float ScalePixels;
-
-// Puts every global above back to its starting value.
+// Puts every global back to its starting value (the one reset every test fixture calls).
 void resetGlobals();
 // The game's own globals only (the launch handler starts with it). What the host reported stays:
 // the host may call in before the launch.
 void resetGameGlobals();
 void resetHostNotices();
 
-// Writes every global above under its own name (pointers as null or the layer's address text).
+// Writes every global above under its own name (handles as null or the layer's class name).
 void describeGlobals(nlohmann::json& out);
 
 // --- settings-store keys -------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "engine/storage/file_utils.h"
@@ -23,6 +24,7 @@ class PhysicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Director::instance().reset();
+        resetGlobals();
         engine::FileUtils::instance().setSearchPaths({std::string(LUMI_FIXTURES_DIR) + "/physics"});
         gbox2d::GB2ShapeCache::getInstance()->reset();
         world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
 #include "support/engine_fixture.h"
 
 namespace toolkit_test {
@@ -20,6 +21,7 @@ protected:
 
     void SetUp() override {
         EngineFixture::SetUp();
+        resetGlobals();
         director().setDesignResolution({1024.0f, 768.0f});
         auto scene = engine::Scene::create();
         layer = scene->addChild(engine::Layer::create(), 0);
