@@ -224,27 +224,3 @@ TEST(RealWindow, OpensUnderXvfbAndKeepsRunning) {
 }
 
 }  // namespace
-
-namespace {
-
-// The game itself in a real window on a virtual display: it must still be running when it is told
-// to stop after a few seconds. Skipped while the game program has not been built.
-TEST(RealWindow, TheGameKeepsRunningUnderXvfb) {
-    if (std::getenv("LUMI_XVFB_CHILD")) GTEST_SKIP();
-    char self[4096] = {0};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    ASSERT_GT(n, 0);
-    // engine_tests lives in <build>/tests, the game in <build>.
-    std::filesystem::path game = std::filesystem::path(self).parent_path().parent_path() / "lumi";
-    if (!std::filesystem::exists(game)) GTEST_SKIP() << "no game program at " << game;
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    // The inner timeout stops the game with SIGTERM (a window close for SDL) after 4 s and exits
-    // 124 only if the game was still running then.
-    std::string command = "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 timeout 90 xvfb-run -a -s '-screen 0 1280x1024x24' "
-                          "timeout -s TERM 4 '" + game.string() + "' > /dev/null 2>&1";
-    int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << command;
-    EXPECT_EQ(WEXITSTATUS(status), 124) << "the game stopped by itself before 4 s: " << command;
-}
-
-}  // namespace

@@ -19,6 +19,7 @@
 #include "engine/render/label.h"
 #include "engine/render/texture.h"
 #include "engine/storage/file_utils.h"
+#include "support/temp_folder.h"
 
 namespace media_test {
 
@@ -40,21 +41,11 @@ inline std::string describe(const Rgba& p) {
            std::to_string(p.a) + ")";
 }
 
+// The shared temporary folder, with a helper for writing raw bytes into it.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumi_media_XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        char* made = mkdtemp(buffer.data());
-        path_ = made ? made : "";
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return folder_.path; }
+    std::string file(const std::string& name) const { return folder_.file(name); }
 
     void writeBytes(const std::string& name, const std::string& bytes) const {
         std::ofstream out(file(name), std::ios::binary);
@@ -78,6 +69,9 @@ public:
 
 private:
     std::string path_;
+
+private:
+    lumi::testing::TempFolder folder_;
 };
 
 // A fresh engine whose assets come from a temporary folder only.

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/temp_folder.h"
 #include "desktop/desktop_host.h"
 #include "game/app/app_fixture.h"
 
@@ -53,16 +54,13 @@ TEST_F(DesktopHostTest, TheTitlesBackKeyAsksTheDesktopToQuit) {
 }
 
 TEST_F(DesktopHostTest, SharingReportsWhereThePictureWasSaved) {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("lumi-share-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    engine::FileUtils::instance().setWritablePath(dir.string() + "/");
+    lumi::testing::TempFolder dir;
+    engine::FileUtils::instance().setWritablePath(dir.path + "/");
     std::string folder = engine::FileUtils::instance().writablePath();
     { std::ofstream(folder + "Image_Save.png") << "png"; }
     demoClass::Open_Share_Sheet();
     EXPECT_EQ(desktop_host::platformLog().saved_pictures,
               std::vector<std::string>{folder + "Image_Save.png"});
-    std::filesystem::remove_all(dir);
 
     // A name that reaches out of the folder is not reported.
     HostRegistry::instance().call(HostRole::Bridge, "SaveImageAndroidJNI", "(Ljava/lang/String;)V",

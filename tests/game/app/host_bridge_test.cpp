@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/temp_folder.h"
 #include "app/app_delegate.h"
 #include "engine/core/log.h"
 #include "engine/render/texture.h"
@@ -193,7 +194,8 @@ TEST_F(HostBridgeTest, MountedFolderBecomesTheOnlyAssetFolder) {
 
 TEST_F(HostBridgeTest, PicturesMissingBeforeTheMountAreFoundInTheMountedFolder) {
     namespace fs = std::filesystem;
-    fs::path mount = fs::temp_directory_path() / ("lumi_mount_" + std::to_string(::getpid()));
+    lumi::testing::TempFolder folder;
+    fs::path mount = folder.path;
     fs::create_directories(mount / "ZEP");
     {
         engine::LogCapture quiet;  // the miss before the mount is expected
@@ -204,7 +206,6 @@ TEST_F(HostBridgeTest, PicturesMissingBeforeTheMountAreFoundInTheMountedFolder) 
     EXPECT_TRUE(callHostEntry("getMountFilePath", {mount.string()}));
     EXPECT_NE(engine::TextureCache::instance().get("Exit_Popup_late.png"), nullptr);
     engine::FileUtils::instance().clearAssetReports();
-    fs::remove_all(mount);
 }
 
 TEST_F(HostBridgeTest, ScaleMyViewBeforeAndAfterTheFirstScene) {

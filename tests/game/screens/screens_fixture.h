@@ -16,6 +16,7 @@
 #include "app/platform_services.h"
 #include "engine/core/log.h"
 #include "engine/input/event_dispatcher.h"
+#include "support/temp_folder.h"
 #include "support/engine_fixture.h"
 
 namespace screens_test {
@@ -30,11 +31,7 @@ protected:
         EngineFixture::SetUp();
         director().setDesignResolution({1024.0f, 768.0f});
         director().random().setSeed(20261222);
-        writable_ = std::filesystem::temp_directory_path() /
-                    ("lumi_screens_" + std::to_string(::getpid()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(writable_);
-        engine::FileUtils::instance().setWritablePath(writable_.string() + "/");
+        engine::FileUtils::instance().setWritablePath(writable_.path + "/");
         HostRegistry::instance().unregisterAll();
         HostRegistry::instance().clearCallLog();
         PlatformServices services;
@@ -51,8 +48,6 @@ protected:
     void TearDown() override {
         EngineFixture::TearDown();
         clearPlatformServices();
-        std::error_code ignored;
-        std::filesystem::remove_all(writable_, ignored);
     }
 
     engine::EventDispatcher& input() { return director().eventDispatcher(); }
@@ -108,7 +103,7 @@ protected:
     }
 
     std::vector<std::string> opened_urls;
-    std::filesystem::path writable_;
+    lumi::testing::TempFolder writable_;
     double start_ = 0.0;
 };
 

@@ -10,13 +10,17 @@
 #include "screens/hub/level_screen.h"
 #include "screens/title/main_screen.h"
 #include "support/game_driver.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-std::filesystem::path shotsFolder() {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "lumi_screens_shots";
-    std::filesystem::create_directories(dir);
-    return dir;
+// The pictures go to LUMI_SHOTS_DIR when it is set (to look at them), else to a folder of this
+// test that goes with it.
+std::filesystem::path shotsFolder(const lumi::testing::TempFolder& fallback) {
+    const char* keep = std::getenv("LUMI_SHOTS_DIR");
+    if (!keep || !*keep) return fallback.path;
+    std::filesystem::create_directories(keep);
+    return keep;
 }
 
 engine::Vec2 onScreen(const engine::Node* node) {
@@ -31,7 +35,8 @@ TEST(ScreensPlaythrough, FromTheSplashThroughTheTitleIntoTheShop) {
     auto* title = dynamic_cast<Main_Screen*>(game.findByClass("Main_Screen"));
     ASSERT_NE(title, nullptr);
     game.wait(4.5);
-    const std::filesystem::path dir = shotsFolder();
+    lumi::testing::TempFolder folder;
+    const std::filesystem::path dir = shotsFolder(folder);
     EXPECT_TRUE(game.screenshot((dir / "title.png").string()));
 
     // Sharing: the invisible share button answers a touch exactly on its place; a second later the
