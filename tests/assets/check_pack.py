@@ -2,9 +2,9 @@
 """Checks a built asset pack against assets/manifest.
 
 Every listed file must be present and sound: pictures have the stated size, skeletons parse with
-every slot and animation the manifest names (and the stated durations), atlases cover every
-attachment and match their page, sounds decode, property lists parse, the shape file has its six
-convex bodies, fonts are TrueType. Manifest promises are kept: a `covers` picture reaches the
+every slot and animation the manifest names (and the stated durations) and stand on their root in
+every pose, atlases cover every attachment and match their page, sounds decode, property lists
+parse, the shape file has its six convex bodies, fonts are TrueType. Manifest promises are kept: a `covers` picture reaches the
 window's edges in its squeezed layer, a `text` box contrasts with its label, a held thing with
 `shown_in` appears in those animations only. Prints one line per failure and closes with
 "N passed, N failed".
@@ -26,6 +26,12 @@ import zlib
 # The manifest is read exactly as the generator reads it.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from assetgen.main import load_manifest  # noqa: E402
+from assetgen.skeleton import posed_bounds  # noqa: E402
+
+# A skeleton stands on its root: the game places it by its feet and hit-tests the box around its
+# pictures, so a picture hanging below the root puts the box over whatever stands in front. Shoes
+# may reach a little below (a child's soles, a swinging leg): this share of the standing height.
+FEET_MARGIN = 0.03
 
 
 def png_size(path):
@@ -223,7 +229,8 @@ class Checker:
                 self.check(e["name"], abs(d - spec["duration"]) < 1e-3,
                            "animation %r lasts %.3f s, manifest says %.3f" % (name, d, spec["duration"]))
         bones = {b["name"] for b in doc.get("bones", [])}
-        self.check(e["name"], all(s["bone"] in bones for s in doc.get("slots", [])), "a slot names an unknown bone")
+        if self.check(e["name"], all(s["bone"] in bones for s in doc.get("slots", [])), "a slot names an unknown bone"):
+            self.stands_on_root(e["name"], doc)
         skins = doc.get("skins", [])
         for extra in e.get("rig_params", {}).get("extras", []):
             if "shown_in" in extra:
@@ -251,6 +258,30 @@ class Checker:
             if self.check(e["atlas"], name in regions, "no region for attachment %r" % name):
                 self.check(e["atlas"], regions[name] == (att.get("width"), att.get("height")),
                            "region %r is %s, attachment is %sx%s" % (name, regions[name], att.get("width"), att.get("height")))
+
+    def stands_on_root(self, name, doc):
+        """No pose, the setup pose or any moment of any animation, reaches below the root by more
+        than FEET_MARGIN of the setup pose's height."""
+        try:
+            setup = posed_bounds(doc)
+        except (KeyError, TypeError, ValueError) as exc:
+            self.check(name, False, "the setup pose cannot be placed: %r" % exc)
+            return
+        if setup is None:
+            return
+        allowed = FEET_MARGIN * (setup[3] - setup[1])
+        lowest = (setup[1], "the setup pose")
+        for anim_name, anim in sorted(doc.get("animations", {}).items()):
+            times = sorted({k.get("time", 0.0) for group in ("bones", "slots")
+                            for timelines in anim.get(group, {}).values()
+                            for keys in timelines.values() for k in keys} | {0.0})
+            # eased keys never overshoot, so the keys and the moments between them bound the motion
+            for t in times + [(a + b) / 2 for a, b in zip(times, times[1:])]:
+                box = posed_bounds(doc, anim_name, t)
+                if box and box[1] < lowest[0]:
+                    lowest = (box[1], "animation %r at %.2f s" % (anim_name, t))
+        self.check(name, lowest[0] >= -allowed, "hangs %.0f below its root in %s (at most %.0f: the root is where "
+                   "it stands)" % (-lowest[0], lowest[1], allowed))
 
     def shown_only_in(self, name, doc, slot, shown_in):
         """A held thing (a full bag) empty at rest, on from the first frame of the animations that
@@ -383,6 +414,7 @@ def selftest(manifest_dir, pack):
          lambda p: shutil.copyfile(os.path.join(pack, "particle_dot.png"), p)),
         ("skeleton without an animation", skel["name"], lambda p: _drop_animation(p, sorted(skel["animations"])[0])),
         ("skeleton JSON cut short", skel["name"], lambda p: _truncate(p)),
+        ("skeleton hanging below its root", skel["name"], lambda p: _lower_root(p, 200), "below its root"),
         ("atlas without a region", skel["atlas"], lambda p: _drop_region(p)),
         ("sound that does not decode", snd["name"], lambda p: open(p, "wb").write(b"not an mp3 at all" * 10)),
         ("broken particle plist", parts["name"], lambda p: open(p, "w").write("<plist><dict><key>")),
@@ -434,6 +466,15 @@ def _show_at_rest(path, slot):
     for s in doc["slots"]:
         if s["name"] == slot:
             s["attachment"] = slot
+    with open(path, "w") as f:
+        json.dump(doc, f)
+
+
+def _lower_root(path, by):
+    """The whole figure moved down: its feet `by` below the root (the old bins' middle root)."""
+    with open(path) as f:
+        doc = json.load(f)
+    doc["bones"][0]["y"] = doc["bones"][0].get("y", 0) - by
     with open(path, "w") as f:
         json.dump(doc, f)
 

@@ -188,7 +188,7 @@ def part_bin(ctx, w, h, p):
     draw.poly(ctx, [(w * 0.06, 4), (w * 0.94, 4), (w * 0.84, h - 4), (w * 0.16, h - 4)])
     paint(ctx, c, 5)
     for fx in (0.3, 0.5, 0.7):
-        rrect(ctx, w * fx - 6, h * 0.55, 12, h * 0.38, 6)
+        rrect(ctx, w * fx - 6, h * 0.6, 12, h * 0.33, 6)
         paint(ctx, shade(c, 0.8), 0)
     ctx.save()
     ctx.translate(w / 2, h * 0.75)
@@ -377,23 +377,24 @@ def kid_rig(p):
             r.shown[extra["slot"]] = list(extra["shown_in"])
     r.faces = {"eyes": "eyes", "mouth": "mouth"}
     r.kind = "kid"
-    r.height = H
     r.side = side
     return r
 
 
 def bin_rig(p):
-    """A friendly recycling bin (also the hub's yellow character). Root in its middle; the mouth
-    (opening under the lid) is `mouth_y` above the root."""
+    """A friendly recycling bin (also the hub's yellow character). Root at its feet: the bottom of
+    the bin stands on the root and nothing hangs below it, so the skeleton's box starts where it
+    stands. The body rises `height` above the root; the lid sits on top (its hinge 10 below the
+    body's top edge, the lid picture reaching 45 above it)."""
     W, H = p["width"], p["height"]
-    base = -p["below"]
     r = Rig()
     c = {"colour": p["colour"]}
     r.bone("root")
-    r.bone("body", "root", y=base, length=H, rotation=90)
+    r.bone("body", "root", length=H, rotation=90)
     r.bone("lid", "body", x=H - 10, y=W * 0.35, length=W, rotation=-90)
-    r.bone("arm_l", "body", x=H * 0.55, y=W * 0.45, length=110, rotation=150)
-    r.bone("arm_r", "body", x=H * 0.55, y=-W * 0.45, length=110, rotation=-150)
+    # shoulders just inside the sides, so the arms (drawn behind the body) hang from them
+    r.bone("arm_l", "body", x=H * 0.55, y=W * 0.33, length=110, rotation=150)
+    r.bone("arm_r", "body", x=H * 0.55, y=-W * 0.33, length=110, rotation=-150)
     r.slot("arm_l", "arm_l", [("arm_l", "part_bin_arm", c, 50, 120, 55, 0, -240)])
     r.slot("arm_r", "arm_r", [("arm_r", "part_bin_arm", c, 50, 120, 55, 0, 60)])
     r.slot("body", "body", [("body", "part_bin", c, W, H, H / 2, 0, -90)])
@@ -405,7 +406,6 @@ def bin_rig(p):
     r.slot("lid", "lid", [("lid", "part_lid", c, W * 1.08, 70, W * 0.35, 20, 0)])
     r.faces = {"eyes": "eyes", "mouth": "mouth"}
     r.kind = "bin"
-    r.height = H
     return r
 
 
@@ -433,7 +433,6 @@ def van_rig(p):
     r.slot("2", "body", [("2", "part_horn", {}, 60, 40, 200, 250)])
     r.faces = {"eyes": "eyes", "mouth": "mouth"}
     r.kind = "van"
-    r.height = 420
     return r
 
 
@@ -562,8 +561,10 @@ def m_happy_idle(a, p):
 
 def m_sad(a, p):
     a.rot("head", [ease(key(0, angle=0)), ease(key(a.d * 0.3, angle=-10)), ease(key(a.d * 0.8, angle=-10)), key(a.d, angle=0)])
-    a.move("head" if a.rig.kind == "kid" else "body", [ease(key(0, x=0, y=0)), ease(key(a.d * 0.3, x=-12, y=0)),
-                                                     ease(key(a.d * 0.8, x=-12, y=0)), key(a.d, x=0, y=0)])
+    if a.rig.kind == "kid":
+        # the head sinks into the shoulders; a bin only slumps (the squash below), its feet stay put
+        a.move("head", [ease(key(0, x=0, y=0)), ease(key(a.d * 0.3, x=-12, y=0)), ease(key(a.d * 0.8, x=-12, y=0)),
+                        key(a.d, x=0, y=0)])
     a.scale("body", [ease(key(0, x=1, y=1)), ease(key(a.d * 0.3, x=0.94, y=1.04)), ease(key(a.d * 0.8, x=0.94, y=1.04)),
                      key(a.d, x=1, y=1)])
     a.face("mouth", [(0, "sad")])
@@ -858,15 +859,17 @@ def build(entry, rig_params, out_dir):
     atlas_text = "\n".join(lines) + "\n"
     with open(os.path.join(out_dir, base + ".atlas"), "w") as f:
         f.write(atlas_text)
-    H = rig.height
     doc = {
-        "skeleton": {"hash": "", "spine": "3.8.99", "x": -H * 0.5, "y": -10, "width": H, "height": H + 20,
+        "skeleton": {"hash": "", "spine": "3.8.99", "x": 0, "y": 0, "width": 0, "height": 0,
                      "images": "./images/", "audio": ""},
         "bones": rig.bones,
         "slots": slots,
         "skins": [{"name": "default", "attachments": skins_att}],
         "animations": anims,
     }
+    # the header's box is the setup pose's, as the editor writes it
+    x0, y0, x1, y1 = posed_bounds(doc) or (0, 0, 0, 0)
+    doc["skeleton"].update(x=round(x0, 2), y=round(y0, 2), width=round(x1 - x0, 2), height=round(y1 - y0, 2))
     body = json.dumps(doc, sort_keys=False, separators=(",", ":"))
     doc["skeleton"]["hash"] = hashlib.sha1(body.encode()).hexdigest()[:16]
     with open(os.path.join(out_dir, entry["name"]), "w") as f:
@@ -888,52 +891,74 @@ def load_built(out_dir, entry):
     return doc, page, regions
 
 
-def draw_pose(ctx, built, anim, t, hidden=()):
-    """Draws a built skeleton posed at time t of an animation into ctx, whose user space must be
-    the skeleton's (y up, root at the origin). Slots in `hidden` are left out."""
-    doc, page, regions = built
-    tl = doc["animations"].get(anim, {})
+def _sample(keys, t, fields, default):
+    """A timeline's values at time t, straight between keys (the eased curves never leave the range
+    of their two keys, so a pose at every key time bounds the whole animation)."""
+    if not keys:
+        return default
+    if t <= keys[0]["time"]:
+        return [keys[0].get(f, d) for f, d in zip(fields, default)]
+    for a, b in zip(keys, keys[1:]):
+        if a["time"] <= t <= b["time"]:
+            u = (t - a["time"]) / max(1e-6, b["time"] - a["time"])
+            return [a.get(f, d) + (b.get(f, d) - a.get(f, d)) * u for f, d in zip(fields, default)]
+    return [keys[-1].get(f, d) for f, d in zip(fields, default)]
 
-    def sample(keys, t, fields, default):
-        if not keys:
-            return default
-        if t <= keys[0]["time"]:
-            return [keys[0].get(f, d) for f, d in zip(fields, default)]
-        for a, b in zip(keys, keys[1:]):
-            if a["time"] <= t <= b["time"]:
-                u = (t - a["time"]) / max(1e-6, b["time"] - a["time"])
-                return [a.get(f, d) + (b.get(f, d) - a.get(f, d)) * u for f, d in zip(fields, default)]
-        return [keys[-1].get(f, d) for f, d in zip(fields, default)]
 
+def posed_regions(doc, anim=None, t=0.0):
+    """The region attachments shown at time t of an animation (None: the setup pose), in draw
+    order: (slot, attachment name, slot colour, width, height, matrix from the region's centred
+    space into the skeleton's, y up with the root's origin at (0, 0))."""
+    tl = doc["animations"].get(anim, {}) if anim else {}
     world = {}
     for b in doc["bones"]:
         bt = tl.get("bones", {}).get(b["name"], {})
-        r = b.get("rotation", 0) + sample(bt.get("rotate"), t, ["angle"], [0])[0]
-        tx, ty = sample(bt.get("translate"), t, ["x", "y"], [0, 0])
-        sx, sy = sample(bt.get("scale"), t, ["x", "y"], [1, 1])
+        r = b.get("rotation", 0) + _sample(bt.get("rotate"), t, ["angle"], [0])[0]
+        tx, ty = _sample(bt.get("translate"), t, ["x", "y"], [0, 0])
+        sx, sy = _sample(bt.get("scale"), t, ["x", "y"], [1, 1])
         x, y = b.get("x", 0) + tx, b.get("y", 0) + ty
         ra = math.radians(r)
         local = cairo.Matrix(math.cos(ra) * sx, math.sin(ra) * sx, -math.sin(ra) * sy, math.cos(ra) * sy, x, y)
         if "parent" in b:
             local = local.multiply(world[b["parent"]])
         world[b["name"]] = local
-    base = ctx.get_matrix()
     skin = doc["skins"][0]["attachments"]
+    out = []
     for s in doc["slots"]:
-        if s["name"] in hidden:
-            continue
         att = s.get("attachment")
         for k in tl.get("slots", {}).get(s["name"], {}).get("attachment", []):
             if k["time"] <= t:
                 att = k["name"]
-        if not att or s.get("color", "ffffffff")[6:8] == "00":
+        if not att:
             continue
         a = skin[s["name"]][att]
         ra = math.radians(a.get("rotation", 0))
         am = cairo.Matrix(math.cos(ra), math.sin(ra), -math.sin(ra), math.cos(ra), a.get("x", 0), a.get("y", 0))
+        out.append((s["name"], att, s.get("color", "ffffffff"), a["width"], a["height"],
+                    am.multiply(world[s["bone"]])))
+    return out
+
+
+def posed_bounds(doc, anim=None, t=0.0):
+    """(x0, y0, x1, y1) around every region shown at time t, see-through ones included (the game's
+    hit box counts them too); None when nothing is shown."""
+    pts = [m.transform_point(x, y) for _, _, _, w, h, m in posed_regions(doc, anim, t)
+           for x, y in ((-w / 2, -h / 2), (w / 2, -h / 2), (w / 2, h / 2), (-w / 2, h / 2))]
+    if not pts:
+        return None
+    return (min(p[0] for p in pts), min(p[1] for p in pts), max(p[0] for p in pts), max(p[1] for p in pts))
+
+
+def draw_pose(ctx, built, anim, t, hidden=()):
+    """Draws a built skeleton posed at time t of an animation into ctx, whose user space must be
+    the skeleton's (y up, root at the origin). Slots in `hidden` are left out."""
+    doc, page, regions = built
+    base = ctx.get_matrix()
+    for slot, att, colour, w, h, m in posed_regions(doc, anim, t):
+        if slot in hidden or colour[6:8] == "00":
+            continue
         ctx.save()
-        ctx.set_matrix(am.multiply(world[s["bone"]]).multiply(base))
-        w, h = a["width"], a["height"]
+        ctx.set_matrix(m.multiply(base))
         ctx.translate(-w / 2, h / 2)
         ctx.scale(1, -1)
         rx, ry = regions[att]
