@@ -54,8 +54,7 @@ protected:
             if (hub->stationBusy(s) && hub->stationCustomer(s) == customer) return s;
         return 0;
     }
-    // Aims low on the station: the yellow character's box (tested earlier) reaches down over the
-    // upper part of the chocolate table.
+    // Aims low on the station, where no neighbour's picture can be.
     void tapStationOfSpot(int spot) {
         showFloorAt(Level_Screen::spotContentX(spot));
         const engine::Rect box = station(kSpotStations[spot].node)->boundingBox();
