@@ -3,7 +3,9 @@
 #include <array>
 #include <cassert>
 
+#include "activities/floor_cleaning/cleaning_view.h"
 #include "activities/trolley_yard/trolly_view.h"
+#include "activities/waste_sorting/dustbin_view.h"
 #include "engine/core/log.h"
 
 namespace activity {
@@ -27,9 +29,18 @@ const std::array<Entry, 11> kEntries = {{
     {
         .which_level = 2,
         .className = "Dustbin_view",
+        .createScene = &Dustbin_view::createScene,
         .keyListener = KeyListener::RegisteredLater,
         .gate = TouchGate::Dispatcher,
+        .startLock = StartLock::TouchLockDelay,
+        .startLockSeconds = 4.0f,
         .instruction = "oh the area is in total mess let's put the garbage into the apropriate dustbin.mp3",
+        .background = "Dustbin_view_bg.png",
+        // No customer, no celebration or hint layer: the bins cheer themselves.
+        .particleZ = -1,
+        .settingsButton = {.position = {51.0f - 130.0f, 700.0f}, .z = 20},
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.z = 1001, .flag = CompletionFlag::None},
     },
     {
         .which_level = 3,
@@ -110,6 +121,10 @@ const std::array<Entry, 11> kEntries = {{
     {
         .which_level = 10,
         .className = "CleaningView",
+        .createScene = &CleaningView::createScene,
+        .instruction = "oh no the floor is dirty let's clean it.mp3",
+        .background = "Cleaningview_bg.png",
+        .touchLockIsBackground = true,
         .customer = {.kind = Customer::ByWhichChar,
                      .position = {824, 317, 2.0f},
                      .scale = 0.65f,
