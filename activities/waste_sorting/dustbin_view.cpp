@@ -280,6 +280,7 @@ void Dustbin_view::releaseHeldPiece() {
     if (held_body && held_body->GetType() != b2_staticBody) held_body->SetAngularVelocity(0.0f);
     dragging = false;
     DestroyMouseJoint(world.get(), mouse_joint);
+    held_body = nullptr;
     held_touch = -1;
     idleBins();
 }
@@ -364,6 +365,7 @@ void Dustbin_view::Touch_Enable_2() {
                                                                         held_body->GetPosition().y * kPtmRatio);
     }
     DestroyMouseJoint(world.get(), mouse_joint);
+    held_body = nullptr;
     dragging = false;
     held_touch = -1;
     Touch_Enable();
@@ -419,7 +421,7 @@ void Dustbin_view::update(float dt) {
 
 void Dustbin_view::keepPiecesInPlay() {
     for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
-        if (body == held_body || body->GetType() != b2_dynamicBody || !BodyNode(body)) continue;
+        if ((dragging && body == held_body) || body->GetType() != b2_dynamicBody || !BodyNode(body)) continue;
         const b2Vec2 p = body->GetPosition();
         const float radius = body->GetFixtureList() ? body->GetFixtureList()->GetShape()->m_radius : 0.0f;
         const float left = kLeftWallX / kPtmRatio + radius;
