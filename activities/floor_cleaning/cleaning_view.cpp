@@ -66,7 +66,8 @@ void CleaningView::Create_PlayArea() {
     buildBrushAndProbes();
 
     // The dirt lives in one window-sized picture that the mop erases.
-    auto layer = engine::RenderTexture::create(static_cast<int>(windowWidth()), static_cast<int>(windowHeight()));
+    auto layer =
+        engine::RenderTexture::create(static_cast<int>(windowWidth()), static_cast<int>(windowHeight()));
     if (layer) {
         layer->setPosition(windowWidth() / 2, windowHeight() / 2);
         layer->setName("dirt_layer");
@@ -132,8 +133,8 @@ void CleaningView::buildMop() {
     for (engine::Sprite* node : {mop_hand, mop})
         node->runAction(engine::Sequence::create(engine::DelayTime::create(2.0f),
                                                  engine::MoveBy::create(0.5f, Vec2{-500, 0})));
-    background->runAction(
-        engine::Sequence::create(engine::DelayTime::create(2.0f), SoundAction::create("object entry.mp3", 0.31f, 0)));
+    background->runAction(engine::Sequence::create(engine::DelayTime::create(2.0f),
+                                                   SoundAction::create("object entry.mp3", 0.31f, 0)));
     mop->runAction(engine::RepeatForever::create(
         engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.1f), engine::ScaleTo::create(0.2f, 1.0f))));
 }
@@ -175,8 +176,8 @@ bool CleaningView::onTouchesBegan(engine::Touch* touch) {
 
     TapSound();
     mop_hand->runAction(engine::MoveTo::create(0.7f, kHandAway));
-    background->runAction(
-        engine::Sequence::create(engine::DelayTime::create(0.0f), SoundAction::create("object exit.mp3", 0.42f, 0)));
+    background->runAction(engine::Sequence::create(engine::DelayTime::create(0.0f),
+                                                   SoundAction::create("object exit.mp3", 0.42f, 0)));
     mopping = 1;
     HideUi();
     mop->stopAllActions();
@@ -237,7 +238,8 @@ void CleaningView::countCleanedProbes() {
     const engine::Rect reach = brush->boundingBox();
     for (engine::Sprite* probe : probes) {
         if (probe->tag() != kDirty || !probe->boundingBox().intersectsRect(reach)) continue;
-        if (mop_cloth->opacity() <= 249) mop_cloth->setOpacity(static_cast<uint8_t>(mop_cloth->opacity() + kClothStep));
+        if (mop_cloth->opacity() <= 249)
+            mop_cloth->setOpacity(static_cast<uint8_t>(mop_cloth->opacity() + kClothStep));
         probe->setTag(kCleaned);
         cleaned_count += 1;
         if (splash) splash->resetSystem();
@@ -258,8 +260,9 @@ void CleaningView::finishCleaning() {
 
     if (particle_layer) particle_layer->ResetParticle(false, Vec2{512, 384}, 0.5f);
     playEffect(kThanksLine);
-    settings_button->setPosition(kParked);
-    scheduleOnce("viewcompleted", [this](float) { viewcompleted(); }, kOverlayAfter);
+    if (settings_button) settings_button->setPosition(kParked);
+    scheduleOnce(
+        "viewcompleted", [this](float) { viewcompleted(); }, kOverlayAfter);
     cheerCustomer();
 }
 

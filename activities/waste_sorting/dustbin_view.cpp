@@ -55,9 +55,9 @@ const char* const kPrompts[6] = {
 };
 
 // Two of the names end with a space before ".mp3": they are the files' own names.
-const char* const kCheers[10] = {"Beautiful.mp3",    "Excellent.mp3", "Genius.mp3",      "Good Job.mp3",
-                                 "Intelligent.mp3",  "Mind blowing.mp3", "Perfect.mp3",  "SO CLEVER .mp3",
-                                 "SUPER COOL.mp3",   "SUPERB .mp3"};
+const char* const kCheers[10] = {"Beautiful.mp3",   "Excellent.mp3",    "Genius.mp3",  "Good Job.mp3",
+                                 "Intelligent.mp3", "Mind blowing.mp3", "Perfect.mp3", "SO CLEVER .mp3",
+                                 "SUPER COOL.mp3",  "SUPERB .mp3"};
 
 b2Vec2 toMetres(Vec2 points) { return {points.x * kPointsToMetres, points.y * kPointsToMetres}; }
 
@@ -85,10 +85,14 @@ engine::Rect Dustbin_view::mouthOf(int number) {
 
 engine::SkeletonAnimation* Dustbin_view::bin(int number) const {
     switch (number) {
-        case kBlueBin: return blue_bin;
-        case kYellowBin: return yellow_bin;
-        case kGreenBin: return green_bin;
-        default: return nullptr;
+        case kBlueBin:
+            return blue_bin;
+        case kYellowBin:
+            return yellow_bin;
+        case kGreenBin:
+            return green_bin;
+        default:
+            return nullptr;
     }
 }
 
@@ -220,9 +224,11 @@ bool Dustbin_view::onTouchesBegan(engine::Touch* touch) {
         held_tag = node->tag();
         held_touch = touch->id;
         dragging = true;
-        mouse_joint = CreateMouseJoint(world.get(), ground, body, body->GetWorldCenter(), 50000.0f, 100.0f, 0.0f,
-                                       false);
-        schedule("body_rotation", [this](float) { body_rotation(); }, kRotationEvery, engine::kRepeatForever, kRotationEvery);
+        mouse_joint = CreateMouseJoint(world.get(), ground, body, body->GetWorldCenter(), 50000.0f, 100.0f,
+                                       0.0f, false);
+        schedule(
+            "body_rotation", [this](float) { body_rotation(); }, kRotationEvery, engine::kRepeatForever,
+            kRotationEvery);
 
         // The piece's own bin looks up; the others stand still until the release.
         stillBins();
@@ -259,7 +265,8 @@ void Dustbin_view::onTouchesEnded(engine::Touch* touch) {
 }
 
 void Dustbin_view::pause() {
-    if (dragging && mouse_joint && engine::Director::instance().eventDispatcher().isEnabled()) releaseHeldPiece();
+    // A swallowed piece comes back by itself (Touch_Enable_2); only a piece in a finger is let go.
+    if (dragging && mouse_joint && !isScheduled("Touch_Enable_2")) releaseHeldPiece();
     ActivityFrame::pause();
 }
 
@@ -315,13 +322,15 @@ void Dustbin_view::wrongDrop(int number) {
     unschedule("Touch_Enable");  // no earlier lock may end this one
     unschedule("Touch_Enable_2");
     const float sad = GetAnimationDuration(bin(number), "Sad");
-    scheduleOnce("Touch_Enable_2", [this](float) { Touch_Enable_2(); }, std::max(0.0f, sad - 0.25f));
+    scheduleOnce(
+        "Touch_Enable_2", [this](float) { Touch_Enable_2(); }, std::max(0.0f, sad - 0.25f));
 }
 
 void Dustbin_view::dust_bin_effts(int number) {
     unschedule("body_rotation");
     unschedule("appri_main");
-    scheduleOnce("appri_main", [this](float) { appri_main(); }, 0.1f);
+    scheduleOnce(
+        "appri_main", [this](float) { appri_main(); }, 0.1f);
     stillBins();
     engine::SkeletonAnimation* happy = bin(number);
     if (!happy) return;
@@ -334,7 +343,8 @@ void Dustbin_view::dust_bin_effts_wrong(int number) {
     unschedule("body_rotation");
     prompt_step = 2 + static_cast<int>(engine::Director::instance().random().next() % 3);
     unschedule("vocal_method");
-    scheduleOnce("vocal_method", [this](float) { vocal_method(); }, 0.1f);
+    scheduleOnce(
+        "vocal_method", [this](float) { vocal_method(); }, 0.1f);
     stopAllActions();
     runAction(engine::Sequence::create(engine::DelayTime::create(0.25f),
                                        SoundAction::create("Wroung Object in.mp3", 2.0f, 0)));
@@ -358,11 +368,11 @@ void Dustbin_view::Touch_Enable_2() {
     if (engine::Sprite* held = piece(held_tag)) held->setVisible(true);
     // Lift the body itself: the next sync would put a moved node straight back.
     if (held_body) {
-        b2Vec2 p = held_body->GetPosition();
-        held_body->SetTransform(b2Vec2(p.x, p.y + kSpitLift / kPtmRatio), held_body->GetAngle());
+        const b2Vec2 lifted = held_body->GetPosition() + b2Vec2(0.0f, kSpitLift / kPtmRatio);
+        held_body->SetTransform(lifted, held_body->GetAngle());
         held_body->SetAwake(true);
-        if (engine::Node* node = BodyNode(held_body)) node->setPosition(held_body->GetPosition().x * kPtmRatio,
-                                                                        held_body->GetPosition().y * kPtmRatio);
+        if (engine::Node* node = BodyNode(held_body))
+            node->setPosition(lifted.x * kPtmRatio, lifted.y * kPtmRatio);
     }
     DestroyMouseJoint(world.get(), mouse_joint);
     held_body = nullptr;
@@ -383,17 +393,17 @@ void Dustbin_view::stillBins() {
 void Dustbin_view::idleBins() {
     stillBins();
     for (int k = kBlueBin; k <= kGreenBin; ++k)
-        if (engine::SkeletonAnimation* skeleton = bin(k)) skeleton->addAnimation(kBinTrack, "Idle", true, 0.0f);
+        if (engine::SkeletonAnimation* skeleton = bin(k))
+            skeleton->addAnimation(kBinTrack, "Idle", true, 0.0f);
 }
 
 // --- timers --------------------------------------------------------------------------------------
 
 void Dustbin_view::body_rotation() {
     if (!held_body || held_body->GetType() == b2_staticBody) return;
-    // Waking resets the sleep time too; the fixed rotation still lets the velocity turn it.
+    // Waking resets the sleep time; the fixed rotation still lets the velocity turn it.
     held_body->SetAwake(true);
     held_body->SetAngularVelocity(kSpinSpeed);
-    held_body->SetAwake(true);
 }
 
 void Dustbin_view::appri_main() {
@@ -414,7 +424,8 @@ void Dustbin_view::update(float dt) {
     if (StepAndSyncWorld(world.get(), dt)) return;
     keepPiecesInPlay();
     if (sorted_count == kPieceCount) {
-        scheduleOnce("navigate_main", [this](float) { navigate_main(); }, 1.0f);
+        scheduleOnce(
+            "navigate_main", [this](float) { navigate_main(); }, 1.0f);
         sorted_count = kPieceCount + 1;  // once
     }
 }
@@ -430,17 +441,19 @@ void Dustbin_view::keepPiecesInPlay() {
         if (p.x >= left && p.x <= right && p.y >= floor) continue;
         engine::logWarning("Dustbin_view: piece %d slipped out of play at (%.0f, %.0f), putting it back",
                            BodyNode(body)->tag(), p.x * kPtmRatio, p.y * kPtmRatio);
-        body->SetTransform(b2Vec2(std::clamp(p.x, left, right), std::max(p.y, floor + radius)), body->GetAngle());
+        body->SetTransform(b2Vec2(std::clamp(p.x, left, right), std::max(p.y, floor + radius)),
+                           body->GetAngle());
         body->SetLinearVelocity(b2Vec2_zero);
         body->SetAwake(true);
     }
 }
 
+// The frame's completion parks the settings button and adds the overlay (z 1001, tag 6470).
 void Dustbin_view::navigate_main() {
-    settings_button->setPosition(kParked);
     prompt_step = 5;
     unschedule("vocal_method");
-    scheduleOnce("vocal_method", [this](float) { vocal_method(); }, 0.1f);
+    scheduleOnce(
+        "vocal_method", [this](float) { vocal_method(); }, 0.1f);
     showCompletion();
 }
 

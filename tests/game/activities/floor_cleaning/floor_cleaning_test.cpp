@@ -62,21 +62,26 @@ public:
         int strokes = 0;
         for (int first = 0; first < CleaningView::kProbeCount && !view_->isFinished(); first += 8) {
             std::vector<Vec2> points;
-            for (int i = first; i < std::min(first + 8, CleaningView::kProbeCount); ++i) points.push_back(view_->probe(i)->position());
+            for (int i = first; i < std::min(first + 8, CleaningView::kProbeCount); ++i)
+                points.push_back(view_->probe(i)->position());
             stroke(points);
             ++strokes;
         }
         return strokes;
     }
 
-    engine::Sprite* cloth() const { return dynamic_cast<engine::Sprite*>(view_->mopNode()->getChildByName("mop_cloth")); }
+    engine::Sprite* cloth() const {
+        return dynamic_cast<engine::Sprite*>(view_->mopNode()->getChildByName("mop_cloth"));
+    }
 
 private:
     GameDriver& game_;
     CleaningView* view_;
 };
 
-size_t played(const GameDriver& game, const char* file) { return game.soundEvents("play_effect", file).size(); }
+size_t played(const GameDriver& game, const char* file) {
+    return game.soundEvents("play_effect", file).size();
+}
 
 }  // namespace
 

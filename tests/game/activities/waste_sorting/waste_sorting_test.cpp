@@ -98,7 +98,9 @@ std::string currentAnimation(engine::SkeletonAnimation* skeleton) {
     return entry ? entry->animationName() : "";
 }
 
-size_t played(const GameDriver& game, const std::string& file) { return game.soundEvents("play_effect", file).size(); }
+size_t played(const GameDriver& game, const std::string& file) {
+    return game.soundEvents("play_effect", file).size();
+}
 
 size_t playedAnyOf(const GameDriver& game, const std::set<std::string>& files) {
     size_t n = 0;
@@ -126,7 +128,9 @@ TEST(WasteSorting, FromTheYellowCharacterOneWrongThenAllFourteenToTheOverlayAndB
 
     // Fourteen pieces fall in front of three idling bins; the instruction comes at 1 s.
     game.wait(2.0);
-    EXPECT_EQ(played(game, "oh the area is in total mess let's put the garbage into the apropriate dustbin.mp3"), 1u);
+    EXPECT_EQ(
+        played(game, "oh the area is in total mess let's put the garbage into the apropriate dustbin.mp3"),
+        1u);
     for (int number = Dustbin_view::kBlueBin; number <= Dustbin_view::kGreenBin; ++number)
         EXPECT_EQ(currentAnimation(view->bin(number)), "Idle");
     for (int tag = Dustbin_view::kFirstPieceTag; tag <= Dustbin_view::kLastPieceTag; ++tag)
@@ -146,7 +150,7 @@ TEST(WasteSorting, FromTheYellowCharacterOneWrongThenAllFourteenToTheOverlayAndB
     const int own = Dustbin_view::binFor(wrongTag);
     EXPECT_EQ(currentAnimation(view->bin(own)), "Idle2");  // its own bin looks up
     const int wrong = own % 3 + 1;
-        hand.carryTo(wrong);
+    hand.carryTo(wrong);
     ASSERT_FALSE(view->piece(wrongTag)->isVisible());
     EXPECT_EQ(view->sortedCount(), 0);
     EXPECT_EQ(currentAnimation(view->bin(wrong)), "Sad");
