@@ -142,10 +142,10 @@ TEST_F(HubTest, ADragNeverStartsAStationButATapUnderThreePointsDoes) {
     wait(0.15);
     EXPECT_EQ(effectCount("Tool Complete 1.mp3"), 1);
 
-    // Waste sorting is not in the game yet: nothing is pushed, the hub carries on.
+    // Waste sorting comes up on top of the hub a second after the tap.
     wait(1.0);
-    EXPECT_EQ(director().sceneStack().size(), 1u);
-    EXPECT_TRUE(input().isEnabled());
+    ASSERT_EQ(director().sceneStack().size(), 2u);
+    EXPECT_FALSE(hub->isRunning());
 }
 
 TEST_F(HubTest, StationsWithoutACustomerNeedNone) {
@@ -165,6 +165,10 @@ TEST_F(HubTest, StationsWithoutACustomerNeedNone) {
         EXPECT_EQ(which_level, c.whichLevel) << c.node;
         wait(1.1);
     }
+    // The puddle's floor cleaning came up on top; back to the hub for the baskets.
+    ASSERT_EQ(director().sceneStack().size(), 2u);
+    director().popScene();
+    frames(2);
 
     // The baskets lead to the trolley yard, pushed on top of the hub one second after the tap.
     showFloorAt(0.0f);
