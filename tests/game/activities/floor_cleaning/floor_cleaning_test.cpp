@@ -83,6 +83,13 @@ size_t played(const GameDriver& game, const char* file) {
     return game.soundEvents("play_effect", file).size();
 }
 
+// Floor cleaning opened directly for customer `whichChar`, its mop brought in.
+CleaningView* openWithMop(GameDriver& game, int whichChar) {
+    auto* view = dynamic_cast<CleaningView*>(game.openActivity(10, whichChar));
+    if (view) game.wait(3.0);
+    return view;
+}
+
 }  // namespace
 
 TEST(FloorCleaning, FromThePuddleToTheOverlayOnceAndBackToAHubWithoutIt) {
@@ -172,9 +179,8 @@ TEST(FloorCleaning, TheFrameShowsCleanFloorExactlyWhereTheMopHeadWent) {
     GameDriver::Options options;
     options.startRenderer = true;
     GameDriver game(options);
-    auto* view = dynamic_cast<CleaningView*>(game.openActivity(10, 1));
+    CleaningView* view = openWithMop(game, 1);
     ASSERT_NE(view, nullptr);
-    game.wait(3.0);
     Mop mop(game, view);
 
     const Vec2 onPath{500, 235};       // in the third puddle, under the mop head's path
@@ -224,9 +230,8 @@ TEST(FloorCleaning, TheFrameShowsCleanFloorExactlyWhereTheMopHeadWent) {
 // The brush under the finger counts even when the finger barely moves; such a move wipes nothing.
 TEST(FloorCleaning, AMoveUnderOnePointCountsTheProbeItReachesButErasesNothing) {
     GameDriver game;
-    auto* view = dynamic_cast<CleaningView*>(game.openActivity(10, 1));
+    CleaningView* view = openWithMop(game, 1);
     ASSERT_NE(view, nullptr);
-    game.wait(3.0);
     Mop mop(game, view);
 
     // Probe 55 stands alone; the finger stops a quarter point short of reaching it from the right.
@@ -265,9 +270,8 @@ TEST(FloorCleaning, AMoveUnderOnePointCountsTheProbeItReachesButErasesNothing) {
 // clean floor neither cheers nor brings a second overlay.
 TEST(FloorCleaning, TheFloorIsFinishedOnce) {
     GameDriver game;
-    auto* view = dynamic_cast<CleaningView*>(game.openActivity(10, 2));
+    CleaningView* view = openWithMop(game, 2);
     ASSERT_NE(view, nullptr);
-    game.wait(3.0);
     Mop mop(game, view);
     mop.cleanFloor();
     ASSERT_TRUE(view->isFinished());
@@ -309,9 +313,8 @@ TEST(FloorCleaning, TheCheerIsTheCustomersOwn) {
                  {3, "Girl_happy.mp3", "Boy_happy.mp3"}};
     for (const auto& c : cases) {
         GameDriver game;
-        auto* view = dynamic_cast<CleaningView*>(game.openActivity(10, c.whichChar));
+        CleaningView* view = openWithMop(game, c.whichChar);
         ASSERT_NE(view, nullptr);
-        game.wait(3.0);
         Mop(game, view).cleanFloor();
         ASSERT_TRUE(view->isFinished()) << "Which_char " << c.whichChar;
         EXPECT_EQ(played(game, c.cheer), 1u) << "Which_char " << c.whichChar;
