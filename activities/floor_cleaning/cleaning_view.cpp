@@ -63,27 +63,9 @@ void CleaningView::Create_PlayArea() {
     buildShelves();
     buildDirt();
     buildMop();
-    buildBrushAndProbes();
-
-    // The dirt lives in one window-sized picture that the mop erases.
-    auto layer =
-        engine::RenderTexture::create(static_cast<int>(windowWidth()), static_cast<int>(windowHeight()));
-    if (layer) {
-        layer->setPosition(windowWidth() / 2, windowHeight() / 2);
-        layer->setName("dirt_layer");
-        dirt_layer = addChild(std::move(layer), 15, kDirty);
-        Shower_RenderTexture();
-    }
-
-    for (int i = 0; i < kProbeCount; ++i) {
-        Vec2 at = windowPoint(kProbePoints[i].x, kProbePoints[i].y);
-        engine::Sprite* probe = createSprite(this, kEraserPicture, at, 1);
-        probe->setScale(1.0f);
-        probe->setVisible(false);
-        probe->setTag(kDirty);
-        probe->setName("probes[" + std::to_string(i) + "]");
-        probes[i] = probe;
-    }
+    buildBrush();
+    buildDirtLayer();
+    buildProbes();
 
     // The splash rides on the mop; it only sprays when a probe is cleaned.
     auto particles = engine::ParticleSystem::create("waterparticle.plist");
@@ -139,7 +121,7 @@ void CleaningView::buildMop() {
         engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.1f), engine::ScaleTo::create(0.2f, 1.0f))));
 }
 
-void CleaningView::buildBrushAndProbes() {
+void CleaningView::buildBrush() {
     // The brush is the mop's hit area and the probe counter; it sits behind everything.
     auto eraser = engine::Sprite::create(kEraserPicture);
     eraser->setPosition(kParked);
@@ -152,6 +134,29 @@ void CleaningView::buildBrushAndProbes() {
     // The stamp wipes the path: the brush's picture at scale 1, no rotation, erasing.
     stamp = engine::Sprite::create(kEraserPicture);
     stamp->setBlendMode(engine::BlendMode::Erase);
+}
+
+// The dirt lives in one window-sized picture that the mop erases.
+void CleaningView::buildDirtLayer() {
+    auto layer =
+        engine::RenderTexture::create(static_cast<int>(windowWidth()), static_cast<int>(windowHeight()));
+    if (!layer) return;
+    layer->setPosition(windowWidth() / 2, windowHeight() / 2);
+    layer->setName("dirt_layer");
+    dirt_layer = addChild(std::move(layer), 15, kDirty);
+    Shower_RenderTexture();
+}
+
+void CleaningView::buildProbes() {
+    for (int i = 0; i < kProbeCount; ++i) {
+        Vec2 at = windowPoint(kProbePoints[i].x, kProbePoints[i].y);
+        engine::Sprite* probe = createSprite(this, kEraserPicture, at, 1);
+        probe->setScale(1.0f);
+        probe->setVisible(false);
+        probe->setTag(kDirty);
+        probe->setName("probes[" + std::to_string(i) + "]");
+        probes[i] = probe;
+    }
 }
 
 void CleaningView::Shower_RenderTexture() {

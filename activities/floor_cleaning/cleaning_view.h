@@ -55,7 +55,9 @@ private:
     void buildShelves();
     void buildDirt();
     void buildMop();
-    void buildBrushAndProbes();
+    void buildBrush();
+    void buildDirtLayer();
+    void buildProbes();
     // The stretch from last_mop_point to mop_point, one stamp per point.
     void eraseAlongPath();
     void countCleanedProbes();
