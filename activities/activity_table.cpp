@@ -3,6 +3,8 @@
 #include <array>
 #include <cassert>
 
+#include "activities/cash_drawer/payment_collection.h"
+#include "activities/checkout/buying_view.h"
 #include "activities/floor_cleaning/cleaning_view.h"
 #include "activities/trolley_yard/trolly_view.h"
 #include "activities/waste_sorting/dustbin_view.h"
@@ -18,6 +20,13 @@ const std::array<Entry, 11> kEntries = {{
     {
         .which_level = 1,
         .className = "BuyingView",
+        .createScene = &BuyingView::createScene,
+        .startLock = StartLock::Gate,
+        .startLockSeconds = 3.0f,
+        .instruction = "let's scan the things.mp3",
+        .background = "Buyingview_BG.png",
+        .touchLockIsBackground = true,
+        .hintZ = 100,
         .customer = {.kind = Customer::ByWhichChar,
                      .position = {830, 29},
                      .idleList = {"Down", "Idle", "Idle_EB", "Idle", "Happy6", "Idle_EB", "Laugh", "Idle_EB",
@@ -139,9 +148,17 @@ const std::array<Entry, 11> kEntries = {{
         // Pushed by the checkout on top of itself; it pops itself when the cash is in.
         .which_level = 0,
         .className = "payment_collection",
+        .createScene = &payment_collection::createScene,
         .keyListener = KeyListener::RegisteredLater,
         .gate = TouchGate::Dispatcher,
         .instruction = "it's billing time collect the cash.mp3",
+        .background = "payment_collection_bg.png",
+        .touchLockIsBackground = true,
+        .particleZ = 101,
+        // Placed by the drawer itself: 130 points left of the wide shift, 13 lower.
+        .settingsButton = {.z = 20},
+        // No customer, no hint layer; the drawer is narrowed to 0.8.
+        .wide = {.layerScaleX = 0.8f},
         .completion = {.overlay = Overlay::None, .flag = CompletionFlag::None},
     },
 }};

@@ -1,0 +1,80 @@
+#pragma once
+// The till drawer the checkout pushes on top of itself once every product is scanned. The open
+// drawer holds three note compartments (left) and three coin rows (right); above it lie the three,
+// four or six pieces the customer handed over. Each piece is dragged, drawn 75 points above the
+// finger, into its own compartment. When the last one is in, the customer says thank you, the
+// drawer slides shut and the scene pops itself, back to the checkout. Dispatcher-gated frame, no
+// customer and no hint layer; its celebration layer is also the game-wide `payment_parti`.
+//
+// A piece counts once: from the moment it is dropped into its compartment it cannot be taken
+// again, even while it is still flying in. The drawer closes exactly once and pops exactly one
+// scene, also when the pause popup's Yes is on its way at the same time.
+
+#include <array>
+#include <memory>
+
+#include "activities/frame/activity_frame.h"
+
+namespace engine {
+class Scene;
+class Sprite;
+}  // namespace engine
+
+class payment_collection : public ActivityFrame {
+public:
+    static constexpr int kPieces = 6;
+    static constexpr float kPieceLift = 75.0f;
+
+    static std::unique_ptr<engine::Scene> createScene();
+
+    void Create_PlayArea() override;
+    bool onTouchesBegan(engine::Touch* touch) override;
+    void onTouchesMoved(engine::Touch* touch) override;
+    void onTouchesEnded(engine::Touch* touch) override;
+    void update(float dt) override;
+    // Pops this scene: the checkout is shown again.
+    void navigate_main();
+
+    // Pieces to place for a case: 6 for case 1, 4 for case 2, 3 for cases 3 and 4.
+    static int neededFor(int paymentCase);
+    // Whether piece `number` (1 to 6) is handed over in `paymentCase`.
+    static bool shownIn(int paymentCase, int number);
+
+    // State a test may read.
+    int paymentCase() const { return payment_case; }
+    int placedCount() const { return placed_count; }
+    int heldPiece() const { return held_piece; }
+    bool isClosing() const { return closing; }
+    bool isPlaced(int number) const { return number >= 1 && number <= kPieces && placed[number]; }
+    engine::Sprite* piece(int number) const {
+        return (number >= 1 && number <= kPieces) ? customer_money[number] : nullptr;
+    }
+    engine::Sprite* drawer() const { return drover; }
+    // The compartment of a piece and where it flies into it (window-scaled, layer space).
+    engine::Rect compartment(int number) const;
+    engine::Vec2 flyTo(int number) const;
+    engine::Vec2 startPosition(int number) const;
+
+private:
+    template <class T>
+    friend std::unique_ptr<T> createAndInit();
+    payment_collection() : ActivityFrame(activity::entryFor("payment_collection")) {}
+
+    void buildDrawer();
+    void buildMoney();
+    engine::Sprite* heldSprite() const;
+    void placePiece(int number);
+    void closeDrawer();
+    engine::Rect windowRect(float x, float y, float width, float height) const;
+
+    float wide_offset = 0.0f;
+    int payment_case = 1;
+    int placed_count = 0;
+    int held_piece = 0;
+    bool closing = false;  // the last piece is in: the thank-you and the close run once
+    bool popped = false;
+    std::array<bool, kPieces + 1> placed{};
+    std::array<engine::Sprite*, kPieces + 1> customer_money{};
+    engine::Sprite* drover = nullptr;
+    engine::Sprite* up_part = nullptr;
+};
