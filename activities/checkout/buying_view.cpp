@@ -330,7 +330,6 @@ void BuyingView::onTouchesEnded(engine::Touch* touch) {
                 engine::Sequence::create(engine::DelayTime::create(0.5f),
                                          ImageChange::create(beltPicture(item_ids[current_item - 1]), 0.0f)));
         }
-        scanner_light->stopAllActions();
         scanner_light->setVisible(false);
         drag_mode = 0;
         ShowUi();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <set>
 
@@ -219,8 +220,9 @@ TEST_F(Checkout, FromTheHubScanPayDeliverTheBillAndYesBackToTheHub) {
     EXPECT_FALSE(IsLevelCompleted);
     game().wait(1.0 + 2 * kFrame);
     EXPECT_TRUE(hub->customerOutside(1));
-    engine::Node* served = game().findByName("customers[1]");
-    if (served) EXPECT_NEAR(served->positionX(), -350, 0.5);
+    // The served customer has walked back outside the entrance.
+    ASSERT_NE(hub->customer(1), nullptr);
+    EXPECT_EQ(hub->customer(1)->position(), Level_Screen::kOutsideSpot);
 }
 
 TEST_F(Checkout, ProductsAreFourToSevenDifferentOnesAndOnlyTheOneOnTheBeltAnswers) {
@@ -342,8 +344,13 @@ TEST_F(Checkout, APickUpStopsTheRideAndTheScannerLightPulsesOnce) {
 
 TEST_F(Checkout, TheUnprintedBillCannotBeTaken) {
     openCounter();
-    // The bill lies flat in the printer; a drag from there to the hand delivers nothing.
-    Vec2 slot = onScreen(view, view->billSprite()->position());
+    // The bill lies flat in the printer, a box of no height: a finger exactly on that line
+    // (found among the neighbours of the screen point) dragged to the hand delivers nothing.
+    engine::Sprite* bill = view->billSprite();
+    Vec2 slot = onScreen(view, bill->position());
+    for (int i = 0; i < 64 && !bill->boundingBox().containsPoint(view->convertToNodeSpace(slot)); ++i)
+        slot.y = std::nextafter(slot.y, 1000.0f);
+    ASSERT_TRUE(bill->boundingBox().containsPoint(view->convertToNodeSpace(slot)));
     Vec2 hand = onScreen(view, kHandMiddle);
     game().drag(slot.x, slot.y, hand.x, hand.y, 0.3);
     EXPECT_FALSE(view->billDelivered());
