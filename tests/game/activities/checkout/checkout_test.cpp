@@ -422,4 +422,34 @@ TEST_F(Checkout, ATouchBeforeTheFirstProductArrivesFindsNothingToTake) {
     EXPECT_EQ(view->currentItem(), 0);
 }
 
+TEST_F(Checkout, TheSettingsButtonOpensTheNarrowedPopupAndTheCounterWaits) {
+    openCounter();
+    game().tap(GameDriver::screenCentre(view->settingsButton()));
+    game().wait(0.4 + 2 * kFrame);
+    engine::Node* popup = game().findByTag(ActivityFrame::kPausePopupTag);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->parent(), view);
+    EXPECT_FLOAT_EQ(popup->scaleX(), 0.95f);
+    // Frozen under the popup: the first product does not move on, no till sound comes.
+    Vec2 at = view->item(1)->position();
+    game().wait(3.0);
+    EXPECT_EQ(view->item(1)->position(), at);
+}
+
+TEST_F(Checkout, WithoutACustomerTheHandAloneTakesTheBill) {
+    // Which_char 0 is never sent by the hub; the counter still lets the child finish.
+    view = dynamic_cast<BuyingView*>(game().openActivity(1, 0));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->customerNode(), nullptr);
+    game().wait(3.0 + 2 * kFrame);
+    view->Billgenerate();
+    game().wait(1.0 + 2 * kFrame);
+    Vec2 from = billOnScreen();
+    Vec2 hand = onScreen(view, kHandMiddle);
+    game().drag(from.x, from.y, hand.x, hand.y, 0.3);
+    EXPECT_TRUE(view->billDelivered());
+    game().wait(2.0 + 2 * kFrame);
+    EXPECT_NE(view->getChildByTag(ActivityFrame::kCompletionOverlayTag), nullptr);
+}
+
 }  // namespace
