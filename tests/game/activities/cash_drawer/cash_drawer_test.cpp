@@ -106,9 +106,12 @@ TEST_F(CashDrawer, EveryCaseClosesExactlyWhenItsLastPieceIsInAndPopsOnce) {
         }
         EXPECT_EQ(drawer->placedCount(), static_cast<int>(c.shown.size()));
         EXPECT_EQ(effects("thanks for the shopping.mp3"), 1u);
-        game().wait(1.0 + 2 * kFrame);  // the drawer slides shut under the register top
+        // The drawer slides shut under the register top 0.5 s to 1.0 s after the last piece (0.35 s
+        // of that are gone), and the scene pops at 1.3 s.
+        game().wait(0.65 + 2 * kFrame);
         EXPECT_NEAR(drawer->drawer()->positionY(), 667, 0.5);
-        game().wait(0.3);
+        EXPECT_NE(game().findByClass("payment_collection"), nullptr);
+        game().wait(0.3 + 2 * kFrame);
         EXPECT_EQ(game().findByClass("payment_collection"), nullptr);
         EXPECT_NE(game().findByClass("Main_Screen"), nullptr);  // one scene popped, the title shows
         EXPECT_EQ(effects("thanks for the shopping.mp3"), 1u);
