@@ -114,13 +114,13 @@ void payment_collection::Create_PlayArea() {
 }
 
 void payment_collection::buildDrawer() {
-    drover = createSprite(this, "payment_collection_drover.png", windowPoint(512, 241), 0);
-    drover->setName("drawer");
+    drawer_ = createSprite(this, "payment_collection_drover.png", windowPoint(512, 241), 0);
+    drawer_->setName("drawer");
     for (const Stack& stack : kDrawerMoney)
-        for (Vec2 at : stack.at) createSprite(drover, stack.picture, at);
+        for (Vec2 at : stack.at) createSprite(drawer_, stack.picture, at);
     // Added after the drawer so that it covers the drawer as it slides shut.
-    up_part = createSprite(this, "payment_collection_up-part.png", windowPoint(516, 628), 0);
-    up_part->setName("register_top");
+    registerTop_ = createSprite(this, "payment_collection_up-part.png", windowPoint(516, 628), 0);
+    registerTop_->setName("register_top");
 }
 
 void payment_collection::buildMoney() {
@@ -148,7 +148,7 @@ bool payment_collection::onTouchesBegan(engine::Touch* touch) {
     for (int k = 1; k <= kPieces; ++k) {
         engine::Sprite* money = customer_money[k];
         // A piece dropped into its compartment is the drawer's, also while it is still flying in.
-        if (placed[k] || !money->isVisible() || !money->boundingBox().containsPoint(point)) continue;
+        if (placed_[k] || !money->isVisible() || !money->boundingBox().containsPoint(point)) continue;
         TapSound();
         held_piece = k;
         money->setLocalZOrder(10);
@@ -175,7 +175,7 @@ void payment_collection::placePiece(int number) {
     money->runAction(engine::Sequence::create(engine::MoveTo::create(0.25f, flyTo(number)),
                                               engine::ScaleTo::create(0.1f, 0.0f, 0.0f),
                                               engine::MoveTo::create(0.0f, kParked)));
-    placed[number] = true;
+    placed_[number] = true;
     placed_count += 1;
     if (isCoin(number)) {
         stopAllActions();
@@ -200,8 +200,8 @@ void payment_collection::onTouchesEnded(engine::Touch* touch) {
 // --- the end -------------------------------------------------------------------------------------
 
 void payment_collection::update(float) {
-    if (closing || placed_count < neededFor(payment_case)) return;
-    closing = true;
+    if (closing_ || placed_count < neededFor(payment_case)) return;
+    closing_ = true;
     playEffect("thanks for the shopping.mp3");
     scheduleOnce(
         "navigate_main", [this](float) { navigate_main(); }, 1.3f);
@@ -209,15 +209,15 @@ void payment_collection::update(float) {
 }
 
 void payment_collection::closeDrawer() {
-    drover->stopAllActions();
-    drover->runAction(engine::Sequence::create(
+    drawer_->stopAllActions();
+    drawer_->runAction(engine::Sequence::create(
         engine::DelayTime::create(0.5f),
         engine::EaseBackInOut::create(engine::MoveTo::create(0.5f, windowPoint(512, 667)))));
 }
 
 void payment_collection::navigate_main() {
-    if (popped) return;
-    popped = true;
+    if (popped_) return;
+    popped_ = true;
     // A pause popup still on the layer has been answered Yes: the layer runs again only after an
     // answer, and No takes the popup away. Its own pop is due within 0.1 s and takes this scene;
     // a second pop here would take the checkout with it.

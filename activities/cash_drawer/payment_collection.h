@@ -44,12 +44,12 @@ public:
     int paymentCase() const { return payment_case; }
     int placedCount() const { return placed_count; }
     int heldPiece() const { return held_piece; }
-    bool isClosing() const { return closing; }
-    bool isPlaced(int number) const { return number >= 1 && number <= kPieces && placed[number]; }
+    bool isClosing() const { return closing_; }
+    bool isPlaced(int number) const { return number >= 1 && number <= kPieces && placed_[number]; }
     engine::Sprite* piece(int number) const {
         return (number >= 1 && number <= kPieces) ? customer_money[number] : nullptr;
     }
-    engine::Sprite* drawer() const { return drover; }
+    engine::Sprite* drawer() const { return drawer_; }
     // The compartment of a piece and where it flies into it (window-scaled, layer space).
     engine::Rect compartment(int number) const;
     engine::Vec2 flyTo(int number) const;
@@ -71,10 +71,10 @@ private:
     int payment_case = 1;
     int placed_count = 0;
     int held_piece = 0;
-    bool closing = false;  // the last piece is in: the thank-you and the close run once
-    bool popped = false;
-    std::array<bool, kPieces + 1> placed{};
+    bool closing_ = false;  // the last piece is in: the thank-you and the close run once
+    bool popped_ = false;
+    std::array<bool, kPieces + 1> placed_{};
     std::array<engine::Sprite*, kPieces + 1> customer_money{};
-    engine::Sprite* drover = nullptr;
-    engine::Sprite* up_part = nullptr;
+    engine::Sprite* drawer_ = nullptr;
+    engine::Sprite* registerTop_ = nullptr;
 };

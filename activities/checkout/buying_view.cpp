@@ -80,8 +80,8 @@ void BuyingView::Create_PlayArea() {
 }
 
 void BuyingView::buildCounter() {
-    belt_strip = createSprite(this, "Buyingview_strip3.png", Vec2{557, 97}, 1);
-    belt_strip->setName("belt_strip");
+    beltStrip_ = createSprite(this, "Buyingview_strip3.png", Vec2{557, 97}, 1);
+    beltStrip_->setName("beltStrip_");
     belt = createSprite(this, "Buyingview_belt1.png", Vec2{362, 140}, 1);
     belt->setName("belt");
     createSprite(this, "Buyingview_bill-count-machine.png", Vec2{339, 306}, 1)->setName("till");
@@ -99,7 +99,7 @@ void BuyingView::buildCounter() {
 
     // The belt runs the width of the wide counter.
     if (isIphone5) {
-        belt_strip->setScaleX(belt_strip->scaleX() * 1.25f);
+        beltStrip_->setScaleX(beltStrip_->scaleX() * 1.25f);
         belt->setScaleX(belt->scaleX() * 1.25f);
     }
 }
@@ -174,7 +174,7 @@ void BuyingView::updateTill() {
 }
 
 void BuyingView::Billgenerate() {
-    bill_printed = true;
+    billPrinted_ = true;
     playEffect("bill come out from machine.mp3");
     bill->runAction(engine::ScaleTo::create(0.0f, 1.0f, 1.0f));
     bill->runAction(engine::MoveTo::create(1.0f, kBillOut));
@@ -185,7 +185,7 @@ void BuyingView::Billgenerate() {
 void BuyingView::startBillPulse() {
     // Touch is back before the pulse is due: a bill already in the child's fingers (or in the
     // customer's hand) must not start throbbing.
-    if (drag_mode == 2 || bill_taken || bill_delivered) return;
+    if (drag_mode == 2 || billTaken_ || billDelivered_) return;
     bill->runAction(engine::RepeatForever::create(pulse(1.1f)));
 }
 
@@ -228,11 +228,11 @@ bool BuyingView::takeProduct(Vec2 point) {
 
 bool BuyingView::takeBill(Vec2 point) {
     // Until it is printed the bill lies flat in the printer; once delivered it is in the hand.
-    if (!bill_printed || bill_delivered || !bill->boundingBox().containsPoint(point)) return false;
+    if (!billPrinted_ || billDelivered_ || !bill->boundingBox().containsPoint(point)) return false;
     TapSound();
     bill->stopAllActions();
     bill->setScale(1.0f);
-    bill_taken = true;
+    billTaken_ = true;
     if (hint_layer) hint_layer->ShowArrowHint(kCustomerHintAt, 0.0f, 0.1f, 1);
     drag_mode = 2;
     bill->setLocalZOrder(10);
@@ -292,7 +292,7 @@ void BuyingView::moveBill(Vec2 point) {
 }
 
 void BuyingView::deliverBill() {
-    bill_delivered = true;
+    billDelivered_ = true;
     bill->stopAllActions();
     bill->setScale(0.0f);
     playEffect("currency put in hand.mp3");

@@ -49,8 +49,8 @@ public:
     engine::Vec2 bagSpot(int k) const { return (k >= 1 && k <= kMaxItems) ? bag_spots[k] : engine::Vec2{}; }
     int currentItem() const { return current_item; }
     int dragMode() const { return drag_mode; }
-    bool billPrinted() const { return bill_printed; }
-    bool billDelivered() const { return bill_delivered; }
+    bool billPrinted() const { return billPrinted_; }
+    bool billDelivered() const { return billDelivered_; }
     engine::Sprite* billSprite() const { return bill; }
     engine::Sprite* scannerLight() const { return scanner_light; }
     engine::Label* tillDigit(int k) const { return (k >= 0 && k < 5) ? till_digits[k] : nullptr; }
@@ -87,11 +87,11 @@ private:
     engine::Vec2 belt_spot{150, 195};
     std::array<engine::Vec2, kMaxItems + 1> bag_spots{};
     std::array<engine::Label*, 5> till_digits{};
-    engine::Sprite* belt_strip = nullptr;
+    engine::Sprite* beltStrip_ = nullptr;
     engine::Sprite* belt = nullptr;
     engine::Sprite* scanner_light = nullptr;
     engine::Sprite* bill = nullptr;
-    bool bill_printed = false;
-    bool bill_taken = false;  // picked up at least once: it never pulses after that
-    bool bill_delivered = false;
+    bool billPrinted_ = false;
+    bool billTaken_ = false;  // picked up at least once: it never pulses after that
+    bool billDelivered_ = false;
 };
