@@ -81,7 +81,7 @@ void BuyingView::Create_PlayArea() {
 
 void BuyingView::buildCounter() {
     beltStrip_ = createSprite(this, "Buyingview_strip3.png", Vec2{557, 97}, 1);
-    beltStrip_->setName("beltStrip_");
+    beltStrip_->setName("belt_strip");
     belt = createSprite(this, "Buyingview_belt1.png", Vec2{362, 140}, 1);
     belt->setName("belt");
     createSprite(this, "Buyingview_bill-count-machine.png", Vec2{339, 306}, 1)->setName("till");
