@@ -2,8 +2,9 @@
 //
 // Checklist of what it supports:
 //   [x] SDL_Renderer on the OpenGL driver (hint "opengl"), OpenGL ES 2 as the only other choice;
-//       SDL's software renderer is refused: in SDL 2.26 it crashes in SDL_RenderGeometry on
-//       triangles that leave the target and it cannot do custom blend modes.
+//       SDL's software renderer only as a window's last resort (createSoftware, with a warning):
+//       it cannot do every custom blend mode (premultiplied and erasing pictures may draw with
+//       plain blending) and is slow on big windows, but the whole game draws with it.
 //   [x] Headless: the same renderer on SDL's "offscreen" video driver (EGL + Mesa, no display).
 //   [x] Every DrawList command as one SDL_RenderGeometryRaw call (textured or solid colour), with
 //       SDL's command batching on.
@@ -42,7 +43,8 @@ SDL_Renderer* tryCreate(SDL_Window* window, const char* driver, bool vsync) {
     // Naming a driver switches SDL's command batching off unless asked for; nothing here calls
     // OpenGL behind SDL's back, so batching is safe.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    const bool software = std::strcmp(driver, "software") == 0;
+    Uint32 flags = (software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED) | SDL_RENDERER_TARGETTEXTURE;
     if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
     if (!renderer) return nullptr;
@@ -88,6 +90,16 @@ std::unique_ptr<SdlRenderer> SdlRenderer::create(SDL_Window* window, bool vsync)
     if (!renderer) renderer = tryCreate(window, "opengles2", vsync);
     if (!renderer) {
         logError("renderer: SDL gave no OpenGL renderer (%s)", SDL_GetError());
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(window, renderer));
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createSoftware(SDL_Window* window) {
+    if (!window || currentRenderer()) return create(window);  // logs the reason
+    SDL_Renderer* renderer = tryCreate(window, "software", false);
+    if (!renderer) {
+        logError("renderer: not even SDL's software renderer could be made (%s)", SDL_GetError());
         return nullptr;
     }
     return std::unique_ptr<SdlRenderer>(new SdlRenderer(window, renderer));
@@ -203,14 +215,31 @@ void SdlRenderer::drawList(DrawList& list, Size viewSize, int pixelWidth, int pi
     }
 }
 
-void SdlRenderer::renderFrame(DrawList& list, Size designSize, Color4B clearColor) {
+void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Color4B clearColor,
+                              Color4B borderColor) {
     SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-    SDL_RenderClear(renderer_);
     int w = 0, h = 0;
     outputSize(w, h);
-    drawList(list, designSize, w, h);
+    const Rect area = designViewport(Size(static_cast<float>(w), static_cast<float>(h)), designSize, fit);
+    const SDL_Rect view{static_cast<int>(area.origin.x), static_cast<int>(area.origin.y),
+                        static_cast<int>(area.size.width), static_cast<int>(area.size.height)};
+    const bool bordered = view.w != w || view.h != h;
+    const Color4B& outside = bordered ? borderColor : clearColor;
+    SDL_SetRenderDrawColor(renderer_, outside.r, outside.g, outside.b, outside.a);
+    SDL_RenderClear(renderer_);
+    if (!bordered) {
+        drawList(list, designSize, w, h);
+        return;
+    }
+    // The viewport both moves the drawing and clips it: pictures wider than the design area
+    // (the title's sky) stop at its edge instead of spilling into the border.
+    SDL_RenderSetViewport(renderer_, &view);
+    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    SDL_RenderFillRect(renderer_, nullptr);
+    drawList(list, designSize, view.w, view.h);
+    SDL_RenderSetViewport(renderer_, nullptr);
 }
 
 void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
