@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
@@ -57,13 +58,9 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     // otherwise, and a process that opens several windows (tests) would load and unload Mesa each
     // time; the leak checker also needs the driver mapped to recognise its allocations at exit.
     static bool glHeld = false;
-    static bool glMissingNoted = false;
     if (!glHeld) glHeld = SDL_GL_LoadLibrary(nullptr) == 0;
-    if (!glHeld && !glMissingNoted) {
-        logError("application: no usable OpenGL driver (%s); on Debian install libgl1-mesa-dri and libegl-mesa0",
-                 SDL_GetError());
-        glMissingNoted = true;
-    }
+    // Why there is no OpenGL ("" while there is); reported once, with what the game does about it.
+    std::string noGl = glHeld ? "" : SDL_GetError();
     if (fitScreen && !config_.headless) {
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
@@ -93,14 +90,18 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                config_.width, config_.height, flags);
     if (!window_ && (flags & SDL_WINDOW_OPENGL) && software) {
-        logWarning("application: no OpenGL window (%s); trying a plain one", SDL_GetError());
+        noGl = SDL_GetError();
         flags &= ~static_cast<Uint32>(SDL_WINDOW_OPENGL);
         window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    config_.width, config_.height, flags);
     }
     if (!window_) {
-        logError("application: cannot open a window (%s, video driver %s)", SDL_GetError(),
-                 SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none");
+        if (!noGl.empty() && config_.headless)
+            logError("application: no usable OpenGL driver (%s); on Debian install libgl1-mesa-dri and libegl-mesa0",
+                     noGl.c_str());
+        else
+            logError("application: cannot open a window (%s, video driver %s)", SDL_GetError(),
+                     SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none");
         shutdown();
         return false;
     }
@@ -109,10 +110,15 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     if (!renderer_ && software) {
         renderer_ = SdlRenderer::createSoftware(window_);
         if (renderer_)
-            logWarning("application: drawing with SDL's software renderer, without OpenGL; the game "
-                       "may be slow and some effects plain");
+            logWarning("application: %s%s%sdrawing with SDL's software renderer instead: slower, and some "
+                       "effects plainer (on Debian, libgl1-mesa-dri gives OpenGL)",
+                       noGl.empty() ? "" : "no usable OpenGL driver (", noGl.c_str(), noGl.empty() ? "" : "); ");
     }
     if (!renderer_) {
+        if (!noGl.empty())
+            logError("application: no usable OpenGL driver (%s) and nothing else to draw with; on Debian "
+                     "install libgl1-mesa-dri and libegl-mesa0",
+                     noGl.c_str());
         shutdown();
         return false;
     }
@@ -120,8 +126,11 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     Director::instance().setFitMode(config_.fit);
     if (!config_.headless) setIcon();
     updateWindowSize();
-    logInfo("application: %s, video driver %s, renderer %s", config_.headless ? "headless" : "window",
-            SDL_GetCurrentVideoDriver(), renderer_->driverName().c_str());
+    int drawableW = 0, drawableH = 0;
+    renderer_->outputSize(drawableW, drawableH);
+    logInfo("application: %s %d x %d (%d x %d pixels)%s, video driver %s, renderer %s",
+            config_.headless ? "headless" : "window", config_.width, config_.height, drawableW, drawableH,
+            config_.fullscreen ? ", fullscreen" : "", SDL_GetCurrentVideoDriver(), renderer_->driverName().c_str());
     return true;
 }
 
