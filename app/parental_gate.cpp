@@ -101,7 +101,8 @@ bool ParentalGate::init() {
     // 1 to 5 above, 6 to 9 and 0 below, as on a phone's keypad read left to right.
     for (int i = 0; i < 10; ++i) {
         const int digit = (i + 1) % 10;
-        const Vec2 at{mid + (static_cast<float>(i % 5) - 2.0f) * kKeySpacing, i < 5 ? kKeyRowTop : kKeyRowBottom};
+        const Vec2 at{mid + (static_cast<float>(i % 5) - 2.0f) * kKeySpacing,
+                      i < 5 ? kKeyRowTop : kKeyRowBottom};
         engine::Sprite* key = addSprite(board_, "Gate_Key.png", at, "key_" + std::to_string(digit));
         const engine::Size keySize = key->contentSize();
         addText(key, std::to_string(digit), {keySize.width / 2.0f, keySize.height / 2.0f + 4.0f}, 44.0f,

@@ -115,11 +115,10 @@ void install(bool headless, bool verbose) {
     HostRegistry& registry = HostRegistry::instance();
     for (const Registration& r : kLoggedOnly) {
         std::string method = r.method;
-        registry.registerMethod(hostClassPath(r.role), r.method, r.signature,
-                                [method](const std::vector<std::string>&) {
-                                    if (g_verbose)
-                                        engine::logInfo("desktop host: %s (nothing to do here)", method.c_str());
-                                });
+        registry.registerMethod(
+            hostClassPath(r.role), r.method, r.signature, [method](const std::vector<std::string>&) {
+                if (g_verbose) engine::logInfo("desktop host: %s (nothing to do here)", method.c_str());
+            });
     }
     registry.registerMethod(hostClassPath(HostRole::HostActivity), "getInstance", kVoid,
                             [](const std::vector<std::string>&) {

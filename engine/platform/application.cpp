@@ -97,8 +97,10 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     }
     if (!window_) {
         if (!noGl.empty() && config_.headless)
-            logError("application: no usable OpenGL driver (%s); on Debian install libgl1-mesa-dri and libegl-mesa0",
-                     noGl.c_str());
+            logError(
+                "application: no usable OpenGL driver (%s); on Debian install libgl1-mesa-dri and "
+                "libegl-mesa0",
+                noGl.c_str());
         else
             logError("application: cannot open a window (%s, video driver %s)", SDL_GetError(),
                      SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none");
@@ -110,15 +112,17 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     if (!renderer_ && software) {
         renderer_ = SdlRenderer::createSoftware(window_);
         if (renderer_)
-            logWarning("application: %s%s%sdrawing with SDL's software renderer instead: slower, and some "
-                       "effects plainer (on Debian, libgl1-mesa-dri gives OpenGL)",
-                       noGl.empty() ? "" : "no usable OpenGL driver (", noGl.c_str(), noGl.empty() ? "" : "); ");
+            logWarning(
+                "application: %s%s%sdrawing with SDL's software renderer instead: slower, and some "
+                "effects plainer (on Debian, libgl1-mesa-dri gives OpenGL)",
+                noGl.empty() ? "" : "no usable OpenGL driver (", noGl.c_str(), noGl.empty() ? "" : "); ");
     }
     if (!renderer_) {
         if (!noGl.empty())
-            logError("application: no usable OpenGL driver (%s) and nothing else to draw with; on Debian "
-                     "install libgl1-mesa-dri and libegl-mesa0",
-                     noGl.c_str());
+            logError(
+                "application: no usable OpenGL driver (%s) and nothing else to draw with; on Debian "
+                "install libgl1-mesa-dri and libegl-mesa0",
+                noGl.c_str());
         shutdown();
         return false;
     }
@@ -130,7 +134,8 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     renderer_->outputSize(drawableW, drawableH);
     logInfo("application: %s %d x %d (%d x %d pixels)%s, video driver %s, renderer %s",
             config_.headless ? "headless" : "window", config_.width, config_.height, drawableW, drawableH,
-            config_.fullscreen ? ", fullscreen" : "", SDL_GetCurrentVideoDriver(), renderer_->driverName().c_str());
+            config_.fullscreen ? ", fullscreen" : "", SDL_GetCurrentVideoDriver(),
+            renderer_->driverName().c_str());
     return true;
 }
 
@@ -370,7 +375,8 @@ void Application::renderFrame() {
     if (!renderer_) return;
     drawList_.clear();
     if (Scene* scene = Director::instance().runningScene()) scene->visit(drawList_, DrawState{});
-    renderer_->renderFrame(drawList_, Director::instance().designResolution(), Director::instance().fitMode());
+    renderer_->renderFrame(drawList_, Director::instance().designResolution(),
+                           Director::instance().fitMode());
 }
 
 bool Application::captureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {

@@ -82,8 +82,10 @@ TEST(WindowMapping, TheDesignAreaKeepsItsShapeInAnyWindowOrStretchesWhenAsked) {
         director.setWindowSizeInPixels(c.window);
         director.setFitMode(c.fit);
         Vec2 d = director.windowPixelToDesign(c.pixel);
-        EXPECT_NEAR(d.x, c.design.x, 1e-2) << c.window.width << "x" << c.window.height << " " << c.pixel.x << "," << c.pixel.y;
-        EXPECT_NEAR(d.y, c.design.y, 1e-2) << c.window.width << "x" << c.window.height << " " << c.pixel.x << "," << c.pixel.y;
+        EXPECT_NEAR(d.x, c.design.x, 1e-2)
+            << c.window.width << "x" << c.window.height << " " << c.pixel.x << "," << c.pixel.y;
+        EXPECT_NEAR(d.y, c.design.y, 1e-2)
+            << c.window.width << "x" << c.window.height << " " << c.pixel.x << "," << c.pixel.y;
     }
     director.reset();
     EXPECT_EQ(director.fitMode(), FitMode::KeepShape);

@@ -262,11 +262,29 @@ TEST_F(HeadlessCli, HelpAndVersionPrintWhatTheyPromise) {
     ProgramRun help = lumi({"--help"});
     EXPECT_EQ(help.status, 0);
     // Every option explained on its own line, the keys, where things go, the exit statuses.
-    for (const char* word :
-         {"  --fullscreen ", "  --windowed ", "  --stretch ", "  --size WxH ", "  --assets DIR ", "  --store FILE ",
-          "  --seed N ", "  --physics-debug ", "  --verbose ", "  --headless ", "  --script FILE ", "  --help, -h ",
-          "  --version ", "  F11 ", "  Esc ", "settings.json", "XDG_DATA_HOME", "standard error", "XDG_DATA_DIRS",
-          "Exit status:", "  0  ", "  1  ", "  2  "})
+    for (const char* word : {"  --fullscreen ",
+                             "  --windowed ",
+                             "  --stretch ",
+                             "  --size WxH ",
+                             "  --assets DIR ",
+                             "  --store FILE ",
+                             "  --seed N ",
+                             "  --physics-debug ",
+                             "  --verbose ",
+                             "  --headless ",
+                             "  --script FILE ",
+                             "  --help, -h ",
+                             "  --version ",
+                             "  F11 ",
+                             "  Esc ",
+                             "settings.json",
+                             "XDG_DATA_HOME",
+                             "standard error",
+                             "XDG_DATA_DIRS",
+                             "Exit status:",
+                             "  0  ",
+                             "  1  ",
+                             "  2  "})
         EXPECT_NE(help.out.find(word), std::string::npos) << word << "\n" << help.out;
 }
 
@@ -325,10 +343,12 @@ TEST_F(HeadlessCli, AScriptAnswersTheParentalGateFromTheDump) {
         return "tap " + std::to_string(x) + " " + std::to_string(y) + "\nwait 0.2\n";
     };
     const std::string answer = std::to_string(factors[0] * factors[1]);
-    ProgramRun right = script(toGate + tapKey(answer[0] - '0') + tapKey(answer[1] - '0') + "dump right.json\n");
+    ProgramRun right =
+        script(toGate + tapKey(answer[0] - '0') + tapKey(answer[1] - '0') + "dump right.json\n");
     ASSERT_EQ(right.status, 0) << right.err;
     json after = json::parse(readFile(tmp.file("right.json")));
-    EXPECT_EQ(after["platform"]["opened_urls"], json::array({"https://www.lumis-supermarket.example/privacy"}));
+    EXPECT_EQ(after["platform"]["opened_urls"],
+              json::array({"https://www.lumis-supermarket.example/privacy"}));
     EXPECT_TRUE(findInDump(after, "parental_gate").is_null());
 
     ProgramRun wrong = script(toGate + tapKey((answer[0] - '0' + 5) % 10) + "dump wrong.json\n");
@@ -344,7 +364,8 @@ TEST_F(HeadlessCli, AWideWindowShowsTheUndistortedShopBetweenBorders) {
     ProgramRun run = script("launch\nwait 9\ntap 120 170\nwait 3\nscreenshot wide.png\ndump hub.json\n",
                             {"--size", "1600x900"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(readFile(tmp.file("hub.json")).find("\"Level_Screen\""), std::string::npos) << "not in the shop";
+    EXPECT_NE(readFile(tmp.file("hub.json")).find("\"Level_Screen\""), std::string::npos)
+        << "not in the shop";
     SDL_Surface* loaded = IMG_Load(tmp.file("wide.png").c_str());
     ASSERT_NE(loaded, nullptr);
     SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);

@@ -32,7 +32,7 @@ TEST(PackSearch, FirstFolderHoldingThePackWinsAndEveryFolderTriedIsNamed) {
         const char* what;
         std::vector<std::string> packs;  // folders made into packs
         std::string xdg;
-        std::string found;               // "" none
+        std::string found;  // "" none
         std::vector<std::string> looked;
     };
     const std::string built = bin + "/assets";
@@ -40,11 +40,15 @@ TEST(PackSearch, FirstFolderHoldingThePackWinsAndEveryFolderTriedIsNamed) {
     const std::vector<Case> cases = {
         {"the build tree first", {built, installed}, xdgA, built, {built}},
         {"the install prefix beside the program", {installed}, xdgA, installed, {built, installed}},
-        {"then the XDG data folders in order, relative ones ignored", {xdgB + "/lumi-supermarket"},
+        {"then the XDG data folders in order, relative ones ignored",
+         {xdgB + "/lumi-supermarket"},
          "relative/share:" + xdgA + "::" + xdgB + "/",
          xdgB + "/lumi-supermarket",
          {built, installed, xdgA + "/lumi-supermarket", xdgB + "/lumi-supermarket"}},
-        {"a folder without the pack's list is no pack", {}, xdgA, "",
+        {"a folder without the pack's list is no pack",
+         {},
+         xdgA,
+         "",
          {built, installed, xdgA + "/lumi-supermarket"}},
     };
     for (const Case& c : cases) {
@@ -62,7 +66,8 @@ TEST(PackSearch, FirstFolderHoldingThePackWinsAndEveryFolderTriedIsNamed) {
 
     // No XDG_DATA_DIRS: the XDG default; the same folder is never tried twice.
     lumi::PackSearch fallback = lumi::findPack("", nullptr);
-    EXPECT_EQ(fallback.looked, (std::vector<std::string>{"/usr/local/share/lumi-supermarket", "/usr/share/lumi-supermarket"}));
+    EXPECT_EQ(fallback.looked,
+              (std::vector<std::string>{"/usr/local/share/lumi-supermarket", "/usr/share/lumi-supermarket"}));
     lumi::PackSearch twice = lumi::findPack("", "/usr/share:/usr/share/");
     EXPECT_EQ(twice.looked, (std::vector<std::string>{"/usr/share/lumi-supermarket"}));
 

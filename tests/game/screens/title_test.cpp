@@ -230,8 +230,9 @@ TEST_F(TitleTest, PrivacyTextOpensTheParentalGateNotThePageAndStillPopsABalloonU
     EXPECT_EQ(gate->url(), Main_Screen::privacyPolicyUrl());
     EXPECT_GE(gate->firstFactor(), 4);
     EXPECT_LE(gate->secondFactor(), 9);
-    EXPECT_EQ(gate->question()->string(), std::string("What is ") + ParentalGate::numberWord(gate->firstFactor()) +
-                                              " times " + ParentalGate::numberWord(gate->secondFactor()) + "?");
+    EXPECT_EQ(gate->question()->string(), std::string("What is ") +
+                                              ParentalGate::numberWord(gate->firstFactor()) + " times " +
+                                              ParentalGate::numberWord(gate->secondFactor()) + "?");
     EXPECT_EQ(gate->question()->fontFile(), title->privacyLabel()->fontFile());
     for (int digit = 0; digit <= 9; ++digit) {
         ASSERT_NE(gate->key(digit), nullptr);
@@ -284,15 +285,25 @@ TEST_F(TitleTest, OnlyTheRightAnswerOnTheGateOpensThePrivacyPage) {
                 ASSERT_EQ(gate->typed(), answer.substr(0, 1));
                 press(answer[1]);
                 break;
-            case Do::WrongFirst: press(other(answer[0])); break;
+            case Do::WrongFirst:
+                press(other(answer[0]));
+                break;
             case Do::WrongSecond:
                 press(answer[0]);
                 press(other(answer[1]));
                 break;
-            case Do::Outside: tap({40.0f, 40.0f}); break;
-            case Do::OnTheBoard: tap(onScreen(gate->board(), {30.0f, 30.0f})); break;
-            case Do::BackKey: backKey(); break;
-            case Do::Play: tap(onScreen(title->playButton())); break;
+            case Do::Outside:
+                tap({40.0f, 40.0f});
+                break;
+            case Do::OnTheBoard:
+                tap(onScreen(gate->board(), {30.0f, 30.0f}));
+                break;
+            case Do::BackKey:
+                backKey();
+                break;
+            case Do::Play:
+                tap(onScreen(title->playButton()));
+                break;
         }
         frames(2);
         EXPECT_EQ(opened_urls.size(), c.opens ? 1u : 0u);
