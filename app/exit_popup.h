@@ -81,5 +81,4 @@ private:
     engine::Sprite* no_button = nullptr;
     engine::EventListenerKeyboard* key_listener = nullptr;
     engine::EventListenerTouchOneByOne* touch_listener = nullptr;
-
 };

@@ -110,10 +110,11 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
         // Pictures the game saves stay out of the user's folder and vanish with the run.
         if (!tempDir_.empty()) files.setWritablePath(tempDir_);
         storePath_ = !options_.storePath.empty() ? options_.storePath
-                     : tempDir_.empty()          ? std::string()   // memory only
+                     : tempDir_.empty()          ? std::string()  // memory only
                                                  : tempDir_ + "/settings.json";
     } else {
-        storePath_ = !options_.storePath.empty() ? options_.storePath : files.writablePath() + "settings.json";
+        storePath_ =
+            !options_.storePath.empty() ? options_.storePath : files.writablePath() + "settings.json";
     }
     writablePath_ = withSlash(files.writablePath());
     engine::SettingsStore::instance().open(storePath_);

@@ -25,7 +25,7 @@
 namespace engine {
 class Application;
 class RecordingBackend;
-}
+}  // namespace engine
 
 namespace lumi {
 
@@ -140,7 +140,9 @@ public:
 
 private:
     void stepFrame();
-    void ensureLaunched() { if (!launched_) launch(); }
+    void ensureLaunched() {
+        if (!launched_) launch();
+    }
 
     SessionOptions options_;
     LaunchHandlers handlers_;

@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
     if (!game.hasApplication())
         engine::logWarning("headless: no renderer; dumps work, screenshots and render textures do not");
     lumi::ScriptOutcome outcome = lumi::runScript(script, game);
-    if (outcome.status != lumi::ScriptOutcome::Status::Done) std::fprintf(stderr, "%s\n", outcome.message.c_str());
+    if (outcome.status != lumi::ScriptOutcome::Status::Done)
+        std::fprintf(stderr, "%s\n", outcome.message.c_str());
     return outcome.exitCode();
 }

@@ -302,11 +302,14 @@ void Application::handleEvent(const SDL_Event& event) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             Size win = director.windowSizeInPixels();
-            Vec2 p = director.windowPixelToDesign(Vec2(event.tfinger.x * win.width, event.tfinger.y * win.height));
+            Vec2 p =
+                director.windowPixelToDesign(Vec2(event.tfinger.x * win.width, event.tfinger.y * win.height));
             if (event.type == SDL_FINGERDOWN) {
                 int id = touchIdForFinger(event.tfinger.fingerId, false);
-                if (id >= 0) dispatcher.touchEnded(id, p);  // a down we never saw go up
-                else id = touchIdForFinger(event.tfinger.fingerId, true);
+                if (id >= 0)
+                    dispatcher.touchEnded(id, p);  // a down we never saw go up
+                else
+                    id = touchIdForFinger(event.tfinger.fingerId, true);
                 dispatcher.touchBegan(id, p);
             } else if (event.type == SDL_FINGERMOTION) {
                 int id = touchIdForFinger(event.tfinger.fingerId, false);
@@ -328,18 +331,31 @@ void Application::handleEvent(const SDL_Event& event) {
             KeyCode key = KeyCode::Unknown;
             switch (event.key.keysym.sym) {
                 case SDLK_ESCAPE:
-                case SDLK_AC_BACK: key = KeyCode::Back; break;
-                case SDLK_MENU: key = KeyCode::Menu; break;
-                case SDLK_SPACE: key = KeyCode::Space; break;
+                case SDLK_AC_BACK:
+                    key = KeyCode::Back;
+                    break;
+                case SDLK_MENU:
+                    key = KeyCode::Menu;
+                    break;
+                case SDLK_SPACE:
+                    key = KeyCode::Space;
+                    break;
                 case SDLK_RETURN:
-                case SDLK_KP_ENTER: key = KeyCode::Enter; break;
-                case SDLK_F11: key = KeyCode::F11; break;
-                default: break;
+                case SDLK_KP_ENTER:
+                    key = KeyCode::Enter;
+                    break;
+                case SDLK_F11:
+                    key = KeyCode::F11;
+                    break;
+                default:
+                    break;
             }
             if (key == KeyCode::Unknown) break;
             if (key == KeyCode::F11 && down && !config_.headless) toggleFullscreen();
-            if (down) dispatcher.keyPressed(key);
-            else dispatcher.keyReleased(key);
+            if (down)
+                dispatcher.keyPressed(key);
+            else
+                dispatcher.keyReleased(key);
             break;
         }
         default:
@@ -353,7 +369,8 @@ void Application::updateWindowSize() {
     if (!window_) return;
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    if (w > 0 && h > 0) Director::instance().setWindowSizeInPixels(Size(static_cast<float>(w), static_cast<float>(h)));
+    if (w > 0 && h > 0)
+        Director::instance().setWindowSizeInPixels(Size(static_cast<float>(w), static_cast<float>(h)));
 }
 
 bool Application::isFullscreen() const {

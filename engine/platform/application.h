@@ -70,10 +70,10 @@ struct ApplicationConfig {
 };
 
 struct ApplicationCallbacks {
-    std::function<void()> onEnterBackground;   // window minimised
-    std::function<void()> onEnterForeground;   // window restored after a minimise
+    std::function<void()> onEnterBackground;     // window minimised
+    std::function<void()> onEnterForeground;     // window restored after a minimise
     std::function<void(double dt)> beforeFrame;  // each frame, before the Director steps
-    std::function<void()> onQuit;              // the window was closed
+    std::function<void()> onQuit;                // the window was closed
 };
 
 class Application {

@@ -58,17 +58,22 @@ SDL_Renderer* tryCreate(SDL_Window* window, const char* driver, bool vsync) {
 
 SDL_BlendMode sdlBlend(BlendMode mode) {
     static const SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
-        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
-        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+        SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
     static const SDL_BlendMode erase = SDL_ComposeCustomBlendMode(
         SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
         SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
     switch (mode) {
-        case BlendMode::Normal: return SDL_BLENDMODE_BLEND;
-        case BlendMode::Premultiplied: return premultiplied;
-        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
-        case BlendMode::Erase: return erase;
-        case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
+        case BlendMode::Normal:
+            return SDL_BLENDMODE_BLEND;
+        case BlendMode::Premultiplied:
+            return premultiplied;
+        case BlendMode::Additive:
+            return SDL_BLENDMODE_ADD;
+        case BlendMode::Erase:
+            return erase;
+        case BlendMode::Multiply:
+            return SDL_BLENDMODE_MUL;
     }
     return SDL_BLENDMODE_BLEND;
 }
@@ -105,8 +110,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createSoftware(SDL_Window* window) {
     return std::unique_ptr<SdlRenderer>(new SdlRenderer(window, renderer));
 }
 
-SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer)
-    : window_(window), renderer_(renderer) {
+SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
     SDL_RendererInfo info;
     SDL_GetRendererInfo(renderer_, &info);
     driverName_ = info.name;
@@ -208,9 +212,8 @@ void SdlRenderer::drawList(DrawList& list, Size viewSize, int pixelWidth, int pi
         // Colours and texture coordinates go to SDL straight from our vertices.
         static_assert(sizeof(Color4B) == 4, "Color4B must match SDL_Color");
         SDL_RenderGeometryRaw(renderer_, texture, scratchXY_.data(), 2 * sizeof(float),
-                              reinterpret_cast<const SDL_Color*>(&first->color), sizeof(Vertex),
-                              &first->uv.x, sizeof(Vertex), static_cast<int>(command.vertexCount),
-                              nullptr, 0, 0);
+                              reinterpret_cast<const SDL_Color*>(&first->color), sizeof(Vertex), &first->uv.x,
+                              sizeof(Vertex), static_cast<int>(command.vertexCount), nullptr, 0, 0);
         ++geometryCalls_;
     }
 }
@@ -250,11 +253,11 @@ bool SdlRenderer::prepareTarget(Texture* target) {
     if (!target || !target->isRenderTarget) return false;
     if (target->backendHandle) return true;
     if (target->width() <= 0 || target->height() <= 0) return false;
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                             SDL_TEXTUREACCESS_TARGET, target->width(), target->height());
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                             target->width(), target->height());
     if (!texture) {
-        logError("renderer: cannot create a %dx%d render target (%s)", target->width(),
-                 target->height(), SDL_GetError());
+        logError("renderer: cannot create a %dx%d render target (%s)", target->width(), target->height(),
+                 SDL_GetError());
         return false;
     }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
@@ -291,8 +294,8 @@ bool SdlRenderer::readTargetPixels(Texture* target, std::vector<uint8_t>& rgba) 
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(target->backendHandle));
     rgba.assign(static_cast<size_t>(target->width()) * target->height() * 4, 0);
-    int result = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(),
-                                      target->width() * 4);
+    int result =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), target->width() * 4);
     SDL_SetRenderTarget(renderer_, previous);
     if (result != 0) {
         logError("renderer: cannot read back render target (%s)", SDL_GetError());

@@ -5,17 +5,17 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/platform/application.h"
-#include "engine/render/sdl_renderer.h"
 #include "engine/render/media_test_support.h"
+#include "engine/render/sdl_renderer.h"
 
 using namespace engine;
 
@@ -30,24 +30,35 @@ protected:
     };
     void listen() {
         auto touches = EventListenerTouchAllAtOnce::create();
-        touches->onTouchesBegan = [this](const std::vector<Touch*>& t) { for (Touch* x : t) seen.push_back({"began", x->id, x->location}); };
-        touches->onTouchesMoved = [this](const std::vector<Touch*>& t) { for (Touch* x : t) seen.push_back({"moved", x->id, x->location}); };
-        touches->onTouchesEnded = [this](const std::vector<Touch*>& t) { for (Touch* x : t) seen.push_back({"ended", x->id, x->location}); };
+        touches->onTouchesBegan = [this](const std::vector<Touch*>& t) {
+            for (Touch* x : t) seen.push_back({"began", x->id, x->location});
+        };
+        touches->onTouchesMoved = [this](const std::vector<Touch*>& t) {
+            for (Touch* x : t) seen.push_back({"moved", x->id, x->location});
+        };
+        touches->onTouchesEnded = [this](const std::vector<Touch*>& t) {
+            for (Touch* x : t) seen.push_back({"ended", x->id, x->location});
+        };
         Director::instance().eventDispatcher().addEventListenerWithFixedPriority(std::move(touches), 1);
         auto keys = EventListenerKeyboard::create();
-        keys->onKeyPressed = [this](KeyCode k) { if (k == KeyCode::Back) seen.push_back({"back", 0, {}}); };
+        keys->onKeyPressed = [this](KeyCode k) {
+            if (k == KeyCode::Back) seen.push_back({"back", 0, {}});
+        };
         Director::instance().eventDispatcher().addEventListenerWithFixedPriority(std::move(keys), 1);
     }
-    void push(SDL_Event event) {
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    }
+    void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
     static SDL_Event mouse(Uint32 type, int x, int y, Uint32 which = 0) {
         SDL_Event e{};
         e.type = type;
         if (type == SDL_MOUSEMOTION) {
-            e.motion.x = x; e.motion.y = y; e.motion.which = which;
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.which = which;
         } else {
-            e.button.x = x; e.button.y = y; e.button.button = SDL_BUTTON_LEFT; e.button.which = which;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.which = which;
         }
         return e;
     }
@@ -167,7 +178,10 @@ TEST_F(ApplicationTest, MinimiseAndRestoreCallTheBackgroundHandlersOnce) {
     ApplicationCallbacks callbacks;
     callbacks.onEnterBackground = [&] { ++background; };
     callbacks.onEnterForeground = [&] { ++foreground; };
-    callbacks.beforeFrame = [&](double dt) { ++frames; EXPECT_DOUBLE_EQ(dt, 1.0 / 60.0); };
+    callbacks.beforeFrame = [&](double dt) {
+        ++frames;
+        EXPECT_DOUBLE_EQ(dt, 1.0 / 60.0);
+    };
     ASSERT_TRUE(app->init(config, callbacks));
     auto windowEvent = [&](Uint8 what) {
         SDL_Event e{};
@@ -314,8 +328,9 @@ TEST(RealWindow, OpensUnderXvfbAndKeepsRunning) {
     char self[4096] = {0};
     ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
     ASSERT_GT(n, 0);
-    std::string command = "LUMI_XVFB_CHILD=1 SDL_VIDEODRIVER=x11 timeout 60 xvfb-run -a -s '-screen 0 1280x1024x24' '" +
-                          std::string(self) + "' --gtest_filter=RealWindow.OpensUnderXvfbAndKeepsRunning > /dev/null 2>&1";
+    std::string command =
+        "LUMI_XVFB_CHILD=1 SDL_VIDEODRIVER=x11 timeout 60 xvfb-run -a -s '-screen 0 1280x1024x24' '" +
+        std::string(self) + "' --gtest_filter=RealWindow.OpensUnderXvfbAndKeepsRunning > /dev/null 2>&1";
     int status = std::system(command.c_str());
     EXPECT_EQ(status, 0) << "the child run failed; run it by hand: " << command;
 }

@@ -10,8 +10,8 @@
 #include <fcntl.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,7 +187,7 @@ TEST_F(HeadlessCli, WildInputIsNotAScriptError) {
 
 TEST_F(HeadlessCli, StoreOptionKeepsTheSettingsAndTheTemporaryStoreLeavesNothing) {
     ProgramRun first = script("store MyMultiLanguageID int 4\nstore IsLocalAppLanguage bool true\n",
-                       {"--store", tmp.file("settings.json")});
+                              {"--store", tmp.file("settings.json")});
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_TRUE(fs::exists(tmp.file("settings.json")));
 
@@ -208,7 +208,8 @@ TEST_F(HeadlessCli, StoreOptionKeepsTheSettingsAndTheTemporaryStoreLeavesNothing
 // Real art replaces a pack file by name: the folder given is searched first.
 TEST_F(HeadlessCli, AssetsFolderComesBeforeThePack) {
     fs::create_directory(tmp.file("art"));
-    ASSERT_TRUE(engine::savePixelsAsPNG(tmp.file("art/Splash.png"), 64, 48, std::vector<uint8_t>(64 * 48 * 4, 200)));
+    ASSERT_TRUE(
+        engine::savePixelsAsPNG(tmp.file("art/Splash.png"), 64, 48, std::vector<uint8_t>(64 * 48 * 4, 200)));
     ProgramRun run = script("wait 0.1\ndump state.json\n", {"--assets", tmp.file("art")});
     ASSERT_EQ(run.status, 0) << run.err;
     // The splash picture's size is the picture's.
@@ -232,8 +233,10 @@ TEST_F(HeadlessCli, TwoRunsOfOneScriptGiveTheSameBytes) {
     const std::string replay = kScripts + "/replay.txt";
     fs::create_directory(tmp.file("a"));
     fs::create_directory(tmp.file("b"));
-    ProgramRun a = runLumi({"--headless", "--script", replay, "--seed", "11"}, tmp.file("a"), tmp.file("tmp"));
-    ProgramRun b = runLumi({"--headless", "--script", replay, "--seed", "11"}, tmp.file("b"), tmp.file("tmp"));
+    ProgramRun a =
+        runLumi({"--headless", "--script", replay, "--seed", "11"}, tmp.file("a"), tmp.file("tmp"));
+    ProgramRun b =
+        runLumi({"--headless", "--script", replay, "--seed", "11"}, tmp.file("b"), tmp.file("tmp"));
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
     for (const char* name : {"early.json", "hub.json", "hub.png", "late.json", "late.png"}) {
