@@ -307,7 +307,9 @@ TEST_F(TitleTest, OnlyTheRightAnswerOnTheGateOpensThePrivacyPage) {
         }
         frames(2);
         EXPECT_EQ(opened_urls.size(), c.opens ? 1u : 0u);
-        if (c.opens) EXPECT_EQ(opened_urls[0], Main_Screen::privacyPolicyUrl());
+        if (c.opens) {
+            EXPECT_EQ(opened_urls[0], Main_Screen::privacyPolicyUrl());
+        }
         EXPECT_EQ(title->parentalGate() != nullptr, c.staysOpen);
         // Nothing under the board answered, and the back key did not leave the game.
         EXPECT_EQ(effectCount("Tool Complete 1.mp3"), 0);
