@@ -682,7 +682,7 @@ def tick(ctx, w, h, p):
     src(ctx, INK)
     ctx.stroke_preserve()
     ctx.set_line_width(h * 0.16)
-    src(ctx, "green")
+    src(ctx, p.get("colour", "green"))
     ctx.stroke()
 
 
