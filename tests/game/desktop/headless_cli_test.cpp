@@ -53,7 +53,8 @@ struct ProgramRun {
 };
 
 // Runs the program in `cwd` with its temporary files under `tmpdir`.
-ProgramRun runLumi(const std::vector<std::string>& args, const std::string& cwd, const std::string& tmpdir) {
+ProgramRun runLumi(const std::vector<std::string>& args, const std::string& cwd, const std::string& tmpdir,
+                   const std::vector<std::pair<std::string, std::string>>& env = {}) {
     const std::string errPath = tmpdir + "/../" + fs::path(tmpdir).filename().string() + ".stderr";
     const std::string outPath = tmpdir + "/../" + fs::path(tmpdir).filename().string() + ".stdout";
     pid_t pid = fork();
@@ -67,6 +68,7 @@ ProgramRun runLumi(const std::vector<std::string>& args, const std::string& cwd,
         setenv("TMPDIR", tmpdir.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         std::string binary = LUMI_BINARY;
         argv.push_back(binary.data());
@@ -388,6 +390,26 @@ TEST_F(HeadlessCli, AWideWindowShowsTheUndistortedShopBetweenBorders) {
     EXPECT_EQ(borderPixels, 6 * 18);
     EXPECT_EQ(shopPixels, 5 * 18);
     SDL_FreeSurface(shot);
+}
+
+}  // namespace
+
+namespace {
+
+// No OpenGL driver at all: one line that says so and what to install; a screenshot then fails with
+// status 1, never a crash.
+TEST_F(HeadlessCli, NoOpenGLDriverIsOneClearMessage) {
+    writeFile(tmp.file("play.txt"), "wait 0.1\nscreenshot shot.png\n");
+    ProgramRun run = runLumi({"--headless", "--script", "play.txt"}, tmp.path, tmp.file("tmp"),
+                             {{"__EGL_VENDOR_LIBRARY_DIRS", "/nonexistent"}});
+    EXPECT_EQ(run.status, 1) << run.err;
+    int lines = 0;
+    for (size_t at = run.err.find("no usable OpenGL driver"); at != std::string::npos;
+         at = run.err.find("no usable OpenGL driver", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1) << run.err;
+    EXPECT_NE(run.err.find("install libgl1-mesa-dri"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(tmp.file("shot.png")));
 }
 
 }  // namespace
