@@ -40,8 +40,9 @@ std::string helpText() {
            "  --windowed         start in a window (the default)\n"
            "  --stretch          stretch the picture over the whole window; by default it keeps its\n"
            "                     4:3 shape and the rest of the window shows a quiet border\n"
-           "  --size WxH         the window's first size in pixels, e.g. 1600x900 (by default it fits\n"
-           "                     the screen: 4:3, at most 90% of the usable height)\n"
+           "  --size WxH         the window's first size in screen points (pixels on most screens),\n"
+           "                     e.g. 1600x900; by default it fits the screen: 4:3, at most 90% of\n"
+           "                     the usable height\n"
            "  --assets DIR       look for pictures, sounds and fonts in DIR before the game's own pack\n"
            "                     (may be given more than once; the first one given wins)\n"
            "  --store FILE       keep the settings in FILE instead of the usual place\n"
@@ -71,7 +72,8 @@ std::string helpText() {
            "\n"
            "Exit status:\n"
            "  0  the game was closed, or a headless script ran to its end\n"
-           "  1  the game could not start (no asset pack, no display or graphics driver, ...)\n"
+           "  1  the game could not start (no asset pack, no display or graphics driver, ...), or a\n"
+           "     headless screenshot could not be drawn\n"
            "  2  a bad command line or a bad script (the message names the line)\n";
 }
 
