@@ -1,6 +1,10 @@
 #include "app/app_delegate.h"
 
+#include <charconv>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/analytics.h"
 #include "app/globals.h"
@@ -14,32 +18,42 @@
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
 
+namespace {
+
+// The number a key names when it is written the way the walk writes its keys (std::to_string):
+// "1000" is 1000; "01000", "+1000", "1000 " and "1e3" name none.
+std::optional<long long> canonicalNumber(const std::string& key) {
+    long long value = 0;
+    const char* end = key.data() + key.size();
+    auto [ptr, ec] = std::from_chars(key.data(), end, value);
+    if (ec != std::errc() || ptr != end || std::to_string(value) != key) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
 int AppDelegate::resetStoredFlags() {
     engine::SettingsStore& store = engine::SettingsStore::instance();
-    int reset = 0;
-    bool clampNoted = false;
-    // 64-bit counter: a bound of INT_MAX must not make k wrap round and loop for ever.
-    for (long long k = kFlagResetFirstKey;; ++k) {
-        // The bound is read afresh before each step, as it stands in the store at that moment.
-        long long bound = store.getIntegerForKey(settings_keys::kSpineResetData, 0);
-        if (bound > kFlagResetMaxKey) {
-            if (!clampNoted) {
-                engine::logWarning(
-                    "launch: stored flag-reset bound %lld is beyond %d; resetting up to %d only", bound,
-                    kFlagResetMaxKey, kFlagResetMaxKey);
-                clampNoted = true;
-            }
-            bound = kFlagResetMaxKey;
-        }
-        if (k > bound) break;
-        std::string name = store.getStringForKey(std::to_string(k), "");
-        store.setBoolForKey(std::string(settings_keys::kSpineDataFlagPrefix) + name, false);
-        ++reset;
+    const long long bound = store.getIntegerForKey(settings_keys::kSpineResetData, 0);
+    if (bound < kFlagResetFirstKey) return 0;
+
+    std::vector<std::string> names;
+    long long present = 0;
+    for (const auto& [key, entry] : store.entries()) {
+        std::optional<long long> k = canonicalNumber(key);
+        if (!k || *k < kFlagResetFirstKey || *k > bound) continue;
+        ++present;
+        names.push_back(store.getStringForKey(key, ""));
     }
-    // One flush after the walk: a run cut short in the middle leaves the bound unchanged, so the
-    // next launch simply walks again.
-    if (reset > 0) store.flush();
-    return reset;
+    // A key of the range that the store lacks reads as "".
+    if (present < bound - kFlagResetFirstKey + 1) names.emplace_back();
+
+    for (const std::string& name : names)
+        store.setBoolForKey(std::string(settings_keys::kSpineDataFlagPrefix) + name, false);
+    // One flush after the reset: a run cut short in the middle leaves the bound unchanged, so the
+    // next launch simply resets again.
+    store.flush();
+    return static_cast<int>(names.size());
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
@@ -84,7 +98,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     I5_Width = 44;
     BtnScaleY = 0.8f;
 
-    // 60 frames per second on a 1024 x 768 design window stretched over the real one (exact fit).
+    // 60 frames per second on a 1024 x 768 design window; the program that runs us fits it into
+    // the real one (keeping its shape, or stretched when asked).
     director.setAnimationInterval(1.0 / 60.0);
     director.setDesignResolution({1024.0f, 768.0f});
 

@@ -20,11 +20,8 @@ struct GLContextAttrs {
 
 class AppDelegate {
 public:
-    // The flag reset at launch walks the numeric name keys from this one up to the stored bound.
+    // The flag reset at launch covers the numeric name keys from this one up to the stored bound.
     static constexpr int kFlagResetFirstKey = 1000;
-    // Highest bound the reset follows. A damaged store can hold any number (2147483647 included);
-    // beyond this the launch would spend minutes on keys nobody ever wrote, so the walk stops here.
-    static constexpr int kFlagResetMaxKey = 2999;
 
     AppDelegate();
     virtual ~AppDelegate();
@@ -32,7 +29,7 @@ public:
     static GLContextAttrs glContextAttrs() { return GLContextAttrs{}; }
 
     // Restores the language, resets the stored flags, writes the host's layout values, fixes the
-    // wide layout, 60 fps and the 1024 x 768 exact-fit design window, and runs the splash.
+    // wide layout, 60 fps and the 1024 x 768 design window, and runs the splash.
     bool applicationDidFinishLaunching();
     // Pauses the main loop and silences music and effects (the music keeps playing, at volume 0).
     void applicationDidEnterBackground();
@@ -40,5 +37,10 @@ public:
     void applicationWillEnterForeground();
 
     // The flag reset on its own (step 3 of the launch); returns how many flags it reset.
+    //
+    // It gives what walking every key k = 1000 .. bound would: the flag named by each stored key's
+    // text is reset, and where a key of the range is absent (it reads as "") the flag with the
+    // empty name. Only the keys the store holds are visited, so any bound (2147483647 included)
+    // takes as long as the store is big, and no flag is ever dropped.
     static int resetStoredFlags();
 };

@@ -23,6 +23,9 @@ namespace {
 constexpr const char* kFont = "arialbd_0.ttf";
 const engine::Color3B kWhite{255, 255, 255};
 const engine::Color4B kBlackOutline{0, 0, 0, 255};
+// On the 160-point button: the tick or cross near the left end, the word moved right to make room.
+constexpr float kMarkX = 34.0f;
+constexpr float kWordShift = 20.0f;
 
 }  // namespace
 
@@ -40,13 +43,17 @@ ExitPopup* ExitPopup::open(engine::Node* parent) {
     return raw;
 }
 
-engine::Sprite* ExitPopup::addButton(const char* name, float x, float y, const char* text) {
+engine::Sprite* ExitPopup::addButton(const char* name, float x, float y, const char* text, const char* mark) {
     engine::Sprite* button = createSprite(popup_panel, "Exit_PopupBtn.png", x, y);
     button->setName(name);
     button->setGlobalZOrder(kGlobalZ);
     engine::Size size = button->contentSize();
-    if (engine::Label* label = createLabel(button, text, kFont, size.width / 2.0f, size.height / 2.0f + 10.0f,
-                                           40.0f, kWhite, -1)) {
+    // The mark before the word tells Yes from No to a child who cannot read.
+    engine::Sprite* sign = createSprite(button, mark, kMarkX, size.height / 2.0f + 2.0f);
+    sign->setName("mark");
+    sign->setGlobalZOrder(kGlobalZ);
+    if (engine::Label* label = createLabel(button, text, kFont, size.width / 2.0f + kWordShift,
+                                           size.height / 2.0f + 10.0f, 40.0f, kWhite, -1)) {
         label->enableOutline(kBlackOutline, 2);
         label->setGlobalZOrder(kGlobalZ);
     }
@@ -73,8 +80,8 @@ bool ExitPopup::init() {
     board->setName("board");
     board->setGlobalZOrder(kGlobalZ);
 
-    yes_button = addButton("yes_button", 745.0f, 520.0f, "Yes");
-    no_button = addButton("no_button", 887.0f + 140.0f, 520.0f, "No");
+    yes_button = addButton("yes_button", 745.0f, 520.0f, "Yes", "Exit_Tick.png");
+    no_button = addButton("no_button", 887.0f + 140.0f, 520.0f, "No", "Exit_Cross.png");
 
     if (engine::Label* question = createLabel(popup_panel, "Are You Sure You Want To Exit?", kFont, 881.0f,
                                               600.0f, 30.0f, kWhite, -1)) {

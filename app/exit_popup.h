@@ -5,7 +5,7 @@
 // screen underneath (the popup's parent and grandparent, with all their children) and every sound
 // effect; the background music plays on. No unfreezes the screen and closes the popup; Yes
 // unfreezes it and pops the running scene 0.5 s after the tap (0.4 s + 0.1 s), taking the child
-// back to the hub.
+// back to the hub. Yes carries a tick and No a cross before its word.
 //
 // Unfreezing resumes the whole screen: a node the screen had paused on its own before the popup
 // opened runs again too (pausing does not count).
@@ -73,7 +73,7 @@ protected:
 private:
     void answerYes();
     void answerNo();
-    engine::Sprite* addButton(const char* name, float x, float y, const char* text);
+    engine::Sprite* addButton(const char* name, float x, float y, const char* text, const char* mark);
 
     engine::Sprite* popup_backdrop = nullptr;
     engine::Layer* popup_panel = nullptr;
@@ -81,5 +81,4 @@ private:
     engine::Sprite* no_button = nullptr;
     engine::EventListenerKeyboard* key_listener = nullptr;
     engine::EventListenerTouchOneByOne* touch_listener = nullptr;
-
 };

@@ -1,9 +1,10 @@
 #pragma once
-// The options of the `lumi` program:
-//   lumi                                   play in a window
-//   lumi --headless --script FILE [--assets DIR] [--store FILE] [--seed N] [--physics-debug]
-// --assets may be given more than once (searched in the order given, all before the built pack).
-// The window takes --assets, --store, --seed and --physics-debug too.
+// The options of the `lumi` program (usageText() explains each one):
+//   lumi [--fullscreen | --windowed] [--stretch] [--size WxH] [--assets DIR] [--store FILE]
+//        [--seed N] [--physics-debug] [--verbose]
+//   lumi --headless --script FILE [same options]
+//   lumi --help | --version
+// --assets may be given more than once (searched in the order given, all before the pack).
 
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,14 @@ namespace lumi {
 struct CommandLine {
     bool headless = false;
     bool help = false;
+    bool version = false;
+    bool verbose = false;
+    // Stretch the 4:3 picture over the whole window instead of keeping its shape.
+    bool stretch = false;
+    // --fullscreen (true) or --windowed (false); unset: windowed.
+    std::optional<bool> fullscreen;
+    // --size WxH: the window's first size (headless: the offscreen window's size).
+    std::optional<std::pair<int, int>> windowSize;
     std::string scriptPath;
     std::vector<std::string> assetDirs;
     std::string storePath;
@@ -25,11 +34,11 @@ struct CommandLine {
 // False with `error` set for an unknown option, a missing or bad value, or a missing --script.
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
 
-// The usage text printed by --help and after a bad command line.
+// The short usage printed after a bad command line.
 std::string usageText();
-
-// The asset pack built next to the program: "<folder of the executable>/assets" ("" when the
-// executable's folder cannot be told).
-std::string builtPackDir();
+// The whole help (--help): every option, the keys, where settings and logs go, the exit statuses.
+std::string helpText();
+// "lumi (Lumi's Supermarket) 1.0.0" (--version).
+std::string versionText();
 
 }  // namespace lumi

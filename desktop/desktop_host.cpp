@@ -23,6 +23,7 @@ std::mutex g_mutex;
 DesktopPlatformLog g_log;
 std::atomic<bool> g_quit{false};
 bool g_headless = true;
+bool g_verbose = false;
 
 constexpr const char* kVoid = "()V";
 constexpr const char* kText = "(Ljava/lang/String;)V";
@@ -108,15 +109,16 @@ const Registration kLoggedOnly[] = {
 
 namespace desktop_host {
 
-void install(bool headless) {
+void install(bool headless, bool verbose) {
     g_headless = headless;
+    g_verbose = verbose;
     HostRegistry& registry = HostRegistry::instance();
     for (const Registration& r : kLoggedOnly) {
         std::string method = r.method;
-        registry.registerMethod(hostClassPath(r.role), r.method, r.signature,
-                                [method](const std::vector<std::string>&) {
-                                    engine::logInfo("desktop host: %s (nothing to do here)", method.c_str());
-                                });
+        registry.registerMethod(
+            hostClassPath(r.role), r.method, r.signature, [method](const std::vector<std::string>&) {
+                if (g_verbose) engine::logInfo("desktop host: %s (nothing to do here)", method.c_str());
+            });
     }
     registry.registerMethod(hostClassPath(HostRole::HostActivity), "getInstance", kVoid,
                             [](const std::vector<std::string>&) {

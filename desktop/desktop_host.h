@@ -24,8 +24,9 @@ struct DesktopPlatformLog {
 namespace desktop_host {
 
 // Registers the host methods and installs the platform services. `headless`: record only, open
-// no browser and show no box.
-void install(bool headless);
+// no browser and show no box. `verbose`: log the calls the desktop has nothing to do for too
+// (otherwise they only go into the host call log).
+void install(bool headless, bool verbose = false);
 // Removes what install registered (tests, the end of a session).
 void uninstall();
 

@@ -58,7 +58,7 @@ void resetShellRecords() {
     desktop_host::clearQuitRequest();
 }
 
-void installDesktopHost(bool headless) { desktop_host::install(headless); }
+void installDesktopHost(bool headless, bool verbose) { desktop_host::install(headless, verbose); }
 
 void uninstallDesktopHost() {
     desktop_host::uninstall();

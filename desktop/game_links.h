@@ -43,7 +43,8 @@ void resetShellRecords();
 
 // Registers the desktop's answers to the host operations and the platform services (browser,
 // message box). Headless runs only record what would have been opened or shown.
-void installDesktopHost(bool headless);
+// `verbose`: also log the host calls the desktop has nothing to do for.
+void installDesktopHost(bool headless, bool verbose = false);
 void uninstallDesktopHost();
 // The desktop host asked the program to end (the title's back key goes to the host, which closes).
 bool desktopQuitRequested();

@@ -31,6 +31,9 @@ namespace fs = std::filesystem;
 namespace lumi {
 namespace {
 
+// The pack's picture the window shows as its icon.
+constexpr const char* kWindowIcon = "App_Icon_128.png";
+
 GameSession*& currentSession() {
     static GameSession* session = nullptr;
     return session;
@@ -107,10 +110,11 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
         // Pictures the game saves stay out of the user's folder and vanish with the run.
         if (!tempDir_.empty()) files.setWritablePath(tempDir_);
         storePath_ = !options_.storePath.empty() ? options_.storePath
-                     : tempDir_.empty()          ? std::string()   // memory only
+                     : tempDir_.empty()          ? std::string()  // memory only
                                                  : tempDir_ + "/settings.json";
     } else {
-        storePath_ = !options_.storePath.empty() ? options_.storePath : files.writablePath() + "settings.json";
+        storePath_ =
+            !options_.storePath.empty() ? options_.storePath : files.writablePath() + "settings.json";
     }
     writablePath_ = withSlash(files.writablePath());
     engine::SettingsStore::instance().open(storePath_);
@@ -127,7 +131,7 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
 
     links::noteMainThread();
     links::resetShellRecords();
-    links::installDesktopHost(options_.headless);
+    links::installDesktopHost(options_.headless, options_.verbose);
     links::setPhysicsDebug(options_.physicsDebug);
 
     if (options_.headless && options_.startRenderer) application();
@@ -161,6 +165,16 @@ engine::Application* GameSession::application() {
     engine::ApplicationConfig config;
     config.headless = options_.headless;
     config.surface = links::surfaceAttributes();
+    if (options_.windowWidth > 0 && options_.windowHeight > 0) {
+        config.width = options_.windowWidth;
+        config.height = options_.windowHeight;
+    } else if (!options_.headless) {
+        config.width = 0;  // fit the screen
+        config.height = 0;
+    }
+    config.fullscreen = options_.fullscreen && !options_.headless;
+    config.fit = options_.stretch ? engine::FitMode::Stretch : engine::FitMode::KeepShape;
+    if (!options_.headless) config.iconFile = engine::FileUtils::instance().fullPathForLoading(kWindowIcon);
     engine::ApplicationCallbacks callbacks;
     if (!options_.headless) {
         callbacks.onEnterBackground = [this] { background(); };

@@ -25,7 +25,7 @@
 namespace engine {
 class Application;
 class RecordingBackend;
-}
+}  // namespace engine
 
 namespace lumi {
 
@@ -40,6 +40,14 @@ struct SessionOptions {
     std::string storePath;
     uint32_t seed = 1;
     bool physicsDebug = false;
+    // The window: first size (0 x 0: fit the screen; headless: 1024 x 768), fullscreen at the
+    // start, the design stretched over the whole window instead of keeping its shape.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    bool fullscreen = false;
+    bool stretch = false;
+    // Log the host calls the desktop has nothing to do for.
+    bool verbose = false;
     // Headless: open the offscreen renderer at once instead of at the first screenshot. Render
     // textures (the title's share picture, the mop's floor) only draw when a renderer exists.
     bool startRenderer = false;
@@ -132,7 +140,9 @@ public:
 
 private:
     void stepFrame();
-    void ensureLaunched() { if (!launched_) launch(); }
+    void ensureLaunched() {
+        if (!launched_) launch();
+    }
 
     SessionOptions options_;
     LaunchHandlers handlers_;

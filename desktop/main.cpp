@@ -1,9 +1,11 @@
 // The `lumi` program: plays in a window, or runs a script headless (docs/headless.md).
 //
 // Exit status: 0 done; 2 a bad command line or a bad script (the message names the line);
-// 1 the program could not start (no renderer for the window, an unreadable store folder ...).
+// 1 the program could not start (no asset pack, no renderer for the window, an unreadable store
+// folder ...).
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,7 @@
 
 #include "desktop/command_line.h"
 #include "desktop/game_session.h"
+#include "desktop/pack_search.h"
 #include "desktop/script_runner.h"
 #include "engine/core/log.h"
 
@@ -49,17 +52,34 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.help) {
-        std::fputs(lumi::usageText().c_str(), stdout);
+        std::fputs(lumi::helpText().c_str(), stdout);
         return 0;
+    }
+    if (options.version) {
+        std::fputs(lumi::versionText().c_str(), stdout);
+        return 0;
+    }
+
+    const lumi::PackSearch pack = lumi::findPack(lumi::programDir(), std::getenv("XDG_DATA_DIRS"));
+    if (pack.found.empty()) {
+        std::fprintf(stderr, "lumi: %s\n", lumi::describeMissingPack(pack).c_str());
+        return 1;
     }
 
     lumi::SessionOptions session;
     session.headless = options.headless;
     session.assetDirs = options.assetDirs;
-    session.packDir = lumi::builtPackDir();
+    session.packDir = pack.found;
     session.storePath = options.storePath;
     session.seed = options.seed.value_or(1);
     session.physicsDebug = options.physicsDebug;
+    session.verbose = options.verbose;
+    session.stretch = options.stretch;
+    session.fullscreen = options.fullscreen.value_or(false);
+    if (options.windowSize) {
+        session.windowWidth = options.windowSize->first;
+        session.windowHeight = options.windowSize->second;
+    }
 
     if (!options.headless) {
         lumi::GameSession game(session);
@@ -86,6 +106,7 @@ int main(int argc, char** argv) {
     if (!game.hasApplication())
         engine::logWarning("headless: no renderer; dumps work, screenshots and render textures do not");
     lumi::ScriptOutcome outcome = lumi::runScript(script, game);
-    if (outcome.status != lumi::ScriptOutcome::Status::Done) std::fprintf(stderr, "%s\n", outcome.message.c_str());
+    if (outcome.status != lumi::ScriptOutcome::Status::Done)
+        std::fprintf(stderr, "%s\n", outcome.message.c_str());
     return outcome.exitCode();
 }

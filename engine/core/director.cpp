@@ -188,9 +188,13 @@ void Director::purgeRetired() {
 }
 
 Vec2 Director::windowPixelToDesign(Vec2 pixel) const {
-    float w = windowPixels_.width > 0 ? windowPixels_.width : designSize_.width;
-    float h = windowPixels_.height > 0 ? windowPixels_.height : designSize_.height;
-    return {pixel.x * designSize_.width / w, designSize_.height - pixel.y * designSize_.height / h};
+    Size window = windowPixels_;
+    if (window.width <= 0 || window.height <= 0) window = designSize_;
+    const Rect area = designViewport(window, designSize_, fitMode_);
+    const float w = area.size.width > 0 ? area.size.width : designSize_.width;
+    const float h = area.size.height > 0 ? area.size.height : designSize_.height;
+    return {(pixel.x - area.origin.x) * designSize_.width / w,
+            designSize_.height - (pixel.y - area.origin.y) * designSize_.height / h};
 }
 
 void Director::reset() {
@@ -213,6 +217,7 @@ void Director::reset() {
     random_.setSeed(1);
     designSize_ = {1024.0f, 768.0f};
     windowPixels_ = {1024.0f, 768.0f};
+    fitMode_ = FitMode::KeepShape;
     animationInterval_ = 1.0 / 60.0;
     paused_ = false;
     inFrame_ = false;

@@ -10,8 +10,10 @@
 // Pausing the loop (the host's PauseView, going to the background) stops all time: no actions,
 // updates or timers, and game time stands still. Resuming goes on where time stopped.
 //
-// Coordinates: the design resolution is 1024 x 768 points, stretched to the window on both axes
-// (exact fit). winSize() is always the design size.
+// Coordinates: the design resolution is 1024 x 768 points. It is shown in the largest rectangle of
+// its shape the window holds, centred, with a border round it (FitMode::KeepShape, the default), or
+// stretched over the whole window on both axes (FitMode::Stretch). winSize() is always the design
+// size: nothing the game computes depends on the window's shape.
 
 #include <cstdint>
 #include <deque>
@@ -25,6 +27,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/scheduler.h"
+#include "engine/core/viewport.h"
 #include "engine/input/event_dispatcher.h"
 
 namespace engine {
@@ -64,10 +67,16 @@ public:
     Vec2 visibleOrigin() const { return {0.0f, 0.0f}; }
     void setDesignResolution(Size size) { designSize_ = size; }
     Size designResolution() const { return designSize_; }
-    // The real window in pixels; window pixels map to design points by exact fit.
+    // The real window in pixels (the unit of its input events).
     void setWindowSizeInPixels(Size size) { windowPixels_ = size; }
     Size windowSizeInPixels() const { return windowPixels_; }
-    // Window pixel (origin top left, y down) to design point (origin bottom left, y up).
+    // How the design area fills the window (reset() brings back KeepShape).
+    void setFitMode(FitMode mode) { fitMode_ = mode; }
+    FitMode fitMode() const { return fitMode_; }
+    // The design area in the window (window pixels, origin top left).
+    Rect designViewportInWindow() const { return designViewport(windowPixels_, designSize_, fitMode_); }
+    // Window pixel (origin top left, y down) to design point (origin bottom left, y up), through
+    // the design area; a pixel of the border gives a point outside 0..1024 x 0..768.
     Vec2 windowPixelToDesign(Vec2 pixel) const;
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     double animationInterval() const { return animationInterval_; }
@@ -115,6 +124,7 @@ private:
 
     Size designSize_{1024.0f, 768.0f};
     Size windowPixels_{1024.0f, 768.0f};
+    FitMode fitMode_ = FitMode::KeepShape;
     double animationInterval_ = 1.0 / 60.0;
     bool paused_ = false;
     bool inFrame_ = false;

@@ -1,6 +1,10 @@
 #include "engine/platform/application.h"
 
+#include <SDL2/SDL_image.h>
+
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
@@ -37,7 +41,8 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     }
     config_ = config;
     callbacks_ = std::move(callbacks);
-    if (config_.width <= 0 || config_.height <= 0) {
+    const bool fitScreen = config_.width <= 0 || config_.height <= 0;
+    if (fitScreen) {
         config_.width = 1024;
         config_.height = 768;
     }
@@ -54,6 +59,15 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     // time; the leak checker also needs the driver mapped to recognise its allocations at exit.
     static bool glHeld = false;
     if (!glHeld) glHeld = SDL_GL_LoadLibrary(nullptr) == 0;
+    // Why there is no OpenGL ("" while there is); reported once, with what the game does about it.
+    std::string noGl = glHeld ? "" : SDL_GetError();
+    if (fitScreen && !config_.headless) {
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            firstWindowSize(Size(static_cast<float>(usable.w), static_cast<float>(usable.h)),
+                            Director::instance().designResolution(), config_.width, config_.height);
+        }
+    }
 
     const SurfaceAttributes& surface = config_.surface;
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, surface.redBits);
@@ -65,30 +79,63 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, surface.multisamplingCount > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, surface.multisamplingCount);
 
-    Uint32 flags = SDL_WINDOW_OPENGL;
+    const bool software = !config_.headless && config_.allowSoftwareFallback;
+    Uint32 flags = glHeld ? SDL_WINDOW_OPENGL : 0;
     if (config_.headless) {
         flags |= SDL_WINDOW_HIDDEN;
     } else {
-        flags |= SDL_WINDOW_RESIZABLE;
+        flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                config_.width, config_.height, flags);
+    if (!window_ && (flags & SDL_WINDOW_OPENGL) && software) {
+        noGl = SDL_GetError();
+        flags &= ~static_cast<Uint32>(SDL_WINDOW_OPENGL);
+        window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   config_.width, config_.height, flags);
+    }
     if (!window_) {
-        logError("application: cannot open a window (%s, video driver %s)", SDL_GetError(),
-                 SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none");
+        if (!noGl.empty() && config_.headless)
+            logError(
+                "application: no usable OpenGL driver (%s); on Debian install libgl1-mesa-dri and "
+                "libegl-mesa0",
+                noGl.c_str());
+        else
+            logError("application: cannot open a window (%s, video driver %s)", SDL_GetError(),
+                     SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none");
         shutdown();
         return false;
     }
-    renderer_ = SdlRenderer::create(window_, !config_.headless);
+    if (!config_.headless) SDL_SetWindowMinimumSize(window_, 320, 240);
+    renderer_ = (flags & SDL_WINDOW_OPENGL) ? SdlRenderer::create(window_, !config_.headless) : nullptr;
+    if (!renderer_ && software) {
+        renderer_ = SdlRenderer::createSoftware(window_);
+        if (renderer_)
+            logWarning(
+                "application: %s%s%sdrawing with SDL's software renderer instead: slower, and some "
+                "effects plainer (on Debian, libgl1-mesa-dri gives OpenGL)",
+                noGl.empty() ? "" : "no usable OpenGL driver (", noGl.c_str(), noGl.empty() ? "" : "); ");
+    }
     if (!renderer_) {
+        if (!noGl.empty())
+            logError(
+                "application: no usable OpenGL driver (%s) and nothing else to draw with; on Debian "
+                "install libgl1-mesa-dri and libegl-mesa0",
+                noGl.c_str());
         shutdown();
         return false;
     }
     currentApplication() = this;
+    Director::instance().setFitMode(config_.fit);
+    if (!config_.headless) setIcon();
     updateWindowSize();
-    logInfo("application: %s, video driver %s, renderer %s", config_.headless ? "headless" : "window",
-            SDL_GetCurrentVideoDriver(), renderer_->driverName().c_str());
+    int drawableW = 0, drawableH = 0;
+    renderer_->outputSize(drawableW, drawableH);
+    logInfo("application: %s %d x %d (%d x %d pixels)%s, video driver %s, renderer %s",
+            config_.headless ? "headless" : "window", config_.width, config_.height, drawableW, drawableH,
+            config_.fullscreen ? ", fullscreen" : "", SDL_GetCurrentVideoDriver(),
+            renderer_->driverName().c_str());
     return true;
 }
 
@@ -108,6 +155,30 @@ void Application::shutdown() {
 
 double Application::clampFrameTime(double elapsedSeconds) {
     return std::clamp(elapsedSeconds, 0.0, kMaxFrameTime);
+}
+
+void Application::firstWindowSize(Size usable, Size design, int& width, int& height) {
+    constexpr float kShare = 0.9f;
+    const float aspect = design.height > 0 ? design.width / design.height : 4.0f / 3.0f;
+    float h = std::floor(usable.height * kShare);
+    float w = std::round(h * aspect);
+    if (w > usable.width * kShare) {
+        w = std::floor(usable.width * kShare);
+        h = std::round(w / aspect);
+    }
+    width = std::max(320, static_cast<int>(w));
+    height = std::max(240, static_cast<int>(h));
+}
+
+void Application::setIcon() {
+    if (config_.iconFile.empty() || !window_) return;
+    SDL_Surface* icon = IMG_Load(config_.iconFile.c_str());
+    if (!icon) {
+        logWarning("application: window icon %s not loaded (%s)", config_.iconFile.c_str(), IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 void Application::frame(double dt) {
@@ -231,11 +302,14 @@ void Application::handleEvent(const SDL_Event& event) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             Size win = director.windowSizeInPixels();
-            Vec2 p = director.windowPixelToDesign(Vec2(event.tfinger.x * win.width, event.tfinger.y * win.height));
+            Vec2 p =
+                director.windowPixelToDesign(Vec2(event.tfinger.x * win.width, event.tfinger.y * win.height));
             if (event.type == SDL_FINGERDOWN) {
                 int id = touchIdForFinger(event.tfinger.fingerId, false);
-                if (id >= 0) dispatcher.touchEnded(id, p);  // a down we never saw go up
-                else id = touchIdForFinger(event.tfinger.fingerId, true);
+                if (id >= 0)
+                    dispatcher.touchEnded(id, p);  // a down we never saw go up
+                else
+                    id = touchIdForFinger(event.tfinger.fingerId, true);
                 dispatcher.touchBegan(id, p);
             } else if (event.type == SDL_FINGERMOTION) {
                 int id = touchIdForFinger(event.tfinger.fingerId, false);
@@ -257,18 +331,31 @@ void Application::handleEvent(const SDL_Event& event) {
             KeyCode key = KeyCode::Unknown;
             switch (event.key.keysym.sym) {
                 case SDLK_ESCAPE:
-                case SDLK_AC_BACK: key = KeyCode::Back; break;
-                case SDLK_MENU: key = KeyCode::Menu; break;
-                case SDLK_SPACE: key = KeyCode::Space; break;
+                case SDLK_AC_BACK:
+                    key = KeyCode::Back;
+                    break;
+                case SDLK_MENU:
+                    key = KeyCode::Menu;
+                    break;
+                case SDLK_SPACE:
+                    key = KeyCode::Space;
+                    break;
                 case SDLK_RETURN:
-                case SDLK_KP_ENTER: key = KeyCode::Enter; break;
-                case SDLK_F11: key = KeyCode::F11; break;
-                default: break;
+                case SDLK_KP_ENTER:
+                    key = KeyCode::Enter;
+                    break;
+                case SDLK_F11:
+                    key = KeyCode::F11;
+                    break;
+                default:
+                    break;
             }
             if (key == KeyCode::Unknown) break;
             if (key == KeyCode::F11 && down && !config_.headless) toggleFullscreen();
-            if (down) dispatcher.keyPressed(key);
-            else dispatcher.keyReleased(key);
+            if (down)
+                dispatcher.keyPressed(key);
+            else
+                dispatcher.keyReleased(key);
             break;
         }
         default:
@@ -282,7 +369,8 @@ void Application::updateWindowSize() {
     if (!window_) return;
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    if (w > 0 && h > 0) Director::instance().setWindowSizeInPixels(Size(static_cast<float>(w), static_cast<float>(h)));
+    if (w > 0 && h > 0)
+        Director::instance().setWindowSizeInPixels(Size(static_cast<float>(w), static_cast<float>(h)));
 }
 
 bool Application::isFullscreen() const {
@@ -304,7 +392,8 @@ void Application::renderFrame() {
     if (!renderer_) return;
     drawList_.clear();
     if (Scene* scene = Director::instance().runningScene()) scene->visit(drawList_, DrawState{});
-    renderer_->renderFrame(drawList_, Director::instance().designResolution());
+    renderer_->renderFrame(drawList_, Director::instance().designResolution(),
+                           Director::instance().fitMode());
 }
 
 bool Application::captureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {

@@ -5,15 +5,24 @@
 // It knows nothing of the game: whoever starts it passes call-backs for going to the background,
 // coming back, and for work before each frame.
 //
-// Window mode: a resizable window (default 1024 x 768, title "Lumi's Supermarket"), F11 toggles
-// fullscreen, a real 60 fps loop with the measured frame time clamped to 0.1 s. Headless: SDL's
-// "offscreen" video driver gives the same OpenGL renderer without a display; the caller steps
-// fixed 1/60 s frames. Both draw through the same code (renderFrame).
+// Window mode: a resizable window (title "Lumi's Supermarket", HiDPI-aware) whose first size fits
+// the screen it opens on (firstWindowSize), F11 toggles fullscreen, a real 60 fps loop with the
+// measured frame time clamped to 0.1 s. Headless: SDL's "offscreen" video driver gives the same
+// OpenGL renderer without a display; the caller steps fixed 1/60 s frames. Both draw through the
+// same code (renderFrame).
+//
+// Drawing keeps the design area's shape in any window (Director::fitMode, set from the config):
+// the largest centred rectangle of the design's shape, a quiet border round it.
 //
 // Input mapping: the left mouse button is touch 0; each finger gets its own touch id from 1 up;
-// positions go through Director::windowPixelToDesign (exact fit). Escape and the Android back key
-// are KeyCode::Back. Mouse events SDL synthesises from fingers are ignored (the finger already
-// counts). Minimising the window calls onEnterBackground, restoring it onEnterForeground.
+// positions go through Director::windowPixelToDesign, the same design area the drawing uses.
+// Escape and the Android back key are KeyCode::Back. Mouse events SDL synthesises from fingers
+// are ignored (the finger already counts). Minimising the window calls onEnterBackground,
+// restoring it onEnterForeground.
+//
+// Graphics: the OpenGL renderer (OpenGL ES 2 next). Where neither can be had, a window falls back
+// to SDL's software renderer with a warning, when allowSoftwareFallback is set; headless runs never
+// fall back, so that their pictures are the same everywhere.
 
 #include <SDL2/SDL.h>
 
@@ -25,6 +34,7 @@
 #include <vector>
 
 #include "engine/core/geometry.h"
+#include "engine/core/viewport.h"
 #include "engine/render/draw_list.h"
 
 namespace engine {
@@ -43,20 +53,27 @@ struct SurfaceAttributes {
 struct ApplicationConfig {
     bool headless = false;
     SurfaceAttributes surface;
-    int width = 1024;   // window size in screen pixels
+    // Window size in screen points; 0 x 0 (window mode): firstWindowSize of the screen's usable area.
+    // Headless runs without a size get 1024 x 768.
+    int width = 1024;
     int height = 768;
     std::string title = "Lumi's Supermarket";
     bool fullscreen = false;
+    FitMode fit = FitMode::KeepShape;
+    // A PNG for the window's icon ("" none; a file that cannot be read is logged and skipped).
+    std::string iconFile;
+    // Window mode only: use SDL's software renderer when no OpenGL renderer can be made.
+    bool allowSoftwareFallback = true;
     // Headless frames are only drawn when asked (screenshots, renderFrame); set this to draw every
     // stepped frame as the window does.
     bool drawEveryHeadlessFrame = false;
 };
 
 struct ApplicationCallbacks {
-    std::function<void()> onEnterBackground;   // window minimised
-    std::function<void()> onEnterForeground;   // window restored after a minimise
+    std::function<void()> onEnterBackground;     // window minimised
+    std::function<void()> onEnterForeground;     // window restored after a minimise
     std::function<void(double dt)> beforeFrame;  // each frame, before the Director steps
-    std::function<void()> onQuit;              // the window was closed
+    std::function<void()> onQuit;                // the window was closed
 };
 
 class Application {
@@ -108,9 +125,13 @@ public:
 
     // The frame time the window loop measured for `elapsedSeconds` of wall time.
     static double clampFrameTime(double elapsedSeconds);
+    // The first size of a window on a screen whose usable area is `usable` points: the design's
+    // shape, at most 90% of the usable height and width (at least 320 x 240).
+    static void firstWindowSize(Size usable, Size design, int& width, int& height);
 
 private:
     void shutdown();
+    void setIcon();
     int touchIdForFinger(SDL_FingerID finger, bool create);
     Vec2 mouseToDesign(int x, int y) const;
 

@@ -2,8 +2,9 @@
 //
 // Checklist of what it supports:
 //   [x] SDL_Renderer on the OpenGL driver (hint "opengl"), OpenGL ES 2 as the only other choice;
-//       SDL's software renderer is refused: in SDL 2.26 it crashes in SDL_RenderGeometry on
-//       triangles that leave the target and it cannot do custom blend modes.
+//       SDL's software renderer only as a window's last resort (createSoftware, with a warning):
+//       it cannot do every custom blend mode (premultiplied and erasing pictures may draw with
+//       plain blending) and is slow on big windows, but the whole game draws with it.
 //   [x] Headless: the same renderer on SDL's "offscreen" video driver (EGL + Mesa, no display).
 //   [x] Every DrawList command as one SDL_RenderGeometryRaw call (textured or solid colour), with
 //       SDL's command batching on.
@@ -42,7 +43,8 @@ SDL_Renderer* tryCreate(SDL_Window* window, const char* driver, bool vsync) {
     // Naming a driver switches SDL's command batching off unless asked for; nothing here calls
     // OpenGL behind SDL's back, so batching is safe.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    const bool software = std::strcmp(driver, "software") == 0;
+    Uint32 flags = (software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED) | SDL_RENDERER_TARGETTEXTURE;
     if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
     if (!renderer) return nullptr;
@@ -56,17 +58,22 @@ SDL_Renderer* tryCreate(SDL_Window* window, const char* driver, bool vsync) {
 
 SDL_BlendMode sdlBlend(BlendMode mode) {
     static const SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
-        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
-        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+        SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
     static const SDL_BlendMode erase = SDL_ComposeCustomBlendMode(
         SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
         SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
     switch (mode) {
-        case BlendMode::Normal: return SDL_BLENDMODE_BLEND;
-        case BlendMode::Premultiplied: return premultiplied;
-        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
-        case BlendMode::Erase: return erase;
-        case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
+        case BlendMode::Normal:
+            return SDL_BLENDMODE_BLEND;
+        case BlendMode::Premultiplied:
+            return premultiplied;
+        case BlendMode::Additive:
+            return SDL_BLENDMODE_ADD;
+        case BlendMode::Erase:
+            return erase;
+        case BlendMode::Multiply:
+            return SDL_BLENDMODE_MUL;
     }
     return SDL_BLENDMODE_BLEND;
 }
@@ -93,8 +100,17 @@ std::unique_ptr<SdlRenderer> SdlRenderer::create(SDL_Window* window, bool vsync)
     return std::unique_ptr<SdlRenderer>(new SdlRenderer(window, renderer));
 }
 
-SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer)
-    : window_(window), renderer_(renderer) {
+std::unique_ptr<SdlRenderer> SdlRenderer::createSoftware(SDL_Window* window) {
+    if (!window || currentRenderer()) return create(window);  // logs the reason
+    SDL_Renderer* renderer = tryCreate(window, "software", false);
+    if (!renderer) {
+        logError("renderer: not even SDL's software renderer could be made (%s)", SDL_GetError());
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(window, renderer));
+}
+
+SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
     SDL_RendererInfo info;
     SDL_GetRendererInfo(renderer_, &info);
     driverName_ = info.name;
@@ -196,21 +212,37 @@ void SdlRenderer::drawList(DrawList& list, Size viewSize, int pixelWidth, int pi
         // Colours and texture coordinates go to SDL straight from our vertices.
         static_assert(sizeof(Color4B) == 4, "Color4B must match SDL_Color");
         SDL_RenderGeometryRaw(renderer_, texture, scratchXY_.data(), 2 * sizeof(float),
-                              reinterpret_cast<const SDL_Color*>(&first->color), sizeof(Vertex),
-                              &first->uv.x, sizeof(Vertex), static_cast<int>(command.vertexCount),
-                              nullptr, 0, 0);
+                              reinterpret_cast<const SDL_Color*>(&first->color), sizeof(Vertex), &first->uv.x,
+                              sizeof(Vertex), static_cast<int>(command.vertexCount), nullptr, 0, 0);
         ++geometryCalls_;
     }
 }
 
-void SdlRenderer::renderFrame(DrawList& list, Size designSize, Color4B clearColor) {
+void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Color4B clearColor,
+                              Color4B borderColor) {
     SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-    SDL_RenderClear(renderer_);
     int w = 0, h = 0;
     outputSize(w, h);
-    drawList(list, designSize, w, h);
+    const Rect area = designViewport(Size(static_cast<float>(w), static_cast<float>(h)), designSize, fit);
+    const SDL_Rect view{static_cast<int>(area.origin.x), static_cast<int>(area.origin.y),
+                        static_cast<int>(area.size.width), static_cast<int>(area.size.height)};
+    const bool bordered = view.w != w || view.h != h;
+    const Color4B& outside = bordered ? borderColor : clearColor;
+    SDL_SetRenderDrawColor(renderer_, outside.r, outside.g, outside.b, outside.a);
+    SDL_RenderClear(renderer_);
+    if (!bordered) {
+        drawList(list, designSize, w, h);
+        return;
+    }
+    // The viewport both moves the drawing and clips it: pictures wider than the design area
+    // (the title's sky) stop at its edge instead of spilling into the border.
+    SDL_RenderSetViewport(renderer_, &view);
+    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    SDL_RenderFillRect(renderer_, nullptr);
+    drawList(list, designSize, view.w, view.h);
+    SDL_RenderSetViewport(renderer_, nullptr);
 }
 
 void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
@@ -221,11 +253,11 @@ bool SdlRenderer::prepareTarget(Texture* target) {
     if (!target || !target->isRenderTarget) return false;
     if (target->backendHandle) return true;
     if (target->width() <= 0 || target->height() <= 0) return false;
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                             SDL_TEXTUREACCESS_TARGET, target->width(), target->height());
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                             target->width(), target->height());
     if (!texture) {
-        logError("renderer: cannot create a %dx%d render target (%s)", target->width(),
-                 target->height(), SDL_GetError());
+        logError("renderer: cannot create a %dx%d render target (%s)", target->width(), target->height(),
+                 SDL_GetError());
         return false;
     }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
@@ -262,8 +294,8 @@ bool SdlRenderer::readTargetPixels(Texture* target, std::vector<uint8_t>& rgba) 
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(target->backendHandle));
     rgba.assign(static_cast<size_t>(target->width()) * target->height() * 4, 0);
-    int result = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(),
-                                      target->width() * 4);
+    int result =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), target->width() * 4);
     SDL_SetRenderTarget(renderer_, previous);
     if (result != 0) {
         logError("renderer: cannot read back render target (%s)", SDL_GetError());

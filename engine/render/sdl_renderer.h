@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/geometry.h"
+#include "engine/core/viewport.h"
 #include "engine/render/draw_list.h"
 
 struct SDL_Window;
@@ -30,6 +31,9 @@ public:
     // one; we never fall back to SDL's software renderer (see the checklist). `vsync` waits for
     // the display at present (window mode).
     static std::unique_ptr<SdlRenderer> create(SDL_Window* window, bool vsync = false);
+    // SDL's software renderer: the window's last resort where no OpenGL driver works (see the
+    // checklist for what it cannot do). nullptr (and one log line) when even that fails.
+    static std::unique_ptr<SdlRenderer> createSoftware(SDL_Window* window);
     // The renderer in use, nullptr when none exists (tests without a window, before start-up).
     static SdlRenderer* current();
     ~SdlRenderer();
@@ -44,9 +48,13 @@ public:
     // --- the window's frame ----------------------------------------------------------------------
     // Size of the window's drawable in pixels.
     void outputSize(int& width, int& height) const;
-    // Clears the window and draws `list`, the design rectangle (0, 0, designSize) stretched over
-    // the whole drawable on both axes (exact fit). Does not present.
-    void renderFrame(DrawList& list, Size designSize, Color4B clearColor = {0, 0, 0, 255});
+    // The colour round the design area when it keeps its shape in a window of another shape.
+    static constexpr Color4B kBorderColor{38, 42, 56, 255};
+    // Clears the window and draws `list`: the design rectangle (0, 0, designSize) is drawn into
+    // designViewport(drawable, designSize, fit), cleared to `clearColor` first; nothing reaches the
+    // border round it, which shows `borderColor`. Does not present.
+    void renderFrame(DrawList& list, Size designSize, FitMode fit = FitMode::Stretch,
+                     Color4B clearColor = {0, 0, 0, 255}, Color4B borderColor = kBorderColor);
     void present();
     // The window's current pixels (RGBA, top row first, alpha forced opaque).
     bool readFramePixels(std::vector<uint8_t>& rgba, int& width, int& height);

@@ -3,7 +3,7 @@
 #include "app/analytics.h"
 #include "app/globals.h"
 #include "app/host_bridge.h"
-#include "app/platform_services.h"
+#include "app/parental_gate.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
@@ -277,9 +277,24 @@ void Main_Screen::Start_Vocal(float) {
 void Main_Screen::EnabledKeyBack(float) { addKeyListener(this, &Main_Screen::onKeyReleased); }
 
 void Main_Screen::onKeyReleased(KeyCode key) {
+    if (key != KeyCode::Back) return;
+    // With the parental gate up, the back key only takes the gate away.
+    if (ParentalGate* gate = ParentalGate::find(gateParent())) {
+        gate->close();
+        return;
+    }
     // On the title the back key belongs to the host, which decides whether the app closes.
-    if (key == KeyCode::Back) demoClass::getInstance();
+    demoClass::getInstance();
 }
+
+Node* Main_Screen::gateParent() {
+    // The scene, not this layer: the layer is squeezed, and the board must keep its shape.
+    return parent() ? parent() : this;
+}
+
+ParentalGate* Main_Screen::parentalGate() { return ParentalGate::find(gateParent()); }
+
+void Main_Screen::openParentalGate() { ParentalGate::open(gateParent(), privacyPolicyUrl()); }
 
 void Main_Screen::Touch_Enable(float) { Director::instance().eventDispatcher().setEnabled(true); }
 
@@ -302,7 +317,8 @@ bool Main_Screen::onTouchBegan(Touch* touch) {
     if (privacy_label_->boundingBox().containsPoint(point)) {
         TapSound();
         TapSound();
-        platformOpenUrl(privacyPolicyUrl());
+        // A grown-up's answer stands between the child and the browser.
+        openParentalGate();
     }
 
     popBalloons(point);

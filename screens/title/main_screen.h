@@ -6,6 +6,9 @@
 // Sections of main_screen.cpp: creation (display list, timers) · balloons · idle animations ·
 // touch handling (privacy link, balloons, buttons, Lumi, title) · leaving (navigate, share).
 //
+// The privacy text opens the parental gate (app/parental_gate.h) on the title's scene; only its
+// right answer opens the address. While the gate is up the back key closes it instead of leaving.
+//
 // Input locks, all of them timed:
 //   `sky` runs a 4 s delay after creation       every touch is ignored meanwhile
 //   `foreground` runs actions                   the title tap is ignored
@@ -30,6 +33,8 @@ class SkeletonAnimation;
 struct Touch;
 enum class KeyCode;
 }  // namespace engine
+
+class ParentalGate;
 
 class Main_Screen : public engine::Layer {
 public:
@@ -80,8 +85,10 @@ public:
     int nextBalloon() const { return next_balloon_; }
     float wideOffset() const { return wide_offset_; }
 
-    // The address the privacy text opens.
+    // The address the privacy text opens (after the parental gate).
     static const char* privacyPolicyUrl();
+    // The gate in front of it, while it is up (nullptr otherwise).
+    ParentalGate* parentalGate();
 
 protected:
     template <class T>
@@ -101,6 +108,8 @@ private:
     void onMusicSwitch();
     void onHeroineTap();
     void onTitleTap();
+    void openParentalGate();
+    engine::Node* gateParent();
 
     float wide_offset_ = kWideOffset;
     engine::Sprite* sky_ = nullptr;

@@ -12,6 +12,7 @@ window's edges in its squeezed layer, a `text` box contrasts with its label, a h
 --selftest breaks a copy of the pack in known ways and checks that each break is reported.
 """
 import argparse
+import stat
 import json
 import os
 import plistlib
@@ -369,9 +370,21 @@ class Checker:
         self.check(e["name"], magic in (b"\x00\x01\x00\x00", b"true", b"OTTO"), "not a TrueType font")
 
 
+def check_modes(c, pack):
+    """The pack is installed for every user: files 0644 and the folder 0755, nothing private."""
+    mode = stat.S_IMODE(os.stat(pack).st_mode)
+    c.check(os.path.basename(os.path.normpath(pack)) + "/", mode == 0o755, "folder mode %o, not 755" % mode)
+    for name in sorted(os.listdir(pack)):
+        path = os.path.join(pack, name)
+        if os.path.isfile(path):
+            mode = stat.S_IMODE(os.stat(path).st_mode)
+            c.check(name, mode == 0o644, "mode %o, not 644 (others cannot read it)" % mode)
+
+
 def run(manifest_dir, pack, voice_lines=None, quiet=False):
     doc = load_manifest(manifest_dir)
     c = Checker(pack)
+    check_modes(c, pack)
     for e in doc.get("pictures", []):
         c.picture(e)
     for e in doc.get("skeletons", []):
@@ -428,6 +441,7 @@ def selftest(manifest_dir, pack):
          lambda p: _drop_slot_timelines(p, held[1]["slot"]), "does not show slot"),
         ("held bag at rest", held[0]["name"],
          lambda p: _show_at_rest(p, held[1]["slot"]), "at rest"),
+        ("picture only its owner can read", pic["name"], lambda p: os.chmod(p, 0o600), "mode 600"),
     ]
     ok = 0
     for label, name, breaker, *words in breaks:

@@ -682,8 +682,47 @@ def tick(ctx, w, h, p):
     src(ctx, INK)
     ctx.stroke_preserve()
     ctx.set_line_width(h * 0.16)
-    src(ctx, "green")
+    src(ctx, p.get("colour", "green"))
     ctx.stroke()
+
+
+def cross(ctx, w, h, p):
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    for width, colour in ((h * 0.26, INK), (h * 0.16, "red")):
+        ctx.move_to(w * 0.2, h * 0.2)
+        ctx.line_to(w * 0.8, h * 0.8)
+        ctx.move_to(w * 0.8, h * 0.2)
+        ctx.line_to(w * 0.2, h * 0.8)
+        ctx.set_line_width(width)
+        src(ctx, colour)
+        ctx.stroke()
+
+
+def app_icon(ctx, w, h, p):
+    """The game's icon: the shop's trolley with an apple in it, on a tile of the title's sky and
+    grass. Drawn on a 256 canvas and scaled, so every size shows the same picture."""
+    ctx.scale(w / 256.0, h / 256.0)
+    rrect(ctx, 8, 8, 240, 240, 52)
+    ctx.save()
+    ctx.clip_preserve()
+    vgrad(ctx, 8, 8, 240, 240, "#5fb8f0", "#cdefff")
+    ellipse(ctx, 128, 262, 170, 70)
+    paint(ctx, "green", 0)
+    ctx.restore()
+    rrect(ctx, 8, 8, 240, 240, 52)
+    ctx.set_line_width(8)
+    src(ctx, INK)
+    ctx.stroke()
+    ellipse(ctx, 196, 58, 24, 24)
+    paint(ctx, "#ffe066", 0)
+    ctx.save()
+    ctx.translate(22, 70)
+    ellipse(ctx, 120, 32, 34, 32)
+    paint(ctx, "red", 4)
+    ellipse(ctx, 132, -4, 14, 7)
+    paint(ctx, "green", 3)
+    trolley(ctx, 212, 164, {"colour": "#3f8fe0"})
+    ctx.restore()
 
 
 def ring(ctx, w, h, p):
@@ -2277,7 +2316,7 @@ def render(entry):
 RECIPES = {f.__name__: f for f in (
     bg_sky, cloud, bg_room, bg_outdoor, bg_dim, backdrop, rays, iris, splash, ground, shopfront,
     building_half, button, play_sign, board, word, sparkles, balloon, pointing_hand, arrow,
-    grip_hand, dot, tick, ring, shadow, glow, particle_dot, particle_star, particle_flake,
+    grip_hand, dot, tick, cross, app_icon, ring, shadow, glow, particle_dot, particle_star, particle_flake,
     particle_confetti, trolley, basket, shelf_unit, shelf_edge, table, machine, belt, door, frame,
     handle, tree, street_light, lamp, bin_prop, sign_post, steps, puddle, camera, shutter, crate,
     wheel, car, truck_part, rack, wall_panel, side_frame, barrel, sacks, wall_lamp, wall_shelf,

@@ -3,6 +3,9 @@
 Every manifest entry becomes one job; jobs run in parallel worker processes and each writes its
 files under a temporary name and renames them into place, so an interrupted build never leaves a
 half-written asset behind. Output bytes depend only on the manifest and the tools' versions.
+
+Every file of the pack is made readable by everyone (0644) and its folder 0755, whatever the umask
+of whoever builds it: the pack is installed for all users, and temporary files start out private.
 """
 import argparse
 import concurrent.futures
@@ -28,12 +31,22 @@ def picture_sizes(doc):
     return {e["name"]: tuple(e["size"]) for e in doc.get("pictures", [])}
 
 
+FILE_MODE = 0o644
+FOLDER_MODE = 0o755
+
+
+def _publish(tmp, final):
+    """Moves a finished file into place, readable by everyone."""
+    os.chmod(tmp, FILE_MODE)
+    os.replace(tmp, final)
+
+
 def _atomic(out_dir, name, write):
     fd, tmp = tempfile.mkstemp(dir=out_dir, prefix=".tmp-")
     os.close(fd)
     try:
         write(tmp)
-        os.replace(tmp, os.path.join(out_dir, name))
+        _publish(tmp, os.path.join(out_dir, name))
     finally:
         if os.path.exists(tmp):
             os.unlink(tmp)
@@ -50,7 +63,7 @@ def run_job(job):
         tmp = tempfile.mkdtemp(dir=out_dir, prefix=".tmp-")
         try:
             for name in skeleton.build(entry, entry["rig_params"], tmp):
-                os.replace(os.path.join(tmp, name), os.path.join(out_dir, name))
+                _publish(os.path.join(tmp, name), os.path.join(out_dir, name))
         finally:
             shutil.rmtree(tmp, ignore_errors=True)
     elif kind == "particles":
@@ -106,8 +119,12 @@ def remove_stale(out_dir, names):
             path = os.path.join(out_dir, name)
             if os.path.isfile(path) and os.path.dirname(os.path.abspath(path)) == os.path.abspath(out_dir):
                 os.unlink(path)
-    with open(record, "w") as f:
-        f.write("".join(n + "\n" for n in sorted(names)))
+    _atomic(out_dir, RECORD, lambda p: _write_text(p, "".join(n + "\n" for n in sorted(names))))
+
+
+def _write_text(path, text):
+    with open(path, "w") as f:
+        f.write(text)
 
 
 def check_unique(doc):
@@ -134,6 +151,7 @@ def main(argv=None):
     doc = load_manifest(args.manifest)
     check_unique(doc)
     os.makedirs(args.out, exist_ok=True)
+    os.chmod(args.out, FOLDER_MODE)
     jobs = jobs_for(doc, os.path.abspath(args.out))
     if args.only:
         jobs = [j for j in jobs if args.only in j[1]["name"]]

@@ -118,14 +118,23 @@ TEST_F(ExitPopupTest, BuildsTheQuestionAboveEverything) {
     EXPECT_FLOAT_EQ(question->fontSize(), 30.0f);
 
     for (engine::Sprite* button : {popup->yesButton(), popup->noButton()}) {
-        ASSERT_EQ(button->childCount(), 1u);
-        auto* label = dynamic_cast<engine::Label*>(button->children()[0].get());
+        const bool yes = button == popup->yesButton();
+        ASSERT_EQ(button->childCount(), 2u);
+        // A tick before Yes and a cross before No, left of the word, for a child who cannot read.
+        auto* mark = dynamic_cast<engine::Sprite*>(button->getChildByName("mark"));
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->fileName(), yes ? "Exit_Tick.png" : "Exit_Cross.png");
+        EXPECT_FLOAT_EQ(mark->globalZOrder(), 500.0f);
+        engine::Label* label = nullptr;
+        for (const auto& child : button->children())
+            if (auto* l = dynamic_cast<engine::Label*>(child.get())) label = l;
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->string(), button == popup->yesButton() ? "Yes" : "No");
+        EXPECT_EQ(label->string(), yes ? "Yes" : "No");
         EXPECT_FLOAT_EQ(label->fontSize(), 40.0f);
         EXPECT_EQ(label->outlineWidth(), 2);
         engine::Size size = button->contentSize();
-        EXPECT_EQ(label->position(), (Vec2{size.width / 2.0f, size.height / 2.0f + 10.0f}));
+        EXPECT_EQ(label->position(), (Vec2{size.width / 2.0f + 20.0f, size.height / 2.0f + 10.0f}));
+        EXPECT_LT(mark->boundingBox().maxX(), label->boundingBox().minX());
         EXPECT_FLOAT_EQ(label->globalZOrder(), 500.0f);
         EXPECT_FLOAT_EQ(button->globalZOrder(), 500.0f);
     }

@@ -110,23 +110,33 @@ TEST_F(LaunchTest, FlagResetWalksTheNumericKeysUpToTheStoredBound) {
     }
 }
 
-TEST_F(LaunchTest, HugeStoredBoundNeitherHangsNorOverflows) {
-    store().setIntegerForKey("SpineResetData", 2147483647);
-    store().setStringForKey("1000", "first");
-    store().setStringForKey(std::to_string(AppDelegate::kFlagResetMaxKey), "last");
-    store().setStringForKey(std::to_string(AppDelegate::kFlagResetMaxKey + 1), "beyond");
-    store().setBoolForKey("SpineDataFlag_beyond", true);
+TEST_F(LaunchTest, AnyStoredBoundResetsEveryFlagInRangeWithoutWalkingIt) {
+    // No bound is capped: keys far above 2999 keep their place in the reset, and a bound of
+    // 2147483647 costs no more than the keys the store holds.
+    for (int bound : {3001, 2147483647}) {
+        SCOPED_TRACE(bound);
+        SetUp();
+        store().setIntegerForKey("SpineResetData", bound);
+        store().setStringForKey("1000", "first");
+        store().setStringForKey("3001", "far");
+        store().setStringForKey("2147483647", "last");
+        // Not a key the walk would write, so not part of the reset.
+        store().setStringForKey("03001", "padded");
+        for (const char* flag : {"first", "far", "last", "padded", ""})
+            store().setBoolForKey(std::string("SpineDataFlag_") + flag, true);
 
-    engine::LogCapture log;
-    auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(launch());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(launch());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 
-    EXPECT_FALSE(store().getBoolForKey("SpineDataFlag_first", true));
-    EXPECT_FALSE(store().getBoolForKey("SpineDataFlag_last", true));
-    EXPECT_TRUE(store().getBoolForKey("SpineDataFlag_beyond"));
-    EXPECT_EQ(store().getIntegerForKey("SpineResetData"), 1000);
-    EXPECT_EQ(log.count("2147483647"), 1);
+        EXPECT_FALSE(store().getBoolForKey("SpineDataFlag_first", true));
+        EXPECT_FALSE(store().getBoolForKey("SpineDataFlag_far", true));
+        EXPECT_EQ(store().getBoolForKey("SpineDataFlag_last", true), bound != 2147483647);
+        EXPECT_TRUE(store().getBoolForKey("SpineDataFlag_padded"));
+        // Keys 1001 .. are absent: they read as "", as a walk over them would.
+        EXPECT_FALSE(store().getBoolForKey("SpineDataFlag_", true));
+        EXPECT_EQ(store().getIntegerForKey("SpineResetData"), 1000);
+    }
 }
 
 TEST_F(LaunchTest, LaterLaunchesResetExactlyTheFlagOfKey1000) {

@@ -10,14 +10,18 @@
 #include <fcntl.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include <SDL2/SDL_image.h>
+
+#include "desktop/version.h"
+#include "engine/render/sdl_renderer.h"
 #include "engine/render/texture.h"
 #include "support/temp_folder.h"
 
@@ -45,22 +49,26 @@ void writeFile(const std::string& path, const std::string& text) {
 struct ProgramRun {
     int status = -1;
     std::string err;
+    std::string out;
 };
 
 // Runs the program in `cwd` with its temporary files under `tmpdir`.
-ProgramRun runLumi(const std::vector<std::string>& args, const std::string& cwd, const std::string& tmpdir) {
+ProgramRun runLumi(const std::vector<std::string>& args, const std::string& cwd, const std::string& tmpdir,
+                   const std::vector<std::pair<std::string, std::string>>& env = {}) {
     const std::string errPath = tmpdir + "/../" + fs::path(tmpdir).filename().string() + ".stderr";
+    const std::string outPath = tmpdir + "/../" + fs::path(tmpdir).filename().string() + ".stdout";
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(cwd.c_str()) != 0) _exit(120);
         int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0) _exit(121);
         dup2(fd, 2);
-        int devnull = open("/dev/null", O_WRONLY);
-        if (devnull >= 0) dup2(devnull, 1);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) dup2(out, 1);
         setenv("TMPDIR", tmpdir.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         std::string binary = LUMI_BINARY;
         argv.push_back(binary.data());
@@ -75,8 +83,10 @@ ProgramRun runLumi(const std::vector<std::string>& args, const std::string& cwd,
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.err = readFile(errPath);
+    run.out = readFile(outPath);
     std::error_code ec;
     fs::remove(errPath, ec);
+    fs::remove(outPath, ec);
     return run;
 }
 
@@ -144,6 +154,11 @@ TEST_F(HeadlessCli, BadCommandLinesAreStatus2) {
         {{"--headless", "--script", "play.txt", "--seed", "x"},
          "lumi: --seed: 'x' is not a whole number from 0 to 4294967295\n"},
         {{"--fly"}, "lumi: unknown option '--fly'\n"},
+        {{"--size", "1600"}, "lumi: --size: '1600' is not WIDTHxHEIGHT (each 1 to 16384), e.g. 1600x900\n"},
+        {{"--size", "0x900"}, "lumi: --size: '0x900' is not WIDTHxHEIGHT"},
+        {{"--fullscreen", "--windowed"}, "lumi: --fullscreen and --windowed cannot both be given\n"},
+        {{"--headless", "--script", "play.txt", "--fullscreen"},
+         "lumi: --fullscreen and --windowed only work with a window, not with --headless\n"},
     };
     writeFile(tmp.file("play.txt"), "wait 0\n");
     for (const Case& c : cases) {
@@ -174,7 +189,7 @@ TEST_F(HeadlessCli, WildInputIsNotAScriptError) {
 
 TEST_F(HeadlessCli, StoreOptionKeepsTheSettingsAndTheTemporaryStoreLeavesNothing) {
     ProgramRun first = script("store MyMultiLanguageID int 4\nstore IsLocalAppLanguage bool true\n",
-                       {"--store", tmp.file("settings.json")});
+                              {"--store", tmp.file("settings.json")});
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_TRUE(fs::exists(tmp.file("settings.json")));
 
@@ -195,7 +210,8 @@ TEST_F(HeadlessCli, StoreOptionKeepsTheSettingsAndTheTemporaryStoreLeavesNothing
 // Real art replaces a pack file by name: the folder given is searched first.
 TEST_F(HeadlessCli, AssetsFolderComesBeforeThePack) {
     fs::create_directory(tmp.file("art"));
-    ASSERT_TRUE(engine::savePixelsAsPNG(tmp.file("art/Splash.png"), 64, 48, std::vector<uint8_t>(64 * 48 * 4, 200)));
+    ASSERT_TRUE(
+        engine::savePixelsAsPNG(tmp.file("art/Splash.png"), 64, 48, std::vector<uint8_t>(64 * 48 * 4, 200)));
     ProgramRun run = script("wait 0.1\ndump state.json\n", {"--assets", tmp.file("art")});
     ASSERT_EQ(run.status, 0) << run.err;
     // The splash picture's size is the picture's.
@@ -219,8 +235,10 @@ TEST_F(HeadlessCli, TwoRunsOfOneScriptGiveTheSameBytes) {
     const std::string replay = kScripts + "/replay.txt";
     fs::create_directory(tmp.file("a"));
     fs::create_directory(tmp.file("b"));
-    ProgramRun a = runLumi({"--headless", "--script", replay, "--seed", "11"}, tmp.file("a"), tmp.file("tmp"));
-    ProgramRun b = runLumi({"--headless", "--script", replay, "--seed", "11"}, tmp.file("b"), tmp.file("tmp"));
+    ProgramRun a =
+        runLumi({"--headless", "--script", replay, "--seed", "11"}, tmp.file("a"), tmp.file("tmp"));
+    ProgramRun b =
+        runLumi({"--headless", "--script", replay, "--seed", "11"}, tmp.file("b"), tmp.file("tmp"));
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
     for (const char* name : {"early.json", "hub.json", "hub.png", "late.json", "late.png"}) {
@@ -235,6 +253,163 @@ TEST_F(HeadlessCli, TwoRunsOfOneScriptGiveTheSameBytes) {
     // A second of it in the background, where game time stands still.
     EXPECT_DOUBLE_EQ(late["time"].get<double>(), 14.5167);
     EXPECT_EQ(readFile(tmp.file("a/late.png")).substr(1, 3), "PNG");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeadlessCli, HelpAndVersionPrintWhatTheyPromise) {
+    ProgramRun version = lumi({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("lumi (Lumi's Supermarket) ") + LUMI_VERSION + "\n");
+
+    ProgramRun help = lumi({"--help"});
+    EXPECT_EQ(help.status, 0);
+    // Every option explained on its own line, the keys, where things go, the exit statuses.
+    for (const char* word : {"  --fullscreen ",
+                             "  --windowed ",
+                             "  --stretch ",
+                             "  --size WxH ",
+                             "  --assets DIR ",
+                             "  --store FILE ",
+                             "  --seed N ",
+                             "  --physics-debug ",
+                             "  --verbose ",
+                             "  --headless ",
+                             "  --script FILE ",
+                             "  --help, -h ",
+                             "  --version ",
+                             "  F11 ",
+                             "  Esc ",
+                             "settings.json",
+                             "XDG_DATA_HOME",
+                             "standard error",
+                             "XDG_DATA_DIRS",
+                             "Exit status:",
+                             "  0  ",
+                             "  1  ",
+                             "  2  "})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word << "\n" << help.out;
+}
+
+TEST_F(HeadlessCli, CallsTheDesktopHasNoUseForAreLoggedOnlyWhenVerbose) {
+    const std::string text = "launch\nwait 9\n";
+    ProgramRun quiet = script(text);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err.find("nothing to do here"), std::string::npos) << quiet.err;
+    ProgramRun verbose = script(text, {"--verbose"});
+    ASSERT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_NE(verbose.err.find("nothing to do here"), std::string::npos) << verbose.err;
+}
+
+json findNamed(const json& node, const std::string& name) {
+    if (node.value("name", "") == name) return node;
+    for (const json& child : node.value("children", json::array())) {
+        json found = findNamed(child, name);
+        if (!found.is_null()) return found;
+    }
+    return nullptr;
+}
+
+json findInDump(const json& dump, const std::string& name) {
+    for (const json& scene : dump["scenes"]) {
+        json found = findNamed(scene, name);
+        if (!found.is_null()) return found;
+    }
+    return nullptr;
+}
+
+// A script answers the parental gate from what the dump shows: the question in words and the keys
+// with their digits and places on screen. A wrong key closes it with nothing opened.
+TEST_F(HeadlessCli, AScriptAnswersTheParentalGateFromTheDump) {
+    const std::string toGate = "launch\nwait 9\ntap 980 723\nwait 0.2\n";
+    ProgramRun look = script(toGate + "dump gate.json\n");
+    ASSERT_EQ(look.status, 0) << look.err;
+    json gate = json::parse(readFile(tmp.file("gate.json")));
+    const std::string question = findInDump(gate, "question").value("text", "");
+    const char* words[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    std::vector<int> factors;
+    std::istringstream in(question);
+    for (std::string word; in >> word;) {
+        if (!word.empty() && word.back() == '?') word.pop_back();
+        for (int n = 0; n <= 9; ++n)
+            if (word == words[n]) factors.push_back(n);
+    }
+    ASSERT_EQ(factors.size(), 2u) << question;
+    EXPECT_TRUE(gate["platform"]["opened_urls"].empty());
+
+    auto tapKey = [&](int digit) {
+        json key = findInDump(gate, "key_" + std::to_string(digit));
+        EXPECT_EQ(key["children"][0]["text"], std::to_string(digit));
+        const json& box = key["screen_bbox"];
+        const double x = box[0].get<double>() + box[2].get<double>() / 2.0;
+        const double y = box[1].get<double>() + box[3].get<double>() / 2.0;
+        return "tap " + std::to_string(x) + " " + std::to_string(y) + "\nwait 0.2\n";
+    };
+    const std::string answer = std::to_string(factors[0] * factors[1]);
+    ProgramRun right =
+        script(toGate + tapKey(answer[0] - '0') + tapKey(answer[1] - '0') + "dump right.json\n");
+    ASSERT_EQ(right.status, 0) << right.err;
+    json after = json::parse(readFile(tmp.file("right.json")));
+    EXPECT_EQ(after["platform"]["opened_urls"],
+              json::array({"https://www.lumis-supermarket.example/privacy"}));
+    EXPECT_TRUE(findInDump(after, "parental_gate").is_null());
+
+    ProgramRun wrong = script(toGate + tapKey((answer[0] - '0' + 5) % 10) + "dump wrong.json\n");
+    ASSERT_EQ(wrong.status, 0) << wrong.err;
+    json closed = json::parse(readFile(tmp.file("wrong.json")));
+    EXPECT_TRUE(closed["platform"]["opened_urls"].empty());
+    EXPECT_TRUE(findInDump(closed, "parental_gate").is_null());
+}
+
+// The shop in a 16:9 window: drawn 4:3 in the middle, undistorted, with the border colour left
+// and right.
+TEST_F(HeadlessCli, AWideWindowShowsTheUndistortedShopBetweenBorders) {
+    ProgramRun run = script("launch\nwait 9\ntap 120 170\nwait 3\nscreenshot wide.png\ndump hub.json\n",
+                            {"--size", "1600x900"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(readFile(tmp.file("hub.json")).find("\"Level_Screen\""), std::string::npos)
+        << "not in the shop";
+    SDL_Surface* loaded = IMG_Load(tmp.file("wide.png").c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_EQ(shot->w, 1600);
+    ASSERT_EQ(shot->h, 900);
+    auto at = [&](int x, int y) {
+        const uint8_t* p = static_cast<const uint8_t*>(shot->pixels) + y * shot->pitch + x * 4;
+        return engine::Color4B{p[0], p[1], p[2], 255};
+    };
+    const engine::Color4B border = engine::SdlRenderer::kBorderColor;
+    int borderPixels = 0, shopPixels = 0;
+    for (int y = 0; y < 900; y += 50) {
+        for (int x : {0, 100, 198, 1402, 1500, 1599}) borderPixels += at(x, y) == border;
+        for (int x : {210, 500, 800, 1100, 1390}) shopPixels += at(x, y) != border;
+    }
+    EXPECT_EQ(borderPixels, 6 * 18);
+    EXPECT_EQ(shopPixels, 5 * 18);
+    SDL_FreeSurface(shot);
+}
+
+}  // namespace
+
+namespace {
+
+// No OpenGL driver at all: one line that says so and what to install; a screenshot then fails with
+// status 1, never a crash.
+TEST_F(HeadlessCli, NoOpenGLDriverIsOneClearMessage) {
+    writeFile(tmp.file("play.txt"), "wait 0.1\nscreenshot shot.png\n");
+    ProgramRun run = runLumi({"--headless", "--script", "play.txt"}, tmp.path, tmp.file("tmp"),
+                             {{"__EGL_VENDOR_LIBRARY_DIRS", "/nonexistent"}});
+    EXPECT_EQ(run.status, 1) << run.err;
+    int lines = 0;
+    for (size_t at = run.err.find("no usable OpenGL driver"); at != std::string::npos;
+         at = run.err.find("no usable OpenGL driver", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1) << run.err;
+    EXPECT_NE(run.err.find("install libgl1-mesa-dri"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(tmp.file("shot.png")));
 }
 
 }  // namespace

@@ -5,9 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -19,10 +23,48 @@ TEST(RealWindow, TheGameKeepsRunningUnderXvfb) {
     // 124 only if the game was still running then.
     std::string command =
         "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 timeout 90 xvfb-run -a -s '-screen 0 1280x1024x24' "
-        "timeout -s TERM 4 '" + game.string() + "' > /dev/null 2>&1";
+        "timeout -s TERM 4 '" +
+        game.string() + "' > /dev/null 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << command;
     EXPECT_EQ(WEXITSTATUS(status), 124) << "the game stopped by itself before 4 s: " << command;
+}
+
+// On a 1280 x 1024 screen the first window is 4:3 at 90% of the width (the side that binds here).
+// Without an OpenGL driver the window still opens, drawn by SDL's software renderer, with one
+// warning saying so.
+TEST(RealWindow, FitsTheScreenAndFallsBackToSoftwareWithoutOpenGL) {
+    const std::filesystem::path game = LUMI_BINARY;
+    ASSERT_TRUE(std::filesystem::exists(game)) << "no game program at " << game;
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    lumi::testing::TempFolder tmp;
+    struct Case {
+        const char* env;
+        const char* renderer;
+        int warnings;
+    };
+    for (const Case& c :
+         {Case{"", "renderer opengl", 0}, Case{"LIBGL_DRIVERS_PATH=/nonexistent ", "renderer software", 1}}) {
+        SCOPED_TRACE(c.env);
+        const std::string log = tmp.file("log.txt");
+        std::string command = std::string("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 ") + c.env +
+                              "timeout 90 xvfb-run -a -s '-screen 0 1280x1024x24' timeout -s TERM 4 '" +
+                              game.string() + "' > /dev/null 2> '" + log + "'";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), 124) << "the game stopped by itself before 4 s: " << command;
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string err = text.str();
+        EXPECT_NE(err.find("application: window 1152 x 864"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.renderer), std::string::npos) << err;
+        int warnings = 0;
+        for (size_t at = err.find("software renderer instead"); at != std::string::npos;
+             at = err.find("software renderer instead", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, c.warnings) << err;
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The title screen played as a child would: waiting out the opening, flipping the two sound
 // switches, popping balloons, tapping Lumi and the title, and leaving through Play.
 
+#include <random>
 #include <set>
 
+#include "app/parental_gate.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/label.h"
 #include "engine/render/sprite.h"
@@ -208,7 +210,7 @@ TEST_F(TitleTest, AFullBalloonTableReusesStoppedNumbersAndNeverGrowsPastIt) {
     EXPECT_EQ(tags.size(), 999u);
 }
 
-TEST_F(TitleTest, PrivacyTextOpensThePageAndStillPopsABalloonUnderIt) {
+TEST_F(TitleTest, PrivacyTextOpensTheParentalGateNotThePageAndStillPopsABalloonUnderIt) {
     pastOpening();
     engine::Label* privacy = title->privacyLabel();
     const engine::Rect box = privacy->boundingBox();
@@ -217,10 +219,122 @@ TEST_F(TitleTest, PrivacyTextOpensThePageAndStillPopsABalloonUnderIt) {
     title->balloon(1)->setPosition(inside);
     tap(onScreen(title, inside));
 
-    ASSERT_EQ(opened_urls.size(), 1u);
-    EXPECT_EQ(opened_urls[0], Main_Screen::privacyPolicyUrl());
+    EXPECT_TRUE(opened_urls.empty());
     EXPECT_EQ(effectCount("Tap Button.mp3"), 2);
     EXPECT_EQ(effectCount("Balloon Pop_new.mp3"), 1);
+
+    // The board on the title's scene, unsqueezed, in front of everything, asking in words.
+    ParentalGate* gate = title->parentalGate();
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->parent(), title->parent());
+    EXPECT_EQ(gate->url(), Main_Screen::privacyPolicyUrl());
+    EXPECT_GE(gate->firstFactor(), 4);
+    EXPECT_LE(gate->secondFactor(), 9);
+    EXPECT_EQ(gate->question()->string(), std::string("What is ") +
+                                              ParentalGate::numberWord(gate->firstFactor()) + " times " +
+                                              ParentalGate::numberWord(gate->secondFactor()) + "?");
+    EXPECT_EQ(gate->question()->fontFile(), title->privacyLabel()->fontFile());
+    for (int digit = 0; digit <= 9; ++digit) {
+        ASSERT_NE(gate->key(digit), nullptr);
+        auto* label = dynamic_cast<engine::Label*>(gate->key(digit)->getChildByName("digit"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->string(), std::to_string(digit));
+    }
+    // The link lies outside the board: a second tap there only closes the gate, the title under it
+    // does not hear the tap.
+    tap(onScreen(title, inside));
+    EXPECT_EQ(title->parentalGate(), nullptr);
+    EXPECT_EQ(effectCount("Tap Button.mp3"), 2);
+    EXPECT_TRUE(opened_urls.empty());
+}
+
+TEST_F(TitleTest, OnlyTheRightAnswerOnTheGateOpensThePrivacyPage) {
+    enum class Do { Right, WrongFirst, WrongSecond, Outside, OnTheBoard, BackKey, Play };
+    struct Case {
+        const char* what;
+        Do action;
+        bool opens;
+        bool staysOpen;
+    };
+    const Case cases[] = {
+        {"right answer", Do::Right, true, false},
+        {"wrong first digit", Do::WrongFirst, false, false},
+        {"wrong second digit", Do::WrongSecond, false, false},
+        {"tap outside the board", Do::Outside, false, false},
+        {"tap on the board between keys", Do::OnTheBoard, false, true},
+        {"back key", Do::BackKey, false, false},
+        {"tap on Play under the backdrop", Do::Play, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        opened_urls.clear();
+        pastOpening();
+        const engine::Rect box = title->privacyLabel()->boundingBox();
+        tap(onScreen(title, {box.midX(), box.midY()}));
+        ParentalGate* gate = title->parentalGate();
+        ASSERT_NE(gate, nullptr);
+        const std::string answer = std::to_string(gate->answer());
+        ASSERT_EQ(answer.size(), 2u);
+        auto press = [&](char digit) { tap(onScreen(gate->key(digit - '0'))); };
+        auto other = [](char digit) { return static_cast<char>('0' + (digit - '0' + 1) % 10); };
+        switch (c.action) {
+            case Do::Right:
+                press(answer[0]);
+                ASSERT_EQ(gate->typed(), answer.substr(0, 1));
+                press(answer[1]);
+                break;
+            case Do::WrongFirst:
+                press(other(answer[0]));
+                break;
+            case Do::WrongSecond:
+                press(answer[0]);
+                press(other(answer[1]));
+                break;
+            case Do::Outside:
+                tap({40.0f, 40.0f});
+                break;
+            case Do::OnTheBoard:
+                tap(onScreen(gate->board(), {30.0f, 30.0f}));
+                break;
+            case Do::BackKey:
+                backKey();
+                break;
+            case Do::Play:
+                tap(onScreen(title->playButton()));
+                break;
+        }
+        frames(2);
+        EXPECT_EQ(opened_urls.size(), c.opens ? 1u : 0u);
+        if (c.opens) {
+            EXPECT_EQ(opened_urls[0], Main_Screen::privacyPolicyUrl());
+        }
+        EXPECT_EQ(title->parentalGate() != nullptr, c.staysOpen);
+        // Nothing under the board answered, and the back key did not leave the game.
+        EXPECT_EQ(effectCount("Tool Complete 1.mp3"), 0);
+        EXPECT_EQ(hostCalls("getInstance"), 0);
+    }
+}
+
+TEST_F(TitleTest, RandomTappingAlmostNeverPassesTheGate) {
+    // A child tapping keys at random: every try opens the gate and taps two keys (or fewer, when
+    // the first one is wrong). About one try in a hundred passes.
+    pastOpening();
+    const engine::Rect box = title->privacyLabel()->boundingBox();
+    std::mt19937 child(7);
+    constexpr int kTries = 400;
+    for (int i = 0; i < kTries; ++i) {
+        tap(onScreen(title, {box.midX(), box.midY()}));
+        for (int press = 0; press < 2; ++press) {
+            ParentalGate* gate = title->parentalGate();
+            if (!gate) break;
+            tap(onScreen(gate->key(static_cast<int>(child() % 10))));
+        }
+        if (ParentalGate* gate = title->parentalGate()) gate->close();
+        frames(1);
+    }
+    EXPECT_LT(opened_urls.size(), 12u) << "of " << kTries << " random tries";
 }
 
 TEST_F(TitleTest, LumiAnswersATapOnlyWhenIdle) {
