@@ -98,16 +98,6 @@ inline bool& FullAdClosed = host_notices.FullAdClosed;
 inline bool& IsScaleWithAnimation = host_notices.IsScaleWithAnimation;
 inline float& ScalePixels = host_notices.ScalePixels;
 
-// --- the produce-picking tables (the list order in `pannel` is shuffled by the activity) ---------
-constexpr int kShelfGoodsCount = 198;
-constexpr int kPannelCount = 33;
-constexpr int kShadowCount = 50;
-extern std::array<std::string, kShelfGoodsCount> Self_Items;
-extern std::array<engine::Vec2, kShelfGoodsCount> fruit_Pos;
-extern std::array<std::string, kPannelCount> pannel;
-extern std::array<std::string, kShadowCount> object_shadow;
-extern std::array<engine::Vec2, kShadowCount> shadow_Pos;
-
 // Puts every global back to its starting value (the one reset every test fixture calls).
 void resetGlobals();
 // The game's own globals only (the launch handler starts with it). What the host reported stays:

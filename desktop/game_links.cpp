@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "activities/produce/produce_tables.h"
 #include "app/app_delegate.h"
 #include "app/globals.h"
 #include "app/host_bridge.h"
@@ -52,6 +53,7 @@ engine::SurfaceAttributes surfaceAttributes() {
 void resetShellRecords() {
     // A session is a fresh program: the host's notices from an earlier one are gone too.
     resetGlobals();
+    resetProduceTables();
     HostRegistry::instance().clearCallLog();
     resetFirstSceneStarted();
     desktop_host::clearPlatformLog();
@@ -73,6 +75,7 @@ void setPhysicsDebug(bool enabled) { setPhysicsDebugDraw(enabled); }
 void describeGlobals(nlohmann::json& out) {
     out = nlohmann::json::object();
     ::describeGlobals(out);
+    describeProduceTables(out);
 }
 
 void describeHostCalls(nlohmann::json& out) {
