@@ -6,8 +6,10 @@
 #include "activities/cash_drawer/payment_collection.h"
 #include "activities/checkout/buying_view.h"
 #include "activities/floor_cleaning/cleaning_view.h"
+#include "activities/produce/vegetable.h"
 #include "activities/trolley_yard/trolly_view.h"
 #include "activities/waste_sorting/dustbin_view.h"
+#include "activities/weighing/weight_view.h"
 #include "engine/core/log.h"
 
 namespace activity {
@@ -89,7 +91,8 @@ const std::array<Entry, 11> kEntries = {{
         .customer = {.kind = Customer::ByWhichChar,
                      .position = {502, 96},
                      .scale = 0.95f,
-                     .idleList = {"Down", "Idle", "Idle_EB", "Idle", "Happy6", "Happy2", "Laugh", "Left", "Right"},
+                     .idleList = {"Down", "Idle", "Idle_EB", "Idle", "Happy6", "Happy2", "Laugh", "Left",
+                                  "Right"},
                      .followUps = {"Idle", "Idle_EB"},
                      .voice = VoicePattern::PrefixName1},
         .completion = {.popupScaleX = 0.95f},
@@ -98,17 +101,34 @@ const std::array<Entry, 11> kEntries = {{
     {
         .which_level = 7,
         .className = "Weight_View",
+        .createScene = &Weight_View::createScene,
         .gate = TouchGate::Dispatcher,
+        .startLock = StartLock::Gate,
+        .startLockSeconds = 3.9f,
         .instruction = "checkout the weight of the things and put the barcord sticker.mp3",
-        .completion = {.overlay = Overlay::Customer},
+        // The blurred shop behind the counter is also the touch lock.
+        .background = "bg-blur.png",
+        .touchLockIsBackground = true,
+        // 45 x W / 1024 - 130 and 728 x H / 768 - 20, drawn in the order of the counter's pieces.
+        .settingsButton = {.picture = "Menu.png", .position = {45.0f - 130.0f, 728.0f - 20.0f}, .z = 0},
+        // Placed, scaled and set going by the counter itself; no idle cycle.
+        .customer = {.kind = Customer::ByWhichChar, .z = 0, .startAnimation = "Idle_EB"},
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.overlay = Overlay::Customer, .z = 102},
     },
     {
         .which_level = 8,
         .className = "Vegetable",
+        .createScene = &Vegetable::createScene,
         .keyListenerDelay = 2.0f,
         .gate = TouchGate::Dispatcher,
-        .settingsButton = {.picture = "Menu.png"},
-        .completion = {.overlay = Overlay::Customer},
+        .startLock = StartLock::Gate,
+        .startLockSeconds = 6.2f,
+        // Two lines, the second 4.21 s after the first (Vegetable::Start_Vocal). The backdrops
+        // and the side-view customer belong to the scrolling shelf row, which builds them.
+        .settingsButton = {.picture = "Menu.png", .position = {58.0f, 721.0f - 15.0f, -1.0f}, .z = 0},
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.overlay = Overlay::Customer, .z = 102},
     },
     {
         .which_level = 9,
