@@ -283,6 +283,10 @@ TEST_F(Produce, TheListIsFiveDistinctListableKindsShownInTheirCircles) {
     EXPECT_EQ(kinds.size(), 5u);
     EXPECT_EQ(pannel[0], "cake.png");
     EXPECT_EQ(pannel[32], "");
+
+    // The wide layout narrows the layer and stretches the first page's backdrop.
+    EXPECT_FLOAT_EQ(veg->scaleX(), 0.8f);
+    EXPECT_FLOAT_EQ(game.findByName("touch_lock")->scaleX(), 1.3f);
 }
 
 // A short tap walks one "Walk" cycle and 0.75 s more with touch off for 1.8 s; a long press walks

@@ -74,6 +74,8 @@ TEST_F(Weighing, FromTheHubFourFruitsTheOverlayAndBackToTheHub) {
     auto* customer = dynamic_cast<engine::SkeletonAnimation*>(game.findByName("customer"));
     ASSERT_NE(customer, nullptr);
     EXPECT_EQ(customer->jsonFile(), "Boy_2_Front.json");
+    EXPECT_FLOAT_EQ(counter->scaleX(), 0.8f);
+    EXPECT_FLOAT_EQ(counter->touchLock()->scaleX(), 1.3f);
 
     // The grapes arrive on the pan and the display counts up with no leading zero after "00.".
     ASSERT_TRUE(waitUntil([&] { return effects("object entry.mp3") == 1; }));
