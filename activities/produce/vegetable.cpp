@@ -144,11 +144,11 @@ void Vegetable::buildArrows() {
 
 void Vegetable::buildGoods() {
     for (int i = 0; i < kShelfGoodsCount; ++i) {
-        goods_picture[i] = Self_Items[i];
+        goodsPicture_[i] = Self_Items[i];
         goods_home[i] = fruit_Pos[i];
-        engine::Sprite* item = createSprite(shelf_row, goods_picture[i], goods_home[i], 0);
+        engine::Sprite* item = createSprite(shelf_row, goodsPicture_[i], goods_home[i], 0);
         // Goods stand at their plain places, at their own size.
-        item->setScale(goods_picture[i] == kBanana ? bananaScale() : 1.0f);
+        item->setScale(goodsPicture_[i] == kBanana ? bananaScale() : 1.0f);
         item->setName(indexed("goods", i));
         goods[i] = item;
     }
@@ -188,11 +188,11 @@ void Vegetable::buildCustomerAndTrolley() {
         }
     }
     const SideCustomer& trolley = side ? *side : kSideCustomers[0];
-    trolley_start = windowPoint(trolley.trolley.x, trolley.trolley.y);
-    trolley_front = createSprite(shelf_row, "front.png", trolley_start, 13);
+    trolleyStart_ = windowPoint(trolley.trolley.x, trolley.trolley.y);
+    trolley_front = createSprite(shelf_row, "front.png", trolleyStart_, 13);
     trolley_front->setScale(1.15f);
     trolley_front->setName("trolley_front");
-    trolley_back = createSprite(shelf_row, "back.png", trolley_start, 11);
+    trolley_back = createSprite(shelf_row, "back.png", trolleyStart_, 11);
     trolley_back->setScale(1.15f);
     trolley_back->setName("trolley_back");
 }
@@ -207,8 +207,8 @@ void Vegetable::buildList() {
     }
     drawList();
     for (int k = 0; k < kListSize; ++k) {
-        list_kinds[k] = pannel[k + 1];
-        list_goods[k] = createSprite(this, list_kinds[k], windowPoint(kListX[k], kListY));
+        listKinds_[k] = pannel[k + 1];
+        list_goods[k] = createSprite(this, listKinds_[k], windowPoint(kListX[k], kListY));
         list_goods[k]->setScale(0.0f);
         list_goods[k]->setName(indexed("list_goods", k));
     }
@@ -266,7 +266,7 @@ bool Vegetable::onTouchesBegan(engine::Touch* touch) {
         return true;
     }
     // Once all five are ticked the goods stay where they are until the overlay comes.
-    if (list_complete) return true;
+    if (listComplete_) return true;
     int i = goodAt(shelf_row->convertToNodeSpace(touch->location));
     if (i != kNoGood && goods[i]->opacity() == 255) pickUp(i);
     return true;
@@ -320,14 +320,14 @@ void Vegetable::releaseHeldGood() {
     held_good = kNoGood;
     if (i == kNoGood || goods[i]->opacity() != 255) return;
     bool onTrolley = goods[i]->boundingBox().intersectsRect(trolley_front->boundingBox());
-    if (onTrolley && isListed(goods_picture[i]))
+    if (onTrolley && isListed(goodsPicture_[i]))
         dropInTrolley(i);
     else
         rejectGood(i);
 }
 
 bool Vegetable::isListed(const std::string& picture) const {
-    for (const std::string& kind : list_kinds)
+    for (const std::string& kind : listKinds_)
         if (kind == picture) return true;
     return false;
 }
@@ -335,7 +335,7 @@ bool Vegetable::isListed(const std::string& picture) const {
 void Vegetable::dropInTrolley(int i) {
     engine::Sprite* item = goods[i];
     trolley_contents.insert(i);
-    in_trolley[i] = true;
+    inTrolley_[i] = true;
     held_good = i;
     right_sign();
     held_good = kNoGood;
@@ -368,7 +368,7 @@ void Vegetable::rejectGood(int i) {
     item->setLocalZOrder(1);
     const Vec2 home = goods_home[i];
     const Vec2 below{item->positionX(), -100};
-    if (goods_picture[i] == kBanana) {
+    if (goodsPicture_[i] == kBanana) {
         // A banana always drops below the screen and regrows on its shelf.
         item->runAction(engine::Spawn::create(
             ZorderLocal::create(2),
@@ -401,7 +401,7 @@ void Vegetable::rejectGood(int i) {
     item->setOpacity(255);
     // A good taken back out of the trolley no longer rides with it.
     trolley_contents.erase(i);
-    in_trolley[i] = false;
+    inTrolley_[i] = false;
 }
 
 void Vegetable::setShadowVisible(int i, bool visible) {
@@ -412,14 +412,14 @@ void Vegetable::setShadowVisible(int i, bool visible) {
 void Vegetable::right_sign() {
     if (held_good == kNoGood) return;
     for (int k = 0; k < kListSize; ++k)
-        if (goods_picture[held_good] == list_kinds[k]) list_ticks[k]->setVisible(true);
+        if (goodsPicture_[held_good] == listKinds_[k]) list_ticks[k]->setVisible(true);
     for (engine::Sprite* tick : list_ticks)
         if (!tick->isVisible()) return;
     finishList();
 }
 
 void Vegetable::finishList() {
-    list_complete = true;
+    listComplete_ = true;
     for (int k = 0; k < kListSize; ++k) {
         list_goods[k]->setVisible(false);
         list_circles[k]->setVisible(false);

@@ -58,18 +58,18 @@ public:
     engine::Layer* shelfRow() const { return shelf_row; }
     engine::Sprite* good(int i) const { return goods[i]; }
     engine::Vec2 goodHome(int i) const { return goods_home[i]; }
-    const std::string& goodPicture(int i) const { return goods_picture[i]; }
+    const std::string& goodPicture(int i) const { return goodsPicture_[i]; }
     const std::set<int>& trolleyContents() const { return trolley_contents; }
-    bool inTrolley(int i) const { return in_trolley[i]; }
+    bool inTrolley(int i) const { return inTrolley_[i]; }
     int heldGood() const { return held_good; }
     bool isHolding() const { return holding; }
-    const std::string& listPicture(int k) const { return list_kinds[k]; }
-    bool isListComplete() const { return list_complete; }
+    const std::string& listPicture(int k) const { return listKinds_[k]; }
+    bool isListComplete() const { return listComplete_; }
     unsigned walkSound() const { return walk_sound; }
     bool isWalkingForward() const;
     bool isWalkingBack() const;
     engine::Vec2 customerStart() const { return customer_start; }
-    engine::Vec2 trolleyStart() const { return trolley_start; }
+    engine::Vec2 trolleyStart() const { return trolleyStart_; }
 
 private:
     template <class T>
@@ -116,9 +116,9 @@ private:
     engine::Sprite* trolley_front = nullptr;
     std::array<engine::Sprite*, kShelfGoodsCount> goods{};
     std::array<engine::Vec2, kShelfGoodsCount> goods_home{};
-    std::array<std::string, kShelfGoodsCount> goods_picture{};
+    std::array<std::string, kShelfGoodsCount> goodsPicture_{};
     std::set<int> trolley_contents;
-    std::array<bool, kShelfGoodsCount> in_trolley{};
+    std::array<bool, kShelfGoodsCount> inTrolley_{};
     int held_good = kNoGood;
     bool holding = false;
     std::array<engine::Sprite*, 3> cupcake_shadows{};
@@ -128,9 +128,9 @@ private:
     std::array<engine::Sprite*, kListSize> list_circles{};
     std::array<engine::Sprite*, kListSize> list_goods{};
     std::array<engine::Sprite*, kListSize> list_ticks{};
-    std::array<std::string, kListSize> list_kinds{};
+    std::array<std::string, kListSize> listKinds_{};
     unsigned walk_sound = 0;
     engine::Vec2 customer_start;
-    engine::Vec2 trolley_start;
-    bool list_complete = false;
+    engine::Vec2 trolleyStart_;
+    bool listComplete_ = false;
 };

@@ -133,8 +133,8 @@ void Vegetable::continueActionPrivious() {
         shelf_row->setPositionX(0);
         setCustomerIdle("Idle_EB");
         if (customer) customer->setPosition(customer_start);
-        trolley_front->setPosition(trolley_start);
-        trolley_back->setPosition(trolley_start);
+        trolley_front->setPosition(trolleyStart_);
+        trolley_back->setPosition(trolleyStart_);
         placeTrolleyGoods();
         unschedule(kBackStep);
         return;
@@ -173,5 +173,10 @@ void Vegetable::stopWalking() {
 
 void Vegetable::onExit() {
     stopWalking();
+    // Leaving while touch is locked must not leave the whole game's input off.
+    if (isScheduled("Touch_Enable")) {
+        unschedule("Touch_Enable");
+        Touch_Enable();
+    }
     ActivityFrame::onExit();
 }

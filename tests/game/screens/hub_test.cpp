@@ -66,7 +66,8 @@ protected:
         tapStationOfSpot(spot);
         ASSERT_EQ(which_level, kSpotStations[spot].whichLevel);
         wait(1.05);
-        director().pushScene(engine::Scene::create());
+        // A station whose activity is built has pushed it; for the others an empty scene stands in.
+        if (director().runningScene() == hub->parent()) director().pushScene(engine::Scene::create());
         frames(2);
         IsLevelCompleted = true;
         director().popScene();

@@ -502,3 +502,17 @@ TEST(ProduceCustomers, EachHasItsSkeletonScaleAndTrolley) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProduceLeaving, LeavingDuringTheOpeningLockGivesInputBack) {
+    GameDriver game;
+    ASSERT_NE(game.openActivity(8, 1), nullptr);
+    game.wait(1.0);
+    ASSERT_FALSE(engine::Director::instance().eventDispatcher().isEnabled());
+    engine::Director::instance().popScene();
+    game.frames(2);
+    EXPECT_TRUE(engine::Director::instance().eventDispatcher().isEnabled());
+}
+
+}  // namespace

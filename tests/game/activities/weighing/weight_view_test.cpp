@@ -239,3 +239,17 @@ TEST(WeighingLines, TheGirlCheersWithHerFirstLineThenTheOther) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WeighingLeaving, LeavingDuringTheOpeningLockGivesInputBack) {
+    GameDriver game;
+    ASSERT_NE(game.openActivity(7, 1), nullptr);
+    game.wait(1.0);
+    ASSERT_FALSE(engine::Director::instance().eventDispatcher().isEnabled());
+    engine::Director::instance().popScene();
+    game.frames(2);
+    EXPECT_TRUE(engine::Director::instance().eventDispatcher().isEnabled());
+}
+
+}  // namespace
