@@ -14,6 +14,7 @@
 #include "engine/core/director.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "support/customer_return.h"
 #include "support/game_driver.h"
 
 using engine::Vec2;
@@ -53,12 +54,7 @@ protected:
             if (veg->listPicture(k) == picture) return true;
         return false;
     }
-    // No effect started looping is still sounding.
-    bool noLoopSounding() const {
-        for (const engine::SoundEvent& e : game.soundEvents("play_effect"))
-            if (e.loop && game.sound().isEffectPlaying(e.id)) return false;
-        return true;
-    }
+    bool noLoopSounding() const { return !lumi::testing::anyLoopSounding(game); }
 
     // Presses an arrow and holds it until `done` (or `maxFrames`), then lets go on it. Held for
     // at least `minFrames`: a press shorter than a walk cycle counts as a short tap.
@@ -248,23 +244,7 @@ TEST_F(Produce, FromTheHubAlongThreePagesFiveListedGoodsTheOverlayAndBackToTheHu
     EXPECT_FLOAT_EQ(game.findByName("settings_button")->positionX(), 100000.0f);
 
     // The overlay's settings button answers at once; Yes goes back to the hub.
-    engine::Node* button = overlay->getChildByName("settings_button");
-    ASSERT_NE(button, nullptr);
-    game.tap(onScreen(button));
-    game.wait(0.5);
-    ASSERT_NE(game.findByTag(555), nullptr);
-    engine::Node* yes = game.findByName("yes_button");
-    ASSERT_NE(yes, nullptr);
-    game.tap(onScreen(yes));
-    game.wait(0.5 + 3 * kFrame);
-    EXPECT_EQ(game.findByClass("Vegetable"), nullptr);
-    ASSERT_EQ(game.hub(), hub);
-    EXPECT_FALSE(hub->stationBusy(1));
-    EXPECT_TRUE(hub->customerOutside(1));
-    EXPECT_GT(hub->customer(1)->numberOfRunningActions(), 0);  // walking out
-    game.wait(1.0);
-    EXPECT_EQ(hub->customer(1)->position(), Level_Screen::kOutsideSpot);
-    EXPECT_TRUE(noLoopSounding());
+    lumi::testing::returnThroughOverlay(game, veg, hub, 1, 1);
 }
 
 TEST_F(Produce, TheListIsFiveDistinctListableKindsShownInTheirCircles) {
@@ -506,13 +486,7 @@ TEST(ProduceCustomers, EachHasItsSkeletonScaleAndTrolley) {
 namespace {
 
 TEST(ProduceLeaving, LeavingDuringTheOpeningLockGivesInputBack) {
-    GameDriver game;
-    ASSERT_NE(game.openActivity(8, 1), nullptr);
-    game.wait(1.0);
-    ASSERT_FALSE(engine::Director::instance().eventDispatcher().isEnabled());
-    engine::Director::instance().popScene();
-    game.frames(2);
-    EXPECT_TRUE(engine::Director::instance().eventDispatcher().isEnabled());
+    lumi::testing::expectInputBackAfterLeavingDuringTheOpeningLock(8);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/render/label.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "support/customer_return.h"
 #include "support/game_driver.h"
 
 using engine::Vec2;
@@ -148,22 +149,7 @@ TEST_F(Weighing, FromTheHubFourFruitsTheOverlayAndBackToTheHub) {
     drag(onScreen(counter->fruit(3)), {300, 300});
     EXPECT_EQ(counter->fruit(3)->position(), inBasket);
 
-    engine::Node* button = overlay->getChildByName("settings_button");
-    ASSERT_NE(button, nullptr);
-    game.tap(onScreen(button));
-    game.wait(0.5);
-    ASSERT_NE(game.findByTag(555), nullptr);
-    game.tap(onScreen(game.findByName("yes_button")));
-    game.wait(0.5 + 3 * kFrame);
-    EXPECT_EQ(game.findByClass("Weight_View"), nullptr);
-    ASSERT_EQ(game.hub(), hub);
-    EXPECT_FALSE(hub->stationBusy(2));
-    EXPECT_TRUE(hub->customerOutside(2));
-    EXPECT_GT(hub->customer(2)->numberOfRunningActions(), 0);
-    game.wait(1.0);
-    EXPECT_EQ(hub->customer(2)->position(), Level_Screen::kOutsideSpot);
-    for (const engine::SoundEvent& e : game.soundEvents("play_effect"))
-        EXPECT_FALSE(e.loop && game.sound().isEffectPlaying(e.id)) << e.file;
+    lumi::testing::returnThroughOverlay(game, counter, hub, 2, 2);
 }
 
 // The fruit is not draggable, and input stays off, until its sticker has landed.
@@ -243,13 +229,7 @@ TEST(WeighingLines, TheGirlCheersWithHerFirstLineThenTheOther) {
 namespace {
 
 TEST(WeighingLeaving, LeavingDuringTheOpeningLockGivesInputBack) {
-    GameDriver game;
-    ASSERT_NE(game.openActivity(7, 1), nullptr);
-    game.wait(1.0);
-    ASSERT_FALSE(engine::Director::instance().eventDispatcher().isEnabled());
-    engine::Director::instance().popScene();
-    game.frames(2);
-    EXPECT_TRUE(engine::Director::instance().eventDispatcher().isEnabled());
+    lumi::testing::expectInputBackAfterLeavingDuringTheOpeningLock(7);
 }
 
 }  // namespace
