@@ -245,6 +245,10 @@ void Vegetable::shuffleListOnce() {
     }
 }
 
+void Vegetable::DisableKeyBack() {
+    if (key_listener) key_listener->setEnabled(false);
+}
+
 void Vegetable::Start_Vocal() {
     playEffect(kFirstLine);
     after(kSecondLineDelay, [] { playEffect(kSecondLine); });

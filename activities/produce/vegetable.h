@@ -47,6 +47,8 @@ public:
     void onTouchesEnded(engine::Touch* touch) override;
     void onExit() override;
 
+    // The key listener off again (it ignores every key either way).
+    void DisableKeyBack();
     void charcter_Move();
     void continueActionNext();
     void continueActionPrivious();

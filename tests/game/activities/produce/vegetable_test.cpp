@@ -485,6 +485,21 @@ TEST(ProduceCustomers, EachHasItsSkeletonScaleAndTrolley) {
 
 namespace {
 
+TEST(ProduceKeys, TheKeyListenerWakesAfterTwoSecondsAndTheBackKeyDoesNothing) {
+    GameDriver game;
+    auto* veg = dynamic_cast<Vegetable*>(game.openActivity(8, 1));
+    ASSERT_NE(veg, nullptr);
+    game.wait(1.9);
+    EXPECT_FALSE(veg->keyListener()->isEnabled());
+    game.wait(0.2);
+    EXPECT_TRUE(veg->keyListener()->isEnabled());
+    game.wait(4.2);
+    game.keyBack();
+    game.frames(2);
+    EXPECT_EQ(game.findByClass("Vegetable"), veg);
+    EXPECT_EQ(game.findByTag(555), nullptr);
+}
+
 TEST(ProduceLeaving, LeavingDuringTheOpeningLockGivesInputBack) {
     lumi::testing::expectInputBackAfterLeavingDuringTheOpeningLock(8);
 }
