@@ -345,6 +345,25 @@ TEST_F(Produce, OneWalkAtATimeAndEachStepStopsAtItsEnd) {
     EXPECT_NEAR(customer->getCurrent(1)->trackTime(), idleTime + 10 * kFrame, 1e-3);
 }
 
+// A lift on an arrow ends that arrow's walk only: a tap on the other arrow while walking back
+// neither locks touch nor stops the customer mid-stride.
+TEST_F(Produce, ALiftOnTheOtherArrowLeavesTheWalkAlone) {
+    open();
+    holdArrow(
+        nextButton(), [] { return false; }, 120);
+    ASSERT_FALSE(veg->isWalkingForward());
+    Vec2 prev = onScreen(prevButton());
+    game.down(prev.x, prev.y);
+    game.wait(0.3);
+    game.up(300, 250);
+    ASSERT_TRUE(veg->isWalkingBack());
+    game.tap(onScreen(nextButton()));  // still within the back walk's first cycle
+    EXPECT_TRUE(engine::Director::instance().eventDispatcher().isEnabled());
+    EXPECT_TRUE(veg->isWalkingBack());
+    auto* customer = dynamic_cast<engine::SkeletonAnimation*>(game.findByName("customer"));
+    EXPECT_EQ(customer->getCurrent(1)->animationName().rfind("Walk", 0), 0u);
+}
+
 // The row scrolls away under a still finger: the release is still a return to the shelf, with the
 // cup-cake's shadow back and the good no longer above everything.
 TEST_F(Produce, AHeldGoodTheRowScrolledAwayFromGoesBackToItsShelf) {
