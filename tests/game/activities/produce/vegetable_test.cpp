@@ -504,6 +504,22 @@ TEST(ProduceCustomers, EachHasItsSkeletonScaleAndTrolley) {
 
 namespace {
 
+// The hub sends 1 to 3 only; another number shows no customer, and the row still walks.
+TEST(ProduceCustomers, AnUnknownCustomerShowsNoneAndTheRowStillWalks) {
+    GameDriver game;
+    auto* veg = dynamic_cast<Vegetable*>(game.openActivity(8, 5));
+    ASSERT_NE(veg, nullptr);
+    EXPECT_EQ(game.findByName("customer"), nullptr);
+    ASSERT_NE(game.findByName("trolley_front"), nullptr);
+    game.wait(6.3);
+    Vec2 next = GameDriver::screenCentre(game.findByName("next_button"));
+    game.down(next.x, next.y);
+    game.wait(1.0);
+    game.up(next.x, next.y);
+    EXPECT_FALSE(veg->isWalkingForward());
+    EXPECT_LT(veg->shelfRow()->positionX(), -150.0f);
+}
+
 TEST(ProduceKeys, TheKeyListenerWakesAfterTwoSecondsAndTheBackKeyDoesNothing) {
     GameDriver game;
     auto* veg = dynamic_cast<Vegetable*>(game.openActivity(8, 1));

@@ -228,6 +228,26 @@ TEST(WeighingLines, TheGirlCheersWithHerFirstLineThenTheOther) {
 
 namespace {
 
+// The hub sends 1 to 3 only; another number shows no customer and the turn still plays.
+TEST(WeighingCustomers, AnUnknownCustomerShowsNoneAndTheFirstFruitStillPlays) {
+    GameDriver game;
+    auto* counter = dynamic_cast<Weight_View*>(game.openActivity(7, 5));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(game.findByName("customer"), nullptr);
+    game.wait(10.5);
+    ASSERT_TRUE(counter->printReady(0));
+    game.tap(GameDriver::screenCentre(counter->keyLight(0)));
+    game.wait(1.6 + 2 * kFrame);
+    Vec2 from = GameDriver::screenCentre(counter->fruit(0));
+    Vec2 to = GameDriver::screenCentre(counter->basketBack());
+    game.drag(from.x, from.y, to.x, to.y, 0.3);
+    game.wait(3.5);
+    EXPECT_EQ(game.soundEvents("play_effect", "Put Sound.mp3").size(), 1u);
+    EXPECT_EQ(counter->weightCount(1), 0);
+    game.wait(3.0);
+    EXPECT_GT(counter->weightCount(1), 0);  // the second fruit is on its way
+}
+
 TEST(WeighingLeaving, LeavingDuringTheOpeningLockGivesInputBack) {
     lumi::testing::expectInputBackAfterLeavingDuringTheOpeningLock(7);
 }
