@@ -227,6 +227,14 @@ void ActivityFrame::lockTouchFor(float seconds) {
     lockDispatcherFor(this, seconds, [this] { Touch_Enable(); });
 }
 
+void ActivityFrame::onExit() {
+    if (entry_.gate == activity::TouchGate::Dispatcher && isScheduled("Touch_Enable")) {
+        unschedule("Touch_Enable");
+        Touch_Enable();
+    }
+    engine::Layer::onExit();
+}
+
 void ActivityFrame::ShowUi() {
     if (settings_button) settings_button->setVisible(true);
 }

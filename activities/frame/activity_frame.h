@@ -70,6 +70,9 @@ public:
     void randomAnimation();
 
     virtual bool onTouchesBegan(engine::Touch* touch) { return true; }
+    // Leaving while the dispatcher is locked gives the game its input back at once: the pending
+    // re-enable would otherwise go with this layer and leave every scene deaf.
+    void onExit() override;
     virtual void onTouchesMoved(engine::Touch* touch) {}
     virtual void onTouchesEnded(engine::Touch* touch) {}
 

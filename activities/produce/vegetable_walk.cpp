@@ -173,10 +173,5 @@ void Vegetable::stopWalking() {
 
 void Vegetable::onExit() {
     stopWalking();
-    // Leaving while touch is locked must not leave the whole game's input off.
-    if (isScheduled("Touch_Enable")) {
-        unschedule("Touch_Enable");
-        Touch_Enable();
-    }
     ActivityFrame::onExit();
 }

@@ -392,15 +392,6 @@ void Weight_View::returnToPan(int k) {
                                               engine::JumpBy::create(0.6f, {0, 20}, 80, 1)));
 }
 
-void Weight_View::onExit() {
-    // Leaving while touch is locked must not leave the whole game's input off.
-    if (isScheduled("Touch_Enable")) {
-        unschedule("Touch_Enable");
-        Touch_Enable();
-    }
-    ActivityFrame::onExit();
-}
-
 void Weight_View::after(float seconds, std::function<void()> fn) {
     runAction(engine::Sequence::create(engine::DelayTime::create(seconds),
                                        engine::CallFunc::create(std::move(fn))));

@@ -36,7 +36,6 @@ public:
     bool onTouchesBegan(engine::Touch* touch) override;
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
-    void onExit() override;
 
     void first_Fruit();
     void second_Fruit();
