@@ -6,7 +6,9 @@
 #include "activities/cash_drawer/payment_collection.h"
 #include "activities/checkout/buying_view.h"
 #include "activities/floor_cleaning/cleaning_view.h"
+#include "activities/going_home/step_view.h"
 #include "activities/produce/vegetable.h"
+#include "activities/storeroom/storeroom_view.h"
 #include "activities/trolley_yard/trolly_view.h"
 #include "activities/waste_sorting/dustbin_view.h"
 #include "activities/weighing/weight_view.h"
@@ -56,6 +58,10 @@ const std::array<Entry, 11> kEntries = {{
     {
         .which_level = 3,
         .className = "StoreroomView",
+        .createScene = &StoreroomView::createScene,
+        .instruction = "unload the truck and put the boxes into their proper places.mp3",
+        // The storeroom builds its own start lock (6.5 s on its middle floor tile).
+        .settingsButton = {.position = {60.0f, 700.0f}, .xScaleByBtnScaleY = true},
         // The storeroom shows its van whoever the customer is.
         .customer = {.kind = Customer::Fixed,
                      .skeletonJson = "Car_Character.json",
@@ -67,7 +73,7 @@ const std::array<Entry, 11> kEntries = {{
                      .followUps = {"Idle", "Idle_EB"},
                      .voice = VoicePattern::NameOnly},
         .wide = {.applies = false},
-        .completion = {.flag = CompletionFlag::None},
+        .completion = {.scaleX = 0.8f, .flag = CompletionFlag::None},
         .popupScaleX = 0.8f,
     },
     {
@@ -80,10 +86,21 @@ const std::array<Entry, 11> kEntries = {{
     {
         .which_level = 5,
         .className = "Step_view",
+        .createScene = &Step_view::createScene,
         .keyListener = KeyListener::RegisteredLater,
         .gate = TouchGate::Dispatcher,
         .touchListener = TouchListener::AllAtOnce,
+        .startLock = StartLock::TouchLockDelay,
+        .startLockSeconds = 2.5f,
         .instruction = "it's time to go home.mp3",
+        .background = "steps_view_bg.png",
+        .particleZ = 101,
+        .hintZ = 1001,
+        // Like the trolley yard's: 130 points left of the wide layout's shift and 13 lower.
+        .settingsButton = {.position = {51.0f - 130.0f, 713.0f - 13.0f}, .z = 20},
+        // The three riders are always the same; the staircase is narrowed to 0.8.
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.z = 102, .flag = CompletionFlag::None},
     },
     {
         .which_level = 6,
