@@ -1,0 +1,267 @@
+// Going home played as a child would: from the hub, the crank turned back once and then slowly
+// forward (under a degree a move) while a second finger tries to join in, each rider down, the
+// bag into the car and the car away, boy 1, boy 2, the girl, the overlay and back to the hub.
+// Then the edge cases, opened directly.
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "activities/going_home/step_view.h"
+#include "app/globals.h"
+#include "engine/core/director.h"
+#include "engine/render/sprite.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "support/game_driver.h"
+#include "toolkit/particle_setup.h"
+
+using lumi::testing::GameDriver;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr float kRadius = 40.0f;  // inside the crank's 120 x 120 box at every angle
+constexpr float kSlowStep = 0.8f;
+
+class GoingHome : public ::testing::Test {
+protected:
+    void open() {
+        steps = dynamic_cast<Step_view*>(game.openActivity(5));
+        ASSERT_NE(steps, nullptr);
+        game.wait(2.6);  // the opening lock
+    }
+
+    engine::Node* rider(int k) const { return game.findByName("riders[" + std::to_string(k) + "]"); }
+    engine::Sprite* car() const { return game.findAs<engine::Sprite>("car"); }
+    // The screen point `degrees` round the crank (0 up, clockwise), in the scene's scaled layer.
+    engine::Vec2 aroundCrank(float degrees) const {
+        engine::Node* crank = game.findByName("crank");
+        float r = degrees / 57.29578f;
+        return steps->convertToWorldSpace(
+            {crank->positionX() + kRadius * std::sin(r), crank->positionY() + kRadius * std::cos(r)});
+    }
+    engine::Vec2 onScreen(const engine::Node* node) const {
+        return node->parent()->convertToWorldSpace(node->position());
+    }
+    // A finger down on the crank where it points now.
+    void holdCrank() {
+        angle = steps->crankAngle();
+        engine::Vec2 at = aroundCrank(angle);
+        game.down(at.x, at.y);
+        game.frames(1);
+    }
+    // The held finger turns by `step` degrees a frame, `count` times or until `done`.
+    void turn(
+        float step, int count, const std::function<bool()>& done = [] { return false; }) {
+        for (int n = 0; n < count && !done(); ++n) {
+            angle += step;
+            engine::Vec2 at = aroundCrank(angle);
+            game.move(at.x, at.y);
+            game.frames(1);
+        }
+    }
+    void release() {
+        engine::Vec2 at = aroundCrank(angle);
+        game.up(at.x, at.y);
+    }
+    // The waiting rider's bag dragged onto the glowing loading spot.
+    void loadBag() {
+        engine::Vec2 from = onScreen(game.findByName("bag"));
+        engine::Node* glow = game.findByName("loading_glow");
+        engine::Vec2 to = steps->convertToWorldSpace({glow->positionX(), glow->positionY() - 75});
+        game.drag(from.x, from.y, to.x, to.y, 0.5);
+    }
+    size_t sounds(const std::string& file) const { return game.soundEvents("play_effect", file).size(); }
+    size_t compliments() const {
+        size_t n = 0;
+        for (const char* line :
+             {"Beautiful.mp3", "Excellent.mp3", "Genius.mp3", "Good Job.mp3", "Intelligent.mp3",
+              "Mind blowing.mp3", "Perfect.mp3", "SO CLEVER .mp3", "SUPER COOL.mp3", "SUPERB .mp3"})
+            n += sounds(line);
+        return n;
+    }
+
+    GameDriver game;
+    Step_view* steps = nullptr;
+    float angle = 0.0f;
+};
+
+TEST_F(GoingHome, PlayedFromTheHubSlowlyWithASecondFingerIgnoredThenBackToTheHub) {
+    game.enterHub();
+    ASSERT_NE(game.hub(), nullptr);
+    game.tapStation(5);
+    const float hubScrollX = game.findByName("content_layer")->positionX();
+    game.wait(1.0 + 2 * kFrame);
+    steps = dynamic_cast<Step_view*>(game.findByClass("Step_view"));
+    ASSERT_NE(steps, nullptr);
+    EXPECT_EQ(static_cast<engine::Node*>(Step_view_party.get()), game.findByName("particle_layer"));
+    game.wait(2.6);
+    EXPECT_EQ(sounds("it's time to go home.mp3"), 1u);
+
+    // Backwards first: boy 2 stands too high for anyone to climb; only the steps run.
+    const float boy1Y = rider(0)->positionY();
+    const float stepY = game.findByName("stairs[0]")->positionY();
+    holdCrank();
+    turn(-kSlowStep, 10);
+    EXPECT_FLOAT_EQ(rider(0)->positionY(), boy1Y);
+    EXPECT_NEAR(game.findByName("stairs[0]")->positionY(), stepY + 10 * 0.75f, 0.01);
+
+    // Then forward, slowly: the first forward move after a backward one moves no rider.
+    turn(kSlowStep, 1);
+    EXPECT_FLOAT_EQ(rider(0)->positionY(), boy1Y);
+    turn(kSlowStep, 5);
+    EXPECT_FLOAT_EQ(rider(0)->positionY(), boy1Y - 5);
+
+    // A second finger, down and moving, turns nothing.
+    auto& dispatcher = engine::Director::instance().eventDispatcher();
+    const float before = rider(0)->positionY();
+    dispatcher.touchBegan(1, aroundCrank(angle + 90));
+    for (int n = 1; n <= 10; ++n) {
+        dispatcher.touchMoved(1, aroundCrank(angle + 90 + 5 * n));
+        game.frames(1);
+    }
+    dispatcher.touchEnded(1, aroundCrank(angle + 140));
+    EXPECT_FLOAT_EQ(rider(0)->positionY(), before);
+    EXPECT_EQ(steps->dragMode(), Step_view::kDragCrank);
+
+    const char* const carPictures[3] = {"steps_view_Car_main_1.png", "steps_view_Car_main_2.png",
+                                        "steps_view_Car_main_3.png"};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE("rider " + std::to_string(k));
+        if (k > 0) holdCrank();
+        turn(kSlowStep, 2000, [&] { return steps->riderState(k) == Step_view::kWaiting; });
+        ASSERT_EQ(steps->riderState(k), Step_view::kWaiting);
+        release();  // lost: input is off while the car reverses in
+        EXPECT_EQ(sounds("put the stuffs into the car.mp3"), k + 1u);
+        EXPECT_EQ(car()->fileName(), carPictures[k]);
+        std::vector<engine::SoundEvent> beeper = game.soundEvents("play_effect", "car reverse.mp3");
+        ASSERT_EQ(beeper.size(), k + 1u);
+        EXPECT_TRUE(beeper.back().loop);
+        game.wait(2.0 + 2 * kFrame);
+        // Input is back, and every effect stopped with it: the beeper too.
+        EXPECT_FALSE(game.sound().isEffectPlaying(beeper.back().id));
+        EXPECT_FLOAT_EQ(car()->positionX(), 0.0f);
+
+        size_t cheers = compliments();
+        loadBag();
+        ASSERT_EQ(steps->riderState(k), Step_view::kDone);
+        EXPECT_TRUE(game.findByName("car_bag")->isVisible());
+        game.wait(0.5 + 2 * kFrame);
+        EXPECT_EQ(compliments(), cheers + 1);
+        game.wait(2.5);
+        EXPECT_EQ(sounds("car start.mp3"), k + 1u);
+        game.wait(3.0 + 2 * kFrame);
+        // The car has gone with the bag; the rider has walked off.
+        EXPECT_FLOAT_EQ(car()->positionX(), -600.0f);
+        EXPECT_FALSE(game.findByName("car_bag")->isVisible());
+        EXPECT_FLOAT_EQ(rider(k)->positionX(), 100000.0f);
+        if (k == 2) break;
+        EXPECT_EQ(steps->getChildByTag(6470), nullptr);
+    }
+    EXPECT_EQ(sounds("car horn.mp3"), 3u);
+
+    // The overlay came 2.5 s after the girl's bag; its button answers once input is back.
+    engine::Node* overlay = steps->getChildByTag(6470);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->localZOrder(), 102);
+    EXPECT_FALSE(IsLevelCompleted);
+    game.tap(GameDriver::screenCentre(overlay->getChildByName("settings_button")));
+    game.wait(0.5);
+    ASSERT_NE(game.findByTag(555), nullptr);
+    game.tap(GameDriver::screenCentre(game.findByName("yes_button")));
+    game.wait(0.5 + 3 * kFrame);
+    EXPECT_EQ(game.findByClass("Step_view"), nullptr);
+    ASSERT_NE(game.hub(), nullptr);
+    EXPECT_FLOAT_EQ(game.findByName("content_layer")->positionX(), hubScrollX);
+    EXPECT_FALSE(IsLevelCompleted);
+}
+
+TEST(GoingHomeTurn, IsTheWrappedSignedDifference) {
+    const struct {
+        float from, to, turn;
+    } cases[] = {{0.3f, 0.9f, 0.6f},      {0.9f, 0.3f, -0.6f},  {350.0f, 10.0f, 20.0f},
+                 {10.0f, 350.0f, -20.0f}, {359.5f, 0.2f, 0.7f}, {0.0f, 180.0f, 180.0f},
+                 {45.0f, 45.0f, 0.0f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(Step_view::wrappedTurn(c.from, c.to), c.turn, 1e-3) << c.from << " -> " << c.to;
+}
+
+TEST_F(GoingHome, AForwardTurnOverTheTopKeepsBringingTheRidersDown) {
+    open();
+    holdCrank();
+    turn(-0.5f, 20);  // back to 350 degrees
+    const float boy1Y = rider(0)->positionY();
+    turn(0.5f, 40);  // forward through 0 to 10
+    EXPECT_EQ(steps->crankTurnsUp(), 40);
+    EXPECT_FLOAT_EQ(rider(0)->positionY(), boy1Y - 39);
+    release();
+    EXPECT_EQ(steps->dragMode(), Step_view::kDragNone);
+}
+
+TEST_F(GoingHome, ARiderArrivingUnderTheFingerEndsTheTurnAndTheNextTouchStartsClean) {
+    open();
+    holdCrank();
+    turn(kSlowStep, 2000, [&] { return steps->riderState(0) == Step_view::kWaiting; });
+    ASSERT_EQ(steps->riderState(0), Step_view::kWaiting);
+    // The finger is still down, but its turn is over: the crank pulses again, the button is back.
+    EXPECT_EQ(steps->dragMode(), Step_view::kDragNone);
+    EXPECT_GT(game.findByName("crank")->numberOfRunningActions(), 0);
+    EXPECT_TRUE(game.findByName("settings_button")->isVisible());
+    game.wait(2.1);
+    // Input is back; the old finger moving on does nothing, and lifting it neither.
+    const float rotation = game.findByName("crank")->rotation();
+    turn(kSlowStep, 10);
+    release();
+    EXPECT_FLOAT_EQ(game.findByName("crank")->rotation(), rotation);
+    // A fresh touch on the bag takes it.
+    engine::Vec2 bag = onScreen(game.findByName("bag"));
+    game.down(bag.x, bag.y);
+    EXPECT_EQ(steps->dragMode(), Step_view::kDragBag);
+    game.up(bag.x, bag.y);
+    // The bag stays where it was let go; the next drag anywhere moves it on.
+    game.drag(300, 600, 320, 600, 0.2);
+    EXPECT_NEAR(game.findByName("bag")->positionY(), steps->convertToNodeSpace({320, 600}).y + 75, 0.01);
+    EXPECT_EQ(steps->riderState(0), Step_view::kWaiting);
+}
+
+TEST_F(GoingHome, TheIdleTimerLeavesAWalkingOffRiderAloneAndTheLampSwingsOnce) {
+    open();
+    holdCrank();
+    turn(kSlowStep, 2000, [&] { return steps->riderState(0) == Step_view::kWaiting; });
+    release();
+    game.wait(2.1);
+    loadBag();
+    ASSERT_EQ(steps->riderState(0), Step_view::kDone);
+    game.wait(0.3);
+    steps->idel_aniamtion_one();
+    game.wait(5.0);
+    EXPECT_FLOAT_EQ(rider(0)->positionX(), 100000.0f);
+
+    engine::Vec2 lamp = onScreen(game.findByName("lamp"));
+    size_t taps = sounds("Tap Button.mp3");
+    game.tap(lamp);
+    game.wait(0.3);
+    game.tap(lamp);  // still swinging: nothing
+    EXPECT_EQ(sounds("Tap Button.mp3"), taps + 1);
+}
+
+TEST_F(GoingHome, TheCarHornFollowsTheEngineStartAfterItsOwnLength) {
+    open();
+    holdCrank();
+    turn(kSlowStep, 2000, [&] { return steps->riderState(0) == Step_view::kWaiting; });
+    release();
+    game.wait(2.1);
+    loadBag();
+    game.wait(6.0);
+    std::vector<engine::SoundEvent> start = game.soundEvents("play_effect", "car start.mp3");
+    std::vector<engine::SoundEvent> horn = game.soundEvents("play_effect", "car horn.mp3");
+    ASSERT_EQ(start.size(), 1u);
+    ASSERT_EQ(horn.size(), 1u);
+    double length = game.sound().soundLength("car start.mp3");
+    ASSERT_GT(length, 0.0);
+    EXPECT_NEAR(horn.front().t - start.front().t, length, 2 * kFrame);
+}
+
+}  // namespace
