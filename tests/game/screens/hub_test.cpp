@@ -165,11 +165,11 @@ TEST_F(HubTest, StationsWithoutACustomerNeedNone) {
         tap(onScreen(node));
         EXPECT_EQ(which_level, c.whichLevel) << c.node;
         wait(1.1);
+        // The station's activity came up on top; back to the hub for the next.
+        ASSERT_EQ(director().sceneStack().size(), 2u) << c.node;
+        director().popScene();
+        frames(2);
     }
-    // The puddle's floor cleaning came up on top; back to the hub for the baskets.
-    ASSERT_EQ(director().sceneStack().size(), 2u);
-    director().popScene();
-    frames(2);
 
     // The baskets lead to the trolley yard, pushed on top of the hub one second after the tap.
     showFloorAt(0.0f);
@@ -185,11 +185,13 @@ TEST_F(HubTest, StationsWithoutACustomerNeedNone) {
 
 TEST_F(HubTest, AShowMoreAlreadyPendingKeepsItsTimeWhenAnotherStationIsTapped) {
     wait(1.1);  // past the hub's own ShowFullAd, which also shows the more button
-    showFloorAt(-3600.0f);
+    // Two stations whose activities are not in the build yet, so no scene covers the hub.
+    hub->seatCustomer(1, 5);
+    hub->seatCustomer(2, 4);
     int before = hostCalls("showMore");
-    tap(onScreen(station("steps")));  // Show_More due 2.0 s after this tap
-    wait(1.2);                          // input is back after 1.0 s
-    tap(onScreen(station("puddle")));   // a second request while the first is pending
+    tapStationOfSpot(5);  // Show_More due 2.0 s after this tap
+    wait(1.2);            // input is back after 1.0 s
+    tapStationOfSpot(4);  // a second request while the first is pending
     wait(0.8 + 2.0 / 60.0);
     EXPECT_EQ(hostCalls("showMore"), before + 1);  // at 2.0 s after the first tap, not the second
     wait(1.5);
