@@ -148,25 +148,12 @@ void StoreroomView::placeByFinger(int number) {
         mouse_joint = nullptr;
         world->DestroyBody(held);
     }
-    dragging = false;
-    can_drive = true;
-    hint_arrow->HideArrowHint();
-    carrying = false;
-    countPlacement();
-    slot->setTexture(boxPicture());
-    carry_proxy->setPosition(kParked);
+    countPlacement(slot);
     if (van) van->setAnimation(kCustomerTrack, "Happy_End", false);
     playEffect("happy_end.mp3");
     particle_layer->ResetParticle(false, slot->position(), 0.1f);
-    scheduleOnce(
-        "truckBox_set", [this](float) { truckBox_set(); }, 1.0f);
     drive_arrow->HideArrowHint();
     drive_arrow->ShowArrowHint({windowWidth() - 70, windowHeight() - 70}, 90, 0.5f, 3);
-    if (placed_count == 3) {
-        touch_lock->runAction(engine::DelayTime::create(kForever));
-        scheduleOnce(
-            "ViewComplete", [this](float) { ViewComplete(); }, 1.0f);
-    }
 }
 
 void StoreroomView::onTouchesEnded(engine::Touch* touch) {
@@ -204,9 +191,23 @@ void StoreroomView::removeDroppedBox() {
     dragging = false;
 }
 
-void StoreroomView::countPlacement() {
+void StoreroomView::countPlacement(engine::Sprite* slot) {
+    dragging = false;
+    can_drive = true;
+    hint_arrow->HideArrowHint();
+    carrying = false;
     placed_count += 1;
     fork_box->setOpacity(kForkEmpty);
+    slot->setTexture(boxPicture());
+    carry_proxy->setPosition(kParked);
+    scheduleOnce(
+        "truckBox_set", [this](float) { truckBox_set(); }, 1.0f);
+    if (placed_count == 3) {
+        // Input stays off for good; the overlay follows.
+        touch_lock->runAction(engine::DelayTime::create(kForever));
+        scheduleOnce(
+            "ViewComplete", [this](float) { ViewComplete(); }, 1.0f);
+    }
 }
 
 void StoreroomView::AddBox(int, float x, float y, int) {
@@ -281,21 +282,8 @@ void StoreroomView::UpAction() {
     scheduleOnce(
         "HideBox", [this](float) { HideBox(); }, d);
     ShowUi();
-    dragging = false;
-    can_drive = true;
-    hint_arrow->HideArrowHint();
-    carrying = false;
-    countPlacement();
-    slot->setTexture(boxPicture());
-    carry_proxy->setPosition(kParked);
+    countPlacement(slot);
     particle_layer->ResetParticle(false, slot->position(), 1.5f);
-    scheduleOnce(
-        "truckBox_set", [this](float) { truckBox_set(); }, 1.0f);
-    if (placed_count == 3) {
-        touch_lock->runAction(engine::DelayTime::create(kForever));
-        scheduleOnce(
-            "ViewComplete", [this](float) { ViewComplete(); }, 1.0f);
-    }
 }
 
 void StoreroomView::HideBox() { HideSlotSubStr(van, "New folder"); }

@@ -101,7 +101,9 @@ private:
     // the joint on it) destroyed, a pending "drop shows" call cancelled.
     void removeDroppedBox();
     void showDroppedBox();
-    void countPlacement();
+    // What every placement does: the count, the empty fork, the place's picture, the next box at
+    // the truck 1 s later, and after the third the overlay.
+    void countPlacement(engine::Sprite* slot);
     void driveStep();
     void scrollTo(float x, float seconds);
     void spinWheels(float degrees, float seconds, int times);

@@ -73,6 +73,14 @@ protected:
         engine::Vec2 to = steps->convertToWorldSpace({glow->positionX(), glow->positionY() - 75});
         game.drag(from.x, from.y, to.x, to.y, 0.5);
     }
+    // Boy 1 down the staircase and his bag into the car.
+    void bringBoyOneHome() {
+        holdCrank();
+        turn(kSlowStep, 2000, [&] { return steps->riderState(0) == Step_view::kWaiting; });
+        release();
+        game.wait(2.1);
+        loadBag();
+    }
     size_t sounds(const std::string& file) const { return game.soundEvents("play_effect", file).size(); }
     size_t compliments() const {
         size_t n = 0;
@@ -228,11 +236,7 @@ TEST_F(GoingHome, ARiderArrivingUnderTheFingerEndsTheTurnAndTheNextTouchStartsCl
 
 TEST_F(GoingHome, TheIdleTimerLeavesAWalkingOffRiderAloneAndTheLampSwingsOnce) {
     open();
-    holdCrank();
-    turn(kSlowStep, 2000, [&] { return steps->riderState(0) == Step_view::kWaiting; });
-    release();
-    game.wait(2.1);
-    loadBag();
+    bringBoyOneHome();
     ASSERT_EQ(steps->riderState(0), Step_view::kDone);
     game.wait(0.3);
     steps->idel_aniamtion_one();
@@ -249,11 +253,7 @@ TEST_F(GoingHome, TheIdleTimerLeavesAWalkingOffRiderAloneAndTheLampSwingsOnce) {
 
 TEST_F(GoingHome, TheCarHornFollowsTheEngineStartAfterItsOwnLength) {
     open();
-    holdCrank();
-    turn(kSlowStep, 2000, [&] { return steps->riderState(0) == Step_view::kWaiting; });
-    release();
-    game.wait(2.1);
-    loadBag();
+    bringBoyOneHome();
     game.wait(6.0);
     std::vector<engine::SoundEvent> start = game.soundEvents("play_effect", "car start.mp3");
     std::vector<engine::SoundEvent> horn = game.soundEvents("play_effect", "car horn.mp3");
