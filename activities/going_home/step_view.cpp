@@ -185,7 +185,6 @@ void Step_view::buildCar() {
         exhaust->setScale(0.6f);
         exhaust->setName("smoke");
     }
-    hint_layer->setName("hint_layer");
 }
 
 // --- frame operations ----------------------------------------------------------------------------
@@ -403,6 +402,8 @@ void Step_view::loadBag(int k) {
     if (k == 2)
         scheduleOnce(
             "navigate_main", [this](float) { navigate_main(); }, 2.5f);
+    // A compliment still pending gives way to this one.
+    unschedule("appri_main");
     scheduleOnce(
         "appri_main", [this](float) { appri_main(); }, 0.5f);
 
