@@ -234,6 +234,23 @@ TEST_F(GoingHome, ARiderArrivingUnderTheFingerEndsTheTurnAndTheNextTouchStartsCl
     EXPECT_EQ(steps->riderState(0), Step_view::kWaiting);
 }
 
+TEST_F(GoingHome, ACancelledFingerEndsItsTurnAndTheNextFingerTurnsTheCrank) {
+    open();
+    auto& dispatcher = engine::Director::instance().eventDispatcher();
+    dispatcher.touchBegan(3, aroundCrank(0));
+    game.frames(1);
+    ASSERT_EQ(steps->dragMode(), Step_view::kDragCrank);
+    dispatcher.touchCancelled(3, aroundCrank(0));
+    EXPECT_EQ(steps->dragMode(), Step_view::kDragNone);
+    EXPECT_GT(game.findByName("crank")->numberOfRunningActions(), 0);
+
+    const float boy1Y = rider(0)->positionY();
+    holdCrank();
+    turn(kSlowStep, 5);
+    release();
+    EXPECT_FLOAT_EQ(rider(0)->positionY(), boy1Y - 4);
+}
+
 TEST_F(GoingHome, TheIdleTimerLeavesAWalkingOffRiderAloneAndTheLampSwingsOnce) {
     open();
     bringBoyOneHome();
