@@ -5,6 +5,8 @@
 
 #include "activities/cash_drawer/payment_collection.h"
 #include "activities/checkout/buying_view.h"
+#include "activities/chocolate/chocolateview.h"
+#include "activities/coffee_corner/coffie_view.h"
 #include "activities/floor_cleaning/cleaning_view.h"
 #include "activities/going_home/step_view.h"
 #include "activities/produce/vegetable.h"
@@ -79,8 +81,17 @@ const std::array<Entry, 11> kEntries = {{
     {
         .which_level = 4,
         .className = "Coffie_view",
+        .createScene = &Coffie_view::createScene,
         .keyListener = KeyListener::RegisteredLater,
         .gate = TouchGate::Dispatcher,
+        // Start_Vocal speaks two lines of its own; the customer is built by the activity itself
+        // (no idle cycler: it has its own timed idle cycle), as are its three hint layers.
+        .background = "coffee_view_bg.png",
+        .touchLockIsBackground = true,
+        .particleZ = -1,
+        .settingsButton = {.position = {51.0f - 130.0f, 700.0f}, .z = 20},
+        .wide = {.layerScaleX = 0.8f},
+        // No overlay: snow, the thank-you line and the pulsing settings button end it.
         .completion = {.overlay = Overlay::None},
     },
     {
@@ -105,6 +116,11 @@ const std::array<Entry, 11> kEntries = {{
     {
         .which_level = 6,
         .className = "Chocolateview",
+        .createScene = &Chocolateview::createScene,
+        .instruction = "put the chocolates into the bag.mp3",
+        .background = "chocolateview_bg.png",
+        .touchLockIsBackground = true,
+        .hintZ = 4,
         .customer = {.kind = Customer::ByWhichChar,
                      .position = {502, 96},
                      .scale = 0.95f,
