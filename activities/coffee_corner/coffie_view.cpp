@@ -273,8 +273,14 @@ Vec2 Coffie_view::drinkingSpot() const {
 bool Coffie_view::onTouchesBegan(engine::Touch* touch) {
     Vec2 point = touchPoint(touch);
     if (!touchGate(point)) return true;
-    // One thing at a time: a second finger cannot take anything while the first holds something.
-    if (holdsSomething()) return true;
+    if (holdsSomething()) {
+        // One thing at a time: a second finger takes nothing while the first holds something.
+        if (touch->id != held_touch) return true;
+        // The holding finger is down again: its lift was lost while input was off (the
+        // completion switches it off for 3.4 s). Let go of what it held, as a lift would.
+        releaseHold(point);
+        return true;
+    }
     if (takeCookie(point) || tapHandle(point) || takeJugCupOrSugar(point)) held_touch = touch->id;
     return true;
 }
@@ -526,8 +532,11 @@ void Coffie_view::pourMilk() {
 
 void Coffie_view::onTouchesEnded(engine::Touch* touch) {
     if (touch->id != held_touch) return;
+    releaseHold(touchPoint(touch));
+}
+
+void Coffie_view::releaseHold(Vec2 point) {
     held_touch = -1;
-    Vec2 point = touchPoint(touch);
     if (dragging) {
         releaseCookie();
         return;

@@ -93,7 +93,8 @@ private:
     void drinkCoffee(engine::Vec2 point);
     void moveJug(engine::Vec2 point);
     void pourMilk();
-    // On release.
+    // On release (or when the holding finger comes down again after its lift was lost).
+    void releaseHold(engine::Vec2 point);
     void releaseCookie();
     void releaseSugar(engine::Vec2 point);
     void releaseCup();

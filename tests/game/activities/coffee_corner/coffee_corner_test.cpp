@@ -235,3 +235,28 @@ TEST_F(CoffeeTest, EachPourReplaysTheMilkAndAReleasedJugGoesBackDown) {
     pourMilk();
     EXPECT_EQ(game.soundEvents("play_effect", "coffee Pour.mp3").size(), pours + 1);
 }
+
+// The completion switches input off for 3.4 s; a finger lifted then is never heard. When that
+// finger comes down again it lets go of what it held instead of finding everything locked.
+TEST_F(CoffeeTest, AHoldWhoseLiftWasLostIsLetGoByThatFingersNextTouch) {
+    ASSERT_TRUE(open());
+    brew();
+    game.wait(2.2);
+    engine::Vec2 jug = centreOf(node("milk_jug"));
+    press(jug);
+    slideTo(jug, onScreen({500, 450}));
+    ASSERT_EQ(view->dragMode(), 1);
+    engine::EventDispatcher& input = engine::Director::instance().eventDispatcher();
+    input.setEnabled(false);
+    release(onScreen({500, 450}));  // lost
+    input.setEnabled(true);
+    ASSERT_EQ(view->dragMode(), 1);
+
+    press(onScreen({500, 450}));
+    release(onScreen({500, 450}));
+    EXPECT_EQ(view->dragMode(), 0);
+    game.wait(0.3);
+    EXPECT_FLOAT_EQ(node("milk_jug")->positionY(), 120);  // back down on the counter
+    feedCookie(3);
+    EXPECT_EQ(view->cookiesEaten(), 1);
+}
