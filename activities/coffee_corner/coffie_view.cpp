@@ -281,7 +281,13 @@ bool Coffie_view::onTouchesBegan(engine::Touch* touch) {
         releaseHold(point);
         return true;
     }
-    if (takeCookie(point) || tapHandle(point) || takeJugCupOrSugar(point)) held_touch = touch->id;
+    if (takeCookie(point)) {
+        held_touch = touch->id;
+        return true;
+    }
+    // A touch on the handle ends there, whether or not it brews; it holds nothing.
+    if (tapHandle(point)) return true;
+    if (takeJugCupOrSugar(point)) held_touch = touch->id;
     return true;
 }
 
@@ -313,7 +319,7 @@ bool Coffie_view::tapHandle(Vec2 point) {
         hint_b->setPosition(kParked);
         if (table->opacity() == kTableWaiting) brew();
     }
-    return false;  // a tap on the handle holds nothing
+    return true;
 }
 
 void Coffie_view::brew() {

@@ -81,7 +81,7 @@ private:
 
     // Sets the prompt and (re)starts its timer: only the latest request within a delay is spoken.
     void requestPrompt(int step, float delay);
-    // The touch-down tests, each true when it took the touch.
+    // The touch-down tests, each true when it took the touch (the handle: when it was hit).
     bool takeCookie(engine::Vec2 point);
     bool tapHandle(engine::Vec2 point);
     void brew();
