@@ -8,6 +8,16 @@ namespace {
 
 b2Vec2 metres(engine::Vec2 points) { return {points.x * kPointsToMetres, points.y * kPointsToMetres}; }
 
+// One fixture of `shape` with its own surface and the default collision filter.
+void addFixture(b2Body* body, const b2Shape& shape, float friction, float restitution, float density) {
+    b2FixtureDef fixture;
+    fixture.shape = &shape;
+    fixture.friction = friction;
+    fixture.restitution = restitution;
+    fixture.density = density;
+    body->CreateFixture(&fixture);
+}
+
 bool destroy(b2World* world, b2Body* body, bool removeNode) {
     if (!world || !body) return false;
     if (world->IsLocked()) {
@@ -42,15 +52,7 @@ b2Body* AddCircleBody(b2World* world, engine::Node* node, const CircleBody& sett
 
     b2CircleShape circle;
     circle.m_radius = settings.radius * kPointsToMetres;
-    b2FixtureDef fixture;
-    fixture.shape = &circle;
-    fixture.density = settings.density;
-    fixture.friction = settings.friction;
-    fixture.restitution = settings.restitution;
-    fixture.filter.categoryBits = 0x0001;
-    fixture.filter.maskBits = 0xFFFF;
-    fixture.filter.groupIndex = 0;
-    body->CreateFixture(&fixture);
+    addFixture(body, circle, settings.friction, settings.restitution, settings.density);
     return body;
 }
 
@@ -66,12 +68,7 @@ b2Body* AddEdgeGround(b2World* world, std::span<const GroundEdge> edges) {
     for (const GroundEdge& edge : edges) {
         b2EdgeShape shape;
         shape.SetTwoSided(metres(edge.from), metres(edge.to));
-        b2FixtureDef fixture;
-        fixture.shape = &shape;
-        fixture.friction = edge.friction;
-        fixture.restitution = edge.restitution;
-        fixture.density = edge.density;
-        body->CreateFixture(&fixture);
+        addFixture(body, shape, edge.friction, edge.restitution, edge.density);
     }
     return body;
 }
@@ -88,12 +85,7 @@ b2Body* AddAngledWall(b2World* world, const AngledWall& wall) {
 
     b2PolygonShape box;
     box.SetAsBox(wall.halfWidth * kPointsToMetres, wall.halfHeight * kPointsToMetres);
-    b2FixtureDef fixture;
-    fixture.shape = &box;
-    fixture.friction = wall.friction;
-    fixture.restitution = wall.restitution;
-    fixture.density = wall.density;
-    body->CreateFixture(&fixture);
+    addFixture(body, box, wall.friction, wall.restitution, wall.density);
     body->SetTransform(def.position, wall.radians);
     return body;
 }

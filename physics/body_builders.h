@@ -20,8 +20,8 @@ namespace engine {
 class Node;
 }  // namespace engine
 
-// A dynamic circle carrying `node`. Defaults are Box2D's, except that the collision filter is
-// written out (category 0x0001, mask 0xFFFF, group 0) as every scene uses it.
+// A dynamic circle carrying `node`. Defaults are Box2D's; so is the collision filter (category
+// 0x0001, mask 0xFFFF, group 0), the one every scene uses.
 struct CircleBody {
     engine::Vec2 position;  // points
     float radius = 16.0f;   // points

@@ -7,16 +7,15 @@
 #include "app/globals.h"
 #include "chocolate_fixture.h"
 #include "engine/skeleton/skeleton_animation.h"
-#include "game/activities/station_tap.h"
 #include "physics/physics_bodies.h"
 #include "screens/hub/level_screen.h"
 #include "toolkit/hint_animation.h"
 
 using chocolate_test::ChocolateTest;
-using chocolate_test::kFrame;
 
 namespace {
 
+constexpr double kFrame = 1.0 / 60.0;
 const char* const kScoopSound = "Cookies_Scoop.mp3";
 const char* const kDropSound = "Chocolates_Put In jar.mp3";
 const char* const kTapSound = "Tap Button.mp3";
@@ -37,14 +36,7 @@ int restingInBag(const Chocolateview* view) {
 }  // namespace
 
 TEST_F(ChocolateTest, FromTheHubThreeScoopsThenTheClosedBagToTheCustomerAndBackToTheHub) {
-    Level_Screen* hub = game.enterHub();
-    ASSERT_NE(hub, nullptr);
-    game.seatCustomer(2, 3);
-    ASSERT_TRUE(hub->stationBusy(3));
-    ASSERT_TRUE(lumi::testing::tapStationOnItsOwn(game, 6));
-    game.wait(1.0 + 2 * kFrame);  // the hub pushes the station's scene 1 s after the tap
-    view = dynamic_cast<Chocolateview*>(game.findByClass("Chocolateview"));
-    ASSERT_NE(view, nullptr);
+    ASSERT_NE(playFromHub(6, 2, 3), nullptr);
     EXPECT_EQ(Which_char, 2);
     game.wait(2.6);  // the scoop slides in after 2 s
     EXPECT_EQ(effects("put the chocolates into the bag.mp3"), 1u);
@@ -86,20 +78,7 @@ TEST_F(ChocolateTest, FromTheHubThreeScoopsThenTheClosedBagToTheCustomerAndBackT
     engine::Node* button =
         view->getChildByTag(Chocolateview::kCompletionOverlayTag)->getChildByName("settings_button");
     ASSERT_NE(button, nullptr);
-    game.tap(lumi::testing::GameDriver::screenCentre(button));
-    game.wait(0.5);
-    ASSERT_NE(game.findByTag(555), nullptr);
-    EXPECT_FLOAT_EQ(game.findByTag(555)->scaleX(), 0.95f);
-    game.tap(lumi::testing::GameDriver::screenCentre(game.findByName("yes_button")));
-    game.wait(0.5 + 3 * kFrame);
-    EXPECT_EQ(game.findByClass("Chocolateview"), nullptr);
-    hub = game.hub();
-    ASSERT_NE(hub, nullptr);
-    EXPECT_FALSE(hub->stationBusy(3));
-    EXPECT_TRUE(hub->customerOutside(2));
-    EXPECT_FALSE(IsLevelCompleted);
-    game.wait(1.0);
-    EXPECT_EQ(hub->customer(2)->position(), Level_Screen::kOutsideSpot);
+    leaveThroughYes(button, 2, 3);
 }
 
 TEST_F(ChocolateTest, AfterTheThirdDropTheScoopIsOutOfPlayEvenWhileItLeaves) {

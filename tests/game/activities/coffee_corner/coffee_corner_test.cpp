@@ -8,13 +8,11 @@
 #include "coffee_fixture.h"
 #include "engine/core/director.h"
 #include "engine/skeleton/skeleton_animation.h"
-#include "game/activities/station_tap.h"
 #include "screens/hub/level_screen.h"
 #include "toolkit/effects.h"
 #include "toolkit/skeleton_utils.h"
 
 using coffee_test::CoffeeTest;
-using coffee_test::kFrame;
 
 namespace {
 
@@ -33,13 +31,7 @@ void secondFingerUp(engine::Vec2 p) { engine::Director::instance().eventDispatch
 }  // namespace
 
 TEST_F(CoffeeTest, FromTheHubBrewMilkSugarACookieAndTheCupThenYesBackToTheHub) {
-    Level_Screen* hub = game.enterHub();
-    ASSERT_NE(hub, nullptr);
-    game.seatCustomer(3, 5);
-    ASSERT_TRUE(lumi::testing::tapStationOnItsOwn(game, 4));
-    game.wait(1.0 + 2 * kFrame);  // the hub pushes the station's scene 1 s after the tap
-    view = dynamic_cast<Coffie_view*>(game.findByClass("Coffie_view"));
-    ASSERT_NE(view, nullptr);
+    ASSERT_NE(playFromHub(4, 3, 5), nullptr);
     EXPECT_EQ(Which_char, 3);
     game.wait(1.2);  // the hand has put the cup down
     EXPECT_TRUE(node("cup")->isVisible());
@@ -89,19 +81,7 @@ TEST_F(CoffeeTest, FromTheHubBrewMilkSugarACookieAndTheCupThenYesBackToTheHub) {
     // 3.5 s later the settings button pulses; through it and Yes the child is back on the hub.
     game.wait(3.5);
     EXPECT_GT(view->settingsButton()->numberOfRunningActions(), 0);
-    game.tap(lumi::testing::GameDriver::screenCentre(view->settingsButton()));
-    game.wait(0.5);
-    ASSERT_NE(game.findByTag(555), nullptr);
-    game.tap(lumi::testing::GameDriver::screenCentre(game.findByName("yes_button")));
-    game.wait(0.5 + 3 * kFrame);
-    EXPECT_EQ(game.findByClass("Coffie_view"), nullptr);
-    hub = game.hub();
-    ASSERT_NE(hub, nullptr);
-    EXPECT_FALSE(hub->stationBusy(5));
-    EXPECT_TRUE(hub->customerOutside(3));
-    EXPECT_FALSE(IsLevelCompleted);
-    game.wait(1.0);
-    EXPECT_EQ(hub->customer(3)->position(), Level_Screen::kOutsideSpot);
+    leaveThroughYes(view->settingsButton(), 3, 5);
 }
 
 TEST_F(CoffeeTest, TheServedCupIsServedOnceAndTheCornerCompletesOnce) {

@@ -1,6 +1,5 @@
 #pragma once
-// The coffee corner driven as a child plays it. Points are in the activity's own space and go to
-// the screen through its layer (scaled 0.8 in x).
+// The coffee corner driven as a child plays it (the layer is narrowed to 0.8 in x).
 
 #include <gtest/gtest.h>
 
@@ -8,13 +7,11 @@
 
 #include "activities/coffee_corner/coffie_view.h"
 #include "engine/render/sprite.h"
-#include "support/game_driver.h"
+#include "game/activities/activity_play.h"
 
 namespace coffee_test {
 
-constexpr double kFrame = 1.0 / 60.0;
-
-class CoffeeTest : public ::testing::Test {
+class CoffeeTest : public lumi::testing::ActivityPlayTest<Coffie_view> {
 protected:
     // Opened directly for customer `whichChar`, past the cup's delivery.
     Coffie_view* open(int whichChar = 1) {
@@ -22,35 +19,15 @@ protected:
         if (view) game.wait(1.2);
         return view;
     }
-    engine::Vec2 onScreen(engine::Vec2 inView) const { return view->convertToWorldSpace(inView); }
     engine::Node* node(const std::string& name) const { return game.findByName(name); }
     engine::Sprite* sprite(const std::string& name) const {
         return dynamic_cast<engine::Sprite*>(node(name));
     }
-    engine::Vec2 centreOf(const engine::Node* n) const {
-        engine::Rect box = n->boundingBox();
-        return onScreen({box.midX(), box.midY()});
-    }
-    size_t effects(const std::string& file) const { return game.soundEvents("play_effect", file).size(); }
     int cookiesLeft() const {
         int n = 0;
         for (b2Body* b = view->physicsWorld()->GetBodyList(); b; b = b->GetNext())
             if (b->GetType() == b2_dynamicBody) ++n;
         return n;
-    }
-
-    void press(engine::Vec2 p) { game.down(p.x, p.y), game.frames(1); }
-    void slideTo(engine::Vec2 from, engine::Vec2 to, int steps = 10) {
-        for (int i = 1; i <= steps; ++i) {
-            game.move(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
-            game.frames(1);
-        }
-    }
-    void release(engine::Vec2 p) { game.up(p.x, p.y), game.frames(1); }
-    void drag(engine::Vec2 from, engine::Vec2 to) {
-        press(from);
-        slideTo(from, to);
-        release(to);
     }
 
     // The finger on the handle, once; the coffee is brewed at once (the table turns 253).
@@ -87,9 +64,6 @@ protected:
         }
         if (lift) release(to);
     }
-
-    lumi::testing::GameDriver game;
-    Coffie_view* view = nullptr;
 };
 
 }  // namespace coffee_test
