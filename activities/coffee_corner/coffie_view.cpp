@@ -11,8 +11,6 @@
 #include "engine/particles/particle_system.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
-#include "physics/body_builders.h"
-#include "physics/physics_bodies.h"
 #include "toolkit/custom_actions.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_animation.h"
@@ -32,7 +30,6 @@ const Vec2 kCupPlace{kWide + 804, 237};
 const Vec2 kCoffeePlace{kWide + 806, 292};
 const Vec2 kHandleRest{kWide + 739, 347};
 const Vec2 kSugarJar{45 - kWide, 200};
-const Vec2 kCookiePlaces[Coffie_view::kCookies] = {{215, 193}, {311, 202}, {201, 153}, {336, 159}};
 const char* const kPromptFiles[] = {"",
                                     "let's prepare the coffee.mp3",
                                     "switch it on.mp3",
@@ -50,8 +47,6 @@ std::vector<std::string> frameNames(const std::string& prefix, int count) {
     for (int i = 1; i <= count; ++i) names.push_back(prefix + std::to_string(i) + ".png");
     return names;
 }
-
-uint32_t randomNumber() { return engine::Director::instance().random().next(); }
 
 }  // namespace
 
@@ -90,8 +85,7 @@ void Coffie_view::Create_PlayArea() {
     createSettingsButton();
     requestPrompt(2, 7.0f);
     scheduleUpdate();
-    schedule(
-        "idel_aniamtion", [this](float) { idel_aniamtion(); }, kIdleEvery, engine::kRepeatForever, 5.0f);
+    scheduleIdle(5.0f);
 }
 
 void Coffie_view::buildCounter() {
@@ -142,43 +136,6 @@ engine::SkeletonAnimation* Coffie_view::buildCustomer() {
     customer->setAnimation(kCustomerTrack, "Idle_Happy", true);
     HideSlot(customer, "bill (2)");
     return customer;
-}
-
-void Coffie_view::buildWorld() {
-    world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));
-    world->SetDebugDraw(&debug_draw);
-    const float w = windowWidth();
-    const GroundEdge edges[4] = {
-        {.from = {0, 50}, .to = {w + 44, 50}, .friction = 0.1f, .restitution = 0.4f, .density = 0.3f},
-        {.from = {0, 1068}, .to = {w, 768}, .friction = 0.1f, .restitution = 0.4f, .density = 0.3f},
-        {.from = {0, 1068}, .to = {0, 0}, .friction = 0.1f, .restitution = 0.4f, .density = 0.3f},
-        {.from = {w, 1068}, .to = {w, 0}},
-    };
-    ground = AddEdgeGround(world.get(), edges);
-    AddWall(world.get(), 1024, 150, 512, 0);  // the counter the cookies lie on
-    AddWall(world.get(), 1, 20, 135, 175);    // the dish's two rims
-    AddWall(world.get(), 1, 20, 390, 175);
-    for (int i = 0; i < kCookies; ++i) AddBox(i + 1, kCookiePlaces[i].x, kCookiePlaces[i].y);
-}
-
-b2Body* Coffie_view::AddBox(int index, float x, float y) {
-    Sprite* cookie = createSprite(this, "coffee_view_dish_cokkie.png", Vec2{x, y}, 65);
-    cookie->setTag(next_cookie_tag++);
-    cookie->setName("cookies[" + std::to_string(index - 1) + "]");
-    const float s = windowRatios().s;
-    b2Body* body = AddCircleBody(world.get(), cookie,
-                                 {.position = cookie->position(),
-                                  .radius = cookie->boundingBox().size.width / 2 * s,
-                                  .density = 10.0f,
-                                  .friction = 0.0f,
-                                  .restitution = 0.0f,
-                                  .linearDamping = 1.0f,
-                                  .angularDamping = 20.0f,
-                                  .fixedRotation = true,
-                                  .gravityScale = 40.0f,
-                                  .bullet = false});
-    if (body) body->SetAwake(true);
-    return body;
 }
 
 void Coffie_view::buildMachineAndCup() {
@@ -242,12 +199,20 @@ void Coffie_view::vocal_method() {
     last_prompt_id = playEffect(kPromptFiles[prompt_step]);
 }
 
+void Coffie_view::scheduleIdle(float firstAfter) {
+    // The scheduler keeps a pending timer's due time: replacing it means cancelling it first.
+    unschedule("idel_aniamtion");
+    schedule(
+        "idel_aniamtion", [this](float) { idel_aniamtion(); }, kIdleEvery, engine::kRepeatForever,
+        firstAfter);
+}
+
 void Coffie_view::idel_aniamtion() {
     if (!customer) return;
     static const char* const kIdles[6] = {"Down", "Left", "Right", "Hungry", "Idle_EB", "Lookaround"};
     customer->stopAllActions();
     customer->clearTrack(0);
-    const uint32_t r = randomNumber() % 6;
+    const uint32_t r = engine::Director::instance().random().next() % 6;
     customer->setAnimation(kCustomerTrack, kIdles[r], false);
     if (r != 5) customer->addAnimation(kCustomerTrack, "Idle", false);
     customer->addAnimation(kCustomerTrack, "Idle_EB", false);
@@ -289,26 +254,6 @@ bool Coffie_view::onTouchesBegan(engine::Touch* touch) {
     if (tapHandle(point)) return true;
     if (takeJugCupOrSugar(point)) held_touch = touch->id;
     return true;
-}
-
-bool Coffie_view::takeCookie(Vec2 point) {
-    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
-        engine::Node* node = BodyNode(body);
-        if (!node) continue;
-        hint_c->HideHint();
-        hint_c->HideArrowHint();
-        if (node->tag() < kFirstCookieTag || !node->boundingBox().containsPoint(point)) continue;
-        TapSound();
-        if (randomNumber() % 3 == 1) requestPrompt(3, 2.0f);
-        mouse_joint = CreateMouseJoint(world.get(), ground, body, body->GetWorldCenter(), 50000.0f, 100.0f,
-                                       0.0f, false);
-        if (!mouse_joint) return false;
-        held_cookie = body;
-        held_cookie_tag = node->tag();
-        dragging = true;
-        return true;  // only one cookie, and the touch does nothing else
-    }
-    return false;
 }
 
 bool Coffie_view::tapHandle(Vec2 point) {
@@ -400,57 +345,6 @@ void Coffie_view::onTouchesMoved(engine::Touch* touch) {
         default:
             break;
     }
-}
-
-void Coffie_view::moveCookie(Vec2 point) {
-    if (!mouse_joint || !held_cookie) return;
-    mouse_joint->SetTarget({(point.x - I5_Width) / kPtmRatio, (point.y + 35) / kPtmRatio});
-    HideUi();
-    engine::Node* cookie = BodyNode(held_cookie);
-    // While the customer is still chewing (its delay runs) the next cookie waits at the mouth.
-    if (!cookie || !cookie->boundingBox().intersectsRect(mouthRect())) return;
-    if (customer && customer->numberOfRunningActions() > 0) return;
-    if (cookie->tag() < kFirstCookieTag || cookie->tag() >= kFirstCookieTag + kCookies) return;
-    eatCookie(held_cookie);
-}
-
-void Coffie_view::eatCookie(b2Body* body) {
-    engine::Node* cookie = BodyNode(body);
-    if (cookie) cookie->setPosition(kParked);
-    DestroyBodyKeepNode(world.get(), body);  // its joint goes with it
-    mouse_joint = nullptr;
-    held_cookie = nullptr;
-    dragging = false;
-    held_touch = -1;
-    cookies_eaten += 1;
-
-    const Vec2 mouth = Which_char == 3 ? Vec2{368, 520} : Which_char == 2 ? Vec2{358, 460} : Vec2{358, 470};
-    if (auto crumbs = engine::ParticleSystem::create("EatingParticle.plist")) {
-        crumbs->setPosition(mouth);
-        crumbs->setName("eating_particle");
-        addChild(std::move(crumbs), 0);
-    }
-
-    const char* happy = randomNumber() % 2 ? "Happy5" : "Happy6";
-    const float eat = animationLength("Eat");
-    if (customer) {
-        customer->stopAllActions();
-        customer->clearTrack(0);
-        customer->setAnimation(kCustomerTrack, "Eat", false);
-        customer->addAnimation(kCustomerTrack, happy, false);
-        customer->addAnimation(kCustomerTrack, "Idle_EB", false);
-    }
-    stopAllActions();
-    runAction(engine::Sequence::create(SoundAction::create("Boy_eat.mp3", eat, 0),
-                                       SoundAction::create("Boy_Happy6.mp3", eat, 0)));
-    // The idle cycle starts again after the meal, unless the coffee has been drunk (it ended then).
-    if (!cup_served) {
-        unschedule("idel_aniamtion");
-        schedule(
-            "idel_aniamtion", [this](float) { idel_aniamtion(); }, kIdleEvery, engine::kRepeatForever,
-            eat + animationLength(happy) + animationLength("Idle_EB"));
-    }
-    if (customer) customer->runAction(engine::DelayTime::create(eat));
 }
 
 void Coffie_view::moveCup(Vec2 point) {
@@ -562,13 +456,6 @@ void Coffie_view::releaseHold(Vec2 point) {
     }
 }
 
-void Coffie_view::releaseCookie() {
-    ShowUi();
-    DestroyMouseJoint(world.get(), mouse_joint);
-    held_cookie = nullptr;
-    dragging = false;  // the cookie falls back under gravity
-}
-
 void Coffie_view::releaseSugar(Vec2 point) {
     ShowUi();
     drag_mode = 0;
@@ -615,16 +502,7 @@ void Coffie_view::releaseJug(Vec2 point) {
     lockTouchFor(0.25f);
 }
 
-// --- physics and the end -----------------------------------------------------------------------------
-
-void Coffie_view::update(float dt) {
-    // A body removed by the step's mass mark takes its node along; a held cookie never has one.
-    StepAndSyncWorld(world.get(), dt);
-}
-
-void Coffie_view::draw(engine::DrawList& list, const engine::DrawState& state) {
-    DebugDrawWorld(world.get(), debug_draw, list, state);
-}
+// --- the end -----------------------------------------------------------------------------
 
 void Coffie_view::navigate_main() {
     if (completions_ > 0) return;  // served once, completed once

@@ -100,6 +100,8 @@ private:
     void releaseCup();
     void releaseJug(engine::Vec2 point);
 
+    // (Re)starts the customer's idle cycle, every 4.5 s from `firstAfter` seconds on.
+    void scheduleIdle(float firstAfter);
     float animationLength(const std::string& name) const;
     engine::Vec2 drinkingSpot() const;
     bool holdsSomething() const { return dragging || drag_mode != 0; }
