@@ -262,3 +262,15 @@ TEST_F(ChocolateTest, OnlyTheFirstTouchOnTheScoopShowsThePileHint) {
     EXPECT_EQ(hint->pointerArrow()->position(), HintAnimation::kPointerParking);
     release(at);
 }
+
+TEST_F(ChocolateTest, WithoutACustomerTheBagIsStillDelivered) {
+    ASSERT_TRUE(open(0));
+    EXPECT_EQ(view->customerNode(), nullptr);
+    scoopInto(4);
+    scoopInto(5);
+    scoopInto(6);
+    game.wait(kUntilClosedAfterTip);
+    deliverBag();
+    EXPECT_TRUE(view->isCompleted());
+    EXPECT_TRUE(IsLevelCompleted);
+}

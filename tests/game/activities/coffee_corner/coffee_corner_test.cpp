@@ -240,3 +240,20 @@ TEST_F(CoffeeTest, AHoldWhoseLiftWasLostIsLetGoByThatFingersNextTouch) {
     feedCookie(3);
     EXPECT_EQ(view->cookiesEaten(), 1);
 }
+
+// The hub only sends customers 1 to 3; with any other number there is nobody at the counter, and
+// the coffee can still be made and served.
+TEST_F(CoffeeTest, WithoutACustomerTheCoffeeIsStillServedAndCompletes) {
+    ASSERT_TRUE(open(7));
+    EXPECT_EQ(view->customerNode(), nullptr);
+    brew();
+    game.wait(2.2);
+    pourMilk();
+    feedCookie(0);
+    EXPECT_EQ(view->cookiesEaten(), 1);
+    serve();
+    EXPECT_TRUE(view->cupServed());
+    game.wait(0.5);
+    EXPECT_EQ(view->completions(), 1);
+    EXPECT_TRUE(IsLevelCompleted);
+}

@@ -23,7 +23,8 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-activity::Entry makeEntry(std::vector<std::string> idle, std::vector<std::string> followUps, const char* start) {
+activity::Entry makeEntry(std::vector<std::string> idle, std::vector<std::string> followUps,
+                          const char* start) {
     return {
         .className = "FrameProbe",
         .background = "Buyingview_BG.png",
@@ -85,10 +86,13 @@ protected:
 
     // A folder holding only "Happy6.mp3": the one animation here that has a voice line.
     std::string voiceFolder() {
-        std::filesystem::copy_file(std::string(LUMI_ASSETS_DIR) + "/door open.mp3", voices.file("Happy6.mp3"));
+        std::filesystem::copy_file(std::string(LUMI_ASSETS_DIR) + "/door open.mp3",
+                                   voices.file("Happy6.mp3"));
         return voices.path;
     }
-    engine::Vec2 buttonOnScreen() const { return probe->convertToWorldSpace(probe->settingsButton()->position()); }
+    engine::Vec2 buttonOnScreen() const {
+        return probe->convertToWorldSpace(probe->settingsButton()->position());
+    }
 
     lumi::testing::TempFolder voices;
     activity::Entry entry;
@@ -251,10 +255,11 @@ TEST_F(ActivityFrameTest, CompletionParksTheButtonAddsTheEntrysOverlayAndFlagOnc
         activity::CompletionFlag flag;
         const char* overlayClass;
     };
-    for (Case c : {Case{activity::Overlay::Plain, activity::CompletionFlag::LevelCompleted, "complated_screen"},
-                   Case{activity::Overlay::Customer, activity::CompletionFlag::LevelCompleted, "complated_screen_2"},
-                   Case{activity::Overlay::Plain, activity::CompletionFlag::WaterClean, "complated_screen"},
-                   Case{activity::Overlay::None, activity::CompletionFlag::None, ""}}) {
+    for (Case c :
+         {Case{activity::Overlay::Plain, activity::CompletionFlag::LevelCompleted, "complated_screen"},
+          Case{activity::Overlay::Customer, activity::CompletionFlag::LevelCompleted, "complated_screen_2"},
+          Case{activity::Overlay::Plain, activity::CompletionFlag::WaterClean, "complated_screen"},
+          Case{activity::Overlay::None, activity::CompletionFlag::None, ""}}) {
         activity::Entry settings = makeEntry({}, {}, "Idle");
         settings.completion = {.overlay = c.overlay, .z = 120, .scaleX = 0.8f, .flag = c.flag};
         start(std::move(settings));
@@ -263,8 +268,8 @@ TEST_F(ActivityFrameTest, CompletionParksTheButtonAddsTheEntrysOverlayAndFlagOnc
         probe->complete();
         probe->complete();  // an activity finishes once
         EXPECT_EQ(probe->settingsButton()->position(), (engine::Vec2{100000, 100000}));
-        std::vector<engine::Node*> overlays =
-            game->findNodes([](const engine::Node& n) { return n.tag() == ActivityFrame::kCompletionOverlayTag; });
+        std::vector<engine::Node*> overlays = game->findNodes(
+            [](const engine::Node& n) { return n.tag() == ActivityFrame::kCompletionOverlayTag; });
         if (*c.overlayClass) {
             ASSERT_EQ(overlays.size(), 1u);
             EXPECT_EQ(overlays[0]->className(), c.overlayClass);

@@ -1,11 +1,11 @@
 // The completion overlays as an activity shows them: the settings button's locks, its pulse, Lumi's
 // cheer, and the exit popup it opens.
 
+#include "activities/overlays/complated_screen.h"
+#include "activities/overlays/complated_screen_2.h"
 #include "app/exit_popup.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
-#include "activities/overlays/complated_screen.h"
-#include "activities/overlays/complated_screen_2.h"
 #include "game/screens/screens_fixture.h"
 #include "toolkit/effects.h"
 

@@ -122,8 +122,9 @@ TEST_F(TrolleyYard, MissThenPlaceAllSevenThenOverlayThenYesBackToHub) {
     game.wait(1.5 + 1.0);
     EXPECT_NEAR(game.findByName("left_door")->positionX(), leftDoorX, 0.5);
     ASSERT_NE(yard->getChildByTag(6470), nullptr);
-    EXPECT_EQ(game.soundEvents("play_effect",
-                               "this are looks so clean thank you so much for your help.mp3").size(), 1u);
+    EXPECT_EQ(
+        game.soundEvents("play_effect", "this are looks so clean thank you so much for your help.mp3").size(),
+        1u);
     EXPECT_FALSE(IsLevelCompleted);  // the yard serves no customer
 
     // The overlay's settings button answers after its 3 s fade; the popup's Yes pops 0.5 s later.
