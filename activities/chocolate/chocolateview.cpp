@@ -72,17 +72,6 @@ std::string pilePicture(int kind, int slot) {
     return "chocolateview_candy" + std::to_string(kind) + "_" + std::to_string(variant) + ".png";
 }
 
-// Where chocolates sit in the scoop (its own space) and come to rest in the bag (the bag's own
-// space), by scoop number 1 to 3. The third scoop carries two, in the last two places.
-const Vec2 kScoopPoints[3] = {{50, 50}, {70, 60}, {90, 80}};
-const Vec2 kBagSlots[3][3] = {
-    {{150, 100}, {209, 93}, {243, 92}}, {{150, 133}, {197, 128}, {243, 121}}, {{159, 174}, {219, 166}}};
-
-const Rect kPileRects[Chocolateview::kKinds] = {
-    {131, 172, 230, 130}, {399, 172, 230, 130}, {675, 172, 230, 130},
-    {92, 35, 230, 130},   {381, 35, 230, 130},  {701, 35, 230, 130},
-};
-
 float randomDegrees() { return static_cast<float>(engine::Director::instance().random().next() % 181); }
 
 std::unique_ptr<engine::Sequence> pulse() {
@@ -90,6 +79,17 @@ std::unique_ptr<engine::Sequence> pulse() {
 }
 
 }  // namespace
+
+// Where chocolates sit in the scoop (its own space) and come to rest in the bag (the bag's own
+// space), by scoop number 1 to 3. The third scoop carries two, in the last two places.
+const Vec2 Chocolateview::scoop_slots[3] = {{50, 50}, {70, 60}, {90, 80}};
+const Vec2 Chocolateview::bag_slots[3][3] = {
+    {{150, 100}, {209, 93}, {243, 92}}, {{150, 133}, {197, 128}, {243, 121}}, {{159, 174}, {219, 166}}};
+// Where the scoop's tip fills from each pile, kinds 1 to 6.
+const Rect Chocolateview::pile_rects[kKinds] = {
+    {131, 172, 230, 130}, {399, 172, 230, 130}, {675, 172, 230, 130},
+    {92, 35, 230, 130},   {381, 35, 230, 130},  {701, 35, 230, 130},
+};
 
 Chocolateview::Chocolateview() : ActivityFrame(activity::entryFor("Chocolateview")) {}
 
@@ -101,7 +101,7 @@ Chocolateview::~Chocolateview() {
 
 std::unique_ptr<engine::Scene> Chocolateview::createScene() { return createSceneWith<Chocolateview>(); }
 
-Rect Chocolateview::pileRect(int kind) { return kind >= 1 && kind <= kKinds ? kPileRects[kind - 1] : Rect{}; }
+Rect Chocolateview::pileRect(int kind) { return kind >= 1 && kind <= kKinds ? pile_rects[kind - 1] : Rect{}; }
 Rect Chocolateview::bagMouthRect() { return {82, 478, 200, 100}; }
 Rect Chocolateview::customerRect() { return {385, 363, 250, 125}; }
 
@@ -327,7 +327,7 @@ void Chocolateview::CandyCheck() {
         if (slot >= static_cast<int>(pile.size()) || !pile[slot]) continue;
         std::string picture = pile[slot]->fileName();
         pile[slot]->removeFromParent();
-        Sprite* inScoop = createSprite(scoop, picture, kScoopPoints[firstPlace + j], 0);
+        Sprite* inScoop = createSprite(scoop, picture, scoop_slots[firstPlace + j], 0);
         inScoop->setRotation(randomDegrees());
         pile[slot] = inScoop;
     }
@@ -360,7 +360,7 @@ void Chocolateview::candydrop() {
         resting->setTag(next_candy_tag + kRestingTagOffset);
         resting->setScale(0.0f);
         resting->setRotation(randomDegrees());
-        resting->runAction(engine::MoveTo::create((j + 1) * 0.2f, kBagSlots[s - 1][j]));
+        resting->runAction(engine::MoveTo::create((j + 1) * 0.2f, bag_slots[s - 1][j]));
         pile[slot] = resting;
 
         Sprite* falling = createSprite(this, picture, mouth, 3);

@@ -82,6 +82,10 @@ private:
     bool scoopInPlay() const { return drop_count < kDropsToClose; }
     void deliverBag();
 
+    static const engine::Vec2 scoop_slots[3];
+    static const engine::Vec2 bag_slots[3][3];
+    static const engine::Rect pile_rects[kKinds];
+
     // Declared before the world, which refers to them, so they outlive it.
     MyContactListener contact_listener;
     GLESDebugDraw debug_draw{32.0f};

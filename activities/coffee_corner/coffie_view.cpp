@@ -416,7 +416,8 @@ void Coffie_view::pourMilk() {
         engine::makeFrameAnimation(milk, 0.1f, false), engine::makeFrameAnimation(milk, 0.1f, false, true),
         engine::Hide::create(), engine::CallFunc::create([this] {
             cup->setOpacity(kCupWithMilk);
-            hint_c->OneWayHintAnimation(0.2f, 929, 252, 344, 456, -1, 2.0f);
+            // Point from the cup to the customer, unless the cup has been served (it cannot be again).
+            if (!cup_served) hint_c->OneWayHintAnimation(0.2f, 929, 252, 344, 456, -1, 2.0f);
         })));
     cup_stir->runAction(engine::Sequence::create(
         engine::DelayTime::create(0.4f), engine::Show::create(),

@@ -10,6 +10,7 @@
 #include "engine/skeleton/skeleton_animation.h"
 #include "screens/hub/level_screen.h"
 #include "toolkit/effects.h"
+#include "toolkit/hint_animation.h"
 #include "toolkit/skeleton_utils.h"
 
 using coffee_test::CoffeeTest;
@@ -110,6 +111,12 @@ TEST_F(CoffeeTest, TheServedCupIsServedOnceAndTheCornerCompletesOnce) {
     EXPECT_EQ(game.findNodes([](const engine::Node& n) { return n.name() == "snow"; }).size(), 1u);
     EXPECT_EQ(effects(kThanks), 1u);
     EXPECT_EQ(view->settingsButton()->numberOfRunningActionsByTag(kPulseEffectTag), 1);
+
+    // More milk in the served cup: no hand points the way to the customer any more.
+    pourMilk();
+    HintAnimation* hint = dynamic_cast<HintAnimation*>(node("hint_c"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->hand()->numberOfRunningActions(), 0);
 }
 
 TEST_F(CoffeeTest, OneCookieOnOneJointAndATouchThatTakesACookieDoesNothingElse) {
