@@ -185,14 +185,16 @@ TEST_F(HubTest, StationsWithoutACustomerNeedNone) {
 
 TEST_F(HubTest, AShowMoreAlreadyPendingKeepsItsTimeWhenAnotherStationIsTapped) {
     wait(1.1);  // past the hub's own ShowFullAd, which also shows the more button
-    // The coffee corner and the chocolate table, whose activities are not in the build yet, so no
-    // scene covers the hub.
+    // The coffee corner and the chocolate table; their activities are not pushed (navigate is
+    // cancelled), so no scene covers the hub.
     hub->seatCustomer(1, 5);
     hub->seatCustomer(2, 3);
     int before = hostCalls("showMore");
     tapStationOfSpot(5);  // Show_More due 2.0 s after this tap
+    hub->unschedule("navigate");
     wait(1.2);            // input is back after 1.0 s
     tapStationOfSpot(3);  // a second request while the first is pending
+    hub->unschedule("navigate");
     wait(0.8 + 2.0 / 60.0);
     EXPECT_EQ(hostCalls("showMore"), before + 1);  // at 2.0 s after the first tap, not the second
     wait(1.5);
