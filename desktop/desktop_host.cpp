@@ -1,8 +1,12 @@
 #include "desktop/desktop_host.h"
 
 #include <SDL2/SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <atomic>
 #include <mutex>
@@ -36,6 +40,10 @@ void record(std::vector<std::string> DesktopPlatformLog::*list, const std::strin
 // Starts the browser launcher with the address as its only argument: nothing in the address is
 // ever read by a shell.
 void launchBrowser(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    // In the page: a new tab, which gets no handle on the game's page.
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, url.c_str());
+#else
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
@@ -49,6 +57,7 @@ void launchBrowser(const std::string& url) {
         int status = 0;
         waitpid(pid, &status, 0);
     }).detach();
+#endif
 }
 
 void openUrl(const std::string& url) {
@@ -61,6 +70,12 @@ void showMessageBox(const std::string& title, const std::string& text) {
     record(&DesktopPlatformLog::message_boxes, text);
     engine::logInfo("desktop: message box \"%s\"", text.c_str());
     if (g_headless) return;
+#ifdef __EMSCRIPTEN__
+    // The page has no threads: the browser's own box, which the player closes.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) != 0)
+        engine::logWarning("desktop: message box not shown: %s", SDL_GetError());
+    return;
+#endif
     // SDL's box waits for the player to close it; on its own thread the game plays on meanwhile.
     std::thread([title, text] {
         if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) != 0)

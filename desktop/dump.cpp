@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/number_text.h"
 #include "desktop/game_links.h"
 #include "engine/audio/recording_backend.h"
 #include "engine/core/director.h"
@@ -31,10 +32,7 @@ DumpJson rectJson(const engine::Rect& r) {
 // A float at its own precision (0.8f is 0.8, not 0.800000011920929).
 DumpJson floatJson(float v) {
     if (!std::isfinite(v)) return nullptr;
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof(buf), v);
-    *res.ptr = '\0';
-    double d = std::strtod(buf, nullptr);
+    double d = std::strtod(engine::shortestText(v).c_str(), nullptr);
     if (d == 0.0) d = 0.0;
     return d;
 }

@@ -91,8 +91,14 @@ std::unique_ptr<SdlRenderer> SdlRenderer::create(SDL_Window* window, bool vsync)
         logError("renderer: one already exists; a second one would split the textures");
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    // A page has WebGL only. Nothing else is tried first: a renderer made and dropped on the
+    // canvas takes the page's mouse and touch handlers with its GL context.
+    SDL_Renderer* renderer = tryCreate(window, "opengles2", vsync);
+#else
     SDL_Renderer* renderer = tryCreate(window, "opengl", vsync);
     if (!renderer) renderer = tryCreate(window, "opengles2", vsync);
+#endif
     if (!renderer) {
         logError("renderer: SDL gave no OpenGL renderer (%s)", SDL_GetError());
         return nullptr;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/core/number_text.h"
+
 namespace engine {
 namespace {
 
@@ -139,10 +141,7 @@ std::string Value::asString(const std::string& fallback) const {
         case Type::Integer:
             return std::to_string(std::get<int64_t>(data_));
         case Type::Real: {
-            // Shortest text that reads back as the same number.
-            char buffer[64];
-            auto result = std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(data_));
-            return std::string(buffer, result.ptr);
+            return shortestText(std::get<double>(data_));
         }
         case Type::String:
             return std::get<std::string>(data_);

@@ -1,0 +1,55 @@
+// The game in a browser page (built by scripts/build_web.sh): the window is the page's canvas, the
+// pack is preloaded at /assets, settings and saved pictures live in /save, which the page keeps in
+// the browser's IndexedDB (web/lumi_pre.js mounts it before main and syncs it after writes).
+// There is no command line and no headless mode here.
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "desktop/game_session.h"
+#include "engine/core/log.h"
+#include "engine/platform/application.h"
+#include "engine/storage/file_utils.h"
+
+namespace {
+
+// Lives for the whole page: the browser owns the loop, main returns into it and never comes back.
+lumi::GameSession* g_game = nullptr;
+double g_lastFrame = 0.0;
+
+void runFrame() {
+    engine::Application* app = g_game->application();
+    const double now = emscripten_get_now() / 1000.0;
+    const double dt = engine::Application::clampFrameTime(g_lastFrame > 0.0 ? now - g_lastFrame : 0.0);
+    g_lastFrame = now;
+    app->frame(dt);
+}
+
+}  // namespace
+
+int main() {
+    engine::FileUtils::instance().setWritablePath("/save/");
+    lumi::SessionOptions options;
+    options.headless = false;
+    options.packDir = "/assets";
+    options.storePath = "/save/settings.json";
+    g_game = new lumi::GameSession(options);
+    if (!g_game->application()) {
+        engine::logError("web: the game cannot draw in this browser (no WebGL)");
+        EM_ASM({ if (Module.lumiFailed) Module.lumiFailed(); });
+        return 1;
+    }
+    g_game->launch();
+    // The browser calls runFrame once per display frame; nothing after this line runs.
+    emscripten_set_main_loop(runFrame, 0, 1);
+    return 0;
+}
+
+// For the page's tests (and a curious developer's console): the inspection dump of the running
+// game, as the headless driver writes it (docs/headless.md).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lumi_web_dump() {
+    static std::string text;
+    text = g_game ? g_game->dumpText() : "{}";
+    return text.c_str();
+}
