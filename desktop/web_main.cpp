@@ -34,6 +34,9 @@ int main() {
     options.headless = false;
     options.packDir = "/assets";
     options.storePath = "/save/settings.json";
+    // The canvas is the design size; the page's style scales it to the browser window at 4:3.
+    options.windowWidth = 1024;
+    options.windowHeight = 768;
     g_game = new lumi::GameSession(options);
     if (!g_game->application()) {
         engine::logError("web: the game cannot draw in this browser (no WebGL)");

@@ -2,7 +2,7 @@
 """The browser build played in headless Chromium over its DevTools protocol.
 
 Serves build-web/ on 127.0.0.1, opens the page, and checks as a child would: the title is drawn,
-a click on Play reaches the hub, a tap on the middle basket opens the trolley yard; then that the
+a click on Play reaches the hub, a finger's tap on the middle basket opens the trolley yard; then that the
 settings the game wrote are there again after a reload, and that no exception was thrown. Saves
 screenshots of the title, the hub and the yard into the folder given by --shots (default: a
 temporary folder that is removed).
@@ -133,15 +133,31 @@ class Game:
     def has_class(self, dump, name):
         return self.find(dump, "class", name) is not None
 
-    def click_design(self, x, y):
-        """A left click at a point of the 1024 x 768 design space (origin bottom left)."""
+    def page_point(self, x, y):
+        """Where a point of the 1024 x 768 design space (origin bottom left) is on the page."""
         rect = self.tools.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
                                    " return [r.left, r.top, r.width, r.height]; })()")
-        px = rect[0] + x / DESIGN_W * rect[2]
-        py = rect[1] + (DESIGN_H - y) / DESIGN_H * rect[3]
-        for kind in ("mousePressed", "mouseReleased"):
+        return rect[0] + x / DESIGN_W * rect[2], rect[1] + (DESIGN_H - y) / DESIGN_H * rect[3]
+
+    def click_design(self, x, y):
+        """A left click at a point of the design space."""
+        px, py = self.page_point(x, y)
+        # As a real mouse does, it moves there first: SDL places a button at the pointer's position.
+        for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
             self.tools.call("Input.dispatchMouseEvent", type=kind, x=px, y=py, button="left", clickCount=1)
             time.sleep(0.05)
+
+    def touch_design(self, x, y):
+        """A finger's tap at a point of the design space."""
+        px, py = self.page_point(x, y)
+        self.tools.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": px, "y": py, "id": 1}])
+        time.sleep(0.05)
+        self.tools.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        time.sleep(0.05)
+
+    def touch_node(self, node):
+        box = node["screen_bbox"]
+        self.touch_design(box[0] + box[2] / 2, box[1] + box[3] / 2)
 
     def click_node(self, node):
         box = node["screen_bbox"]
@@ -196,7 +212,7 @@ def main():
         dump = game.dump()
         basket = game.find(dump, "name", "baskets[1]")
         assert basket, "the hub has no middle basket"
-        game.click_node(basket)
+        game.touch_node(basket)  # a child's finger, as on a tablet
         game.wait_for("the trolley yard", lambda d: game.has_class(d, "Trolly_view"), 10)
         time.sleep(3.0)
         game.screenshot(os.path.join(shots, "web_yard.png"))
@@ -227,7 +243,7 @@ def main():
         print(f"web test: FAILED: {failures[0]}")
         print("0 passed, 1 failed")
         return 1
-    print("web test: title, Play -> hub, basket -> trolley yard, settings kept over a reload, no exception")
+    print("web test: title, a click on Play -> hub, a tap on the basket -> trolley yard, settings kept over a reload, no exception")
     print("1 passed, 0 failed")
     return 0
 
