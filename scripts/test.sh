@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything from scratch and runs every test twice: a plain Release build, then the same
-# suite under AddressSanitizer + UndefinedBehaviorSanitizer, where any report fails the run.
+# suite under AddressSanitizer + UndefinedBehaviorSanitizer, where any report fails the run; between
+# the two, the browser build played in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,9 @@ echo "== Release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
+
+echo "== Browser build, played in headless Chromium"
+bash scripts/test_web.sh
 
 echo "== Sanitizer build and tests"
 export ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1:strict_string_checks=1"
