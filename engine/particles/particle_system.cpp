@@ -203,6 +203,9 @@ bool ParticleSystem::init(const ValueMap& d, std::string& error) {
     angle_ = numberOf(d, "angle");
     angleVar_ = numberOf(d, "angleVariance");
     posVar_ = {numberOf(d, "sourcePositionVariancex"), numberOf(d, "sourcePositionVariancey")};
+    // The emitter stands where the file puts it (snow above the top edge, sparkles over the sky)
+    // until the game places it elsewhere; bursts are authored at (0, 0) and placed at the touch.
+    setPosition({numberOf(d, "sourcePositionx"), numberOf(d, "sourcePositiony")});
     startSize_ = numberOf(d, "startParticleSize");
     startSizeVar_ = numberOf(d, "startParticleSizeVariance");
     endSize_ = numberOf(d, "finishParticleSize", -1.0f);

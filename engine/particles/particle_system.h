@@ -3,6 +3,7 @@
 // modes, textured quads with size, spin and colour over each particle's life. Random numbers come
 // from the director's seeded source, so a headless run is the same every time.
 //
+// The emitter starts at the file's source position (sourcePositionx/y) until the game places it.
 // A missing or broken file gives an empty system (no particles, never active) and one log line.
 
 #include <memory>

@@ -211,6 +211,24 @@ TEST_F(ParticleTest, PositionTypesDecideWhetherParticlesFollowTheEmitter) {
     }
 }
 
+TEST_F(ParticleTest, TheEmitterStartsWhereTheFilePutsIt) {
+    // A file's source position places the emitter until the game moves it; (0, 0) without one.
+    ValueMap placed = still(50, 10.0, -1.0);
+    placed["sourcePositionx"] = 512.0;
+    placed["sourcePositiony"] = 800.0;
+    ParticleSystem* snow = add(ParticleSystem::createWithDictionary(placed, "placed"));
+    ParticleSystem* burst = add(ParticleSystem::createWithDictionary(still(50, 10.0, -1.0), "still"));
+    EXPECT_EQ(snow->position(), Vec2(512.0f, 800.0f));
+    EXPECT_EQ(burst->position(), Vec2(0.0f, 0.0f));
+    frames(30);
+    ASSERT_GT(snow->particleCount(), 0);
+    for (Vec2 p : snow->particlePositions()) {
+        Vec2 at = snow->convertToWorldSpace(p);
+        EXPECT_LE(std::fabs(at.x - 512.0f), 20.0f);
+        EXPECT_LE(std::fabs(at.y - 800.0f), 10.0f);
+    }
+}
+
 TEST_F(ParticleTest, RadialModeWithAnEmbeddedPicture) {
     // ring.plist: radial, radius 50 throughout, 90 degrees a second, picture only embedded.
     ParticleSystem* ring = add(ParticleSystem::create("ring.plist"));
