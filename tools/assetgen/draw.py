@@ -733,8 +733,21 @@ def ring(ctx, w, h, p):
 
 
 def shadow(ctx, w, h, p):
+    alpha = p.get("alpha", 0.25)
+    if p.get("cast") == "right":
+        # Cast by something standing at the left edge: darkest there, gone at the right edge.
+        # Soft at the top and bottom too, so it has no edges of its own.
+        g = cairo.LinearGradient(0, 0, w, 0)
+        g.add_color_stop_rgba(0, 0.1, 0.1, 0.2, alpha)
+        g.add_color_stop_rgba(1, 0.1, 0.1, 0.2, 0)
+        ends = cairo.LinearGradient(0, 0, 0, h)
+        for at, a in ((0, 0), (0.15, 1), (0.85, 1), (1, 0)):
+            ends.add_color_stop_rgba(at, 0, 0, 0, a)
+        ctx.set_source(g)
+        ctx.mask(ends)
+        return
     ellipse(ctx, w / 2, h / 2, w / 2, h / 2)
-    ctx.set_source_rgba(0.1, 0.1, 0.2, p.get("alpha", 0.25))
+    ctx.set_source_rgba(0.1, 0.1, 0.2, alpha)
     ctx.fill()
 
 
@@ -1600,8 +1613,9 @@ def till(ctx, w, h, p):
     rrect(ctx, x, y, dw, dh, 16)
     paint(ctx, "#4a4f5a", 5)
     rrect(ctx, x + 12, y + 12, dw - 24, dh - 24, 10)
+    # No currency sign: the five digits fill the whole window, and one drawn here sits under the
+    # first digit.
     paint(ctx, "#d9ffcf", 3)
-    text(ctx, "$", x + 30, y + dh / 2, dh * 0.3, "green", None)
 
 
 def mop(ctx, w, h, p):
