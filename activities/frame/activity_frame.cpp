@@ -28,8 +28,6 @@ using engine::Vec2;
 
 namespace {
 
-const engine::Vec2 kParked{100000, 100000};
-
 // Window-fill scale: in landscape both divisors are the design size, so the picture covers the
 // window exactly.
 Vec2 windowFillScale(float width, float height) {

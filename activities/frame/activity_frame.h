@@ -48,6 +48,8 @@ public:
     static constexpr int kPausePopupZ = ExitPopup::kZOrder;
     static constexpr int kCustomerTrack = 1;
     static constexpr float kSettingsTapLock = 0.5f;
+    // Far outside every window: where the frame and the activities park what they hide by moving it.
+    static constexpr engine::Vec2 kParked{100000, 100000};
 
     // Builds the frame and the activity's play area; false leaves no layer (two-step creation).
     virtual bool init();

@@ -25,7 +25,6 @@ using engine::Vec2;
 
 namespace {
 
-const Vec2 kParked{100000, 100000};
 constexpr float kWideShift = 130.0f;
 constexpr float kDegreesPerRadian = 57.29578f;
 constexpr uint8_t kWaitingOpacity = 254;

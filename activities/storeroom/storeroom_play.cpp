@@ -22,7 +22,6 @@ using engine::Vec2;
 
 namespace {
 
-const Vec2 kParked{100000, 100000};
 const char* const kShowDroppedBox = "showDroppedBox";
 constexpr float kDriveStep = 30.0f;  // points of world per step, x W / 1024
 constexpr float kDriveStepSeconds = 0.1f;

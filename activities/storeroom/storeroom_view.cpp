@@ -21,7 +21,6 @@ using engine::Vec2;
 
 namespace {
 
-const Vec2 kParked{100000, 100000};
 const char* const kTruckIdle = "truck idle.mp3";
 // The smallest wall half-extent: a wall of zero width is no box at all and lets a fast box through.
 constexpr float kMinWallHalfExtent = 1.0f;

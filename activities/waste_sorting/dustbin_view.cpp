@@ -20,7 +20,6 @@ using engine::Vec2;
 
 namespace {
 
-const Vec2 kParked{100000, 100000};
 constexpr int kBinTrack = 1;
 // The touch point in metres is taken 44 points to the left (the wide layout's offset).
 constexpr float kTouchShift = 44.0f;
