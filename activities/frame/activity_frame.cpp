@@ -284,7 +284,7 @@ bool ActivityFrame::isTouchLocked() const { return touch_lock && touch_lock->num
 bool ActivityFrame::isCompleted() const { return getChildByTag(kCompletionOverlayTag) != nullptr; }
 
 bool ActivityFrame::touchGate(Vec2 point) {
-    if (isTouchLocked() || isCompleted()) return false;
+    if (isInputBlocked()) return false;
     handleSettingsButton(point);
     return true;
 }

@@ -110,6 +110,9 @@ protected:
     engine::Vec2 touchPoint(const engine::Touch* touch) const;
     // True while `touch_lock` runs any action.
     bool isTouchLocked() const;
+    // True while touches are ignored: the lock runs or the overlay is up. Moves and lifts test
+    // this; every began handler tests it first through `touchGate`.
+    bool isInputBlocked() const { return isTouchLocked() || isCompleted(); }
     // The opening tests of every began handler, in order: nothing while `touch_lock` runs or the
     // overlay is up (false: the handler returns at once, claiming the touch); then the settings
     // button (its tap sound, a 0.5 s lock, the bounce and the pause popup). True: the activity

@@ -285,7 +285,7 @@ int Step_view::waitingRider() const {
 
 bool Step_view::onTouchesBegan(engine::Touch* touch) {
     Vec2 point = touchPoint(touch);
-    if (isTouchLocked() || isCompleted()) return true;
+    if (isInputBlocked()) return true;
     // A second finger while the first is still down plays no part.
     if (gesture_touch >= 0 && touch->id != gesture_touch) return true;
     gesture_touch = touch->id;

@@ -133,8 +133,6 @@ void Trolly_view::buildTrollies() {
     createSettingsButton();
 }
 
-bool Trolly_view::isInputBlocked() const { return isTouchLocked() || isCompleted(); }
-
 engine::Sprite* Trolly_view::heldSprite() const {
     if (held_trolly < 1 || held_trolly > 8) return nullptr;
     return trollies[held_trolly - 1];
