@@ -85,7 +85,6 @@ public:
     engine::SkeletonAnimation* customerNode() const { return customer; }
     engine::Sprite* settingsButton() const { return settings_button; }
     engine::Node* touchLock() const { return touch_lock; }
-    const std::string& voicedAnimation() const { return voiced_anim; }
     // True while the completion overlay (tag 6470) is on this layer.
     bool isCompleted() const;
 
