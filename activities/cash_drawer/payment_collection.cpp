@@ -15,7 +15,6 @@
 using engine::Vec2;
 
 namespace {
-const Vec2 kParked{100000, 100000};
 constexpr float kWideOffset = 130.0f;
 
 // The pieces the customer hands over, numbered 1 to 6: three notes, then three coins. Positions

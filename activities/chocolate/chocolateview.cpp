@@ -28,7 +28,6 @@ const char* const kScoopSound = "Cookies_Scoop.mp3";
 const char* const kDropSound = "Chocolates_Put In jar.mp3";
 const char* const kThanksLine = "thank you so much for your help.mp3";
 const char* const kClosedBag = "chocolateview_closebag.png";
-const Vec2 kParked{100000, 100000};
 const Vec2 kScoopRest{967, 521};
 const Vec2 kScoopAtMouth{296, 621};
 const Vec2 kBagMouth{176, 382};  // in the bag's own space

@@ -61,7 +61,6 @@ public:
     engine::Sprite* candy(int kind, int slot) const;
     engine::Sprite* scoopSprite() const { return scoop; }
     engine::Sprite* bagSprite() const { return bag; }
-    HintAnimation* hintLayer2() const { return hint_layer_2; }
     // The scoop-tip rectangles of the piles (1 to 6) and the two drop targets, in the layer's space.
     static engine::Rect pileRect(int kind);
     static engine::Rect bagMouthRect();

@@ -25,7 +25,6 @@ using engine::Vec2;
 namespace {
 
 constexpr float kWide = 130.0f;  // the wide layout's offset
-const Vec2 kParked{100000, 100000};
 const Vec2 kCupPlace{kWide + 804, 237};
 const Vec2 kCoffeePlace{kWide + 806, 292};
 const Vec2 kHandleRest{kWide + 739, 347};

@@ -57,7 +57,6 @@ public:
     bool isDragging() const { return dragging; }
     b2MouseJoint* mouseJoint() const { return mouse_joint; }
     int heldCookieTag() const { return held_cookie_tag; }
-    int promptStep() const { return prompt_step; }
     int nextSugarTag() const { return next_sugar_tag; }
     int cookiesEaten() const { return cookies_eaten; }
     bool cupServed() const { return cup_served; }

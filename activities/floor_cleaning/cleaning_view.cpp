@@ -22,7 +22,6 @@ namespace {
 const char* const kEraserPicture = "White_Dot.png";
 const char* const kSweepSound = "Mop sweep.mp3";
 const char* const kThanksLine = "the floor looks so clean thank you so much for your help.mp3";
-const Vec2 kParked{100000, 100000};
 const Vec2 kHandAway{1520, 557};
 const Vec2 kMopAway{1373, 511};
 const Vec2 kMopGone{1200, 462};

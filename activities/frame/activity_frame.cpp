@@ -28,8 +28,6 @@ using engine::Vec2;
 
 namespace {
 
-const engine::Vec2 kParked{100000, 100000};
-
 // Window-fill scale: in landscape both divisors are the design size, so the picture covers the
 // window exactly.
 Vec2 windowFillScale(float width, float height) {
@@ -286,7 +284,7 @@ bool ActivityFrame::isTouchLocked() const { return touch_lock && touch_lock->num
 bool ActivityFrame::isCompleted() const { return getChildByTag(kCompletionOverlayTag) != nullptr; }
 
 bool ActivityFrame::touchGate(Vec2 point) {
-    if (isTouchLocked() || isCompleted()) return false;
+    if (isInputBlocked()) return false;
     handleSettingsButton(point);
     return true;
 }

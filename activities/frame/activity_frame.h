@@ -48,6 +48,8 @@ public:
     static constexpr int kPausePopupZ = ExitPopup::kZOrder;
     static constexpr int kCustomerTrack = 1;
     static constexpr float kSettingsTapLock = 0.5f;
+    // Far outside every window: where the frame and the activities park what they hide by moving it.
+    static constexpr engine::Vec2 kParked{100000, 100000};
 
     // Builds the frame and the activity's play area; false leaves no layer (two-step creation).
     virtual bool init();
@@ -83,7 +85,6 @@ public:
     engine::SkeletonAnimation* customerNode() const { return customer; }
     engine::Sprite* settingsButton() const { return settings_button; }
     engine::Node* touchLock() const { return touch_lock; }
-    const std::string& voicedAnimation() const { return voiced_anim; }
     // True while the completion overlay (tag 6470) is on this layer.
     bool isCompleted() const;
 
@@ -108,6 +109,9 @@ protected:
     engine::Vec2 touchPoint(const engine::Touch* touch) const;
     // True while `touch_lock` runs any action.
     bool isTouchLocked() const;
+    // True while touches are ignored: the lock runs or the overlay is up. Moves and lifts test
+    // this; every began handler tests it first through `touchGate`.
+    bool isInputBlocked() const { return isTouchLocked() || isCompleted(); }
     // The opening tests of every began handler, in order: nothing while `touch_lock` runs or the
     // overlay is up (false: the handler returns at once, claiming the touch); then the settings
     // button (its tap sound, a 0.5 s lock, the bounce and the pause popup). True: the activity

@@ -25,7 +25,6 @@ using engine::Vec2;
 
 namespace {
 
-const Vec2 kParked{100000, 100000};
 constexpr float kWideShift = 130.0f;
 constexpr float kDegreesPerRadian = 57.29578f;
 constexpr uint8_t kWaitingOpacity = 254;
@@ -286,7 +285,7 @@ int Step_view::waitingRider() const {
 
 bool Step_view::onTouchesBegan(engine::Touch* touch) {
     Vec2 point = touchPoint(touch);
-    if (isTouchLocked() || isCompleted()) return true;
+    if (isInputBlocked()) return true;
     // A second finger while the first is still down plays no part.
     if (gesture_touch >= 0 && touch->id != gesture_touch) return true;
     gesture_touch = touch->id;

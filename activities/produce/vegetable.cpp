@@ -23,7 +23,6 @@ const char* const kPutSound = "Put Sound.mp3";
 const char* const kToolComplete = "Tool Complete 1.mp3";
 const char* const kWrongPut = "wrong put.mp3";
 const char* const kBanana = "banana.png";
-const Vec2 kParked{100000, 100000};
 constexpr float kSecondLineDelay = 4.21f;
 constexpr float kPageWidth = 1024.0f;
 constexpr float kListY = 80.0f;

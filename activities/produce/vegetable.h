@@ -64,10 +64,8 @@ public:
     const std::set<int>& trolleyContents() const { return trolley_contents; }
     bool inTrolley(int i) const { return inTrolley_[i]; }
     int heldGood() const { return held_good; }
-    bool isHolding() const { return holding; }
     const std::string& listPicture(int k) const { return listKinds_[k]; }
     bool isListComplete() const { return listComplete_; }
-    unsigned walkSound() const { return walk_sound; }
     bool isWalkingForward() const;
     bool isWalkingBack() const;
     engine::Vec2 customerStart() const { return customer_start; }

@@ -10,6 +10,7 @@
 #include "engine/core/director.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "physics/body_builders.h"
 #include "physics/physics_bodies.h"
 #include "toolkit/hint_animation.h"
 #include "toolkit/node_factories.h"
@@ -21,7 +22,6 @@ using engine::Vec2;
 
 namespace {
 
-const Vec2 kParked{100000, 100000};
 const char* const kShowDroppedBox = "showDroppedBox";
 constexpr float kDriveStep = 30.0f;  // points of world per step, x W / 1024
 constexpr float kDriveStepSeconds = 0.1f;
@@ -222,29 +222,15 @@ void StoreroomView::AddBox(int, float x, float y, int) {
 
     const float sx = windowWidth() / 1024.0f;
     const float sy = windowHeight() / 768.0f;
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position.Set(x / kPtmRatio, y / kPtmRatio);
-    def.linearDamping = 1.0f;
-    def.bullet = true;
-    dropped_body = world->CreateBody(&def);
-    SetBodyNode(dropped_body, dropped_box);
-    b2CircleShape circle;
-    circle.m_radius = ((sx + sy) / 2 * 0.8f * dropped_box->boundingBox().size.width / 2) / kPtmRatio;
-    b2FixtureDef fixture;
-    fixture.shape = &circle;
-    fixture.density = 1.0f;
-    fixture.friction = 0.0f;
-    fixture.restitution = 0.0f;
-    fixture.filter.categoryBits = 0x0001;
-    fixture.filter.maskBits = 0xFFFF;
-    dropped_body->CreateFixture(&fixture);
-    dropped_body->SetAngularDamping(10.0f);
-    dropped_body->SetAwake(true);
-    dropped_body->SetTransform(b2Vec2(x / kPtmRatio, y / kPtmRatio), 0.0f);
-    dropped_body->SetFixedRotation(true);
-    dropped_body->SetGravityScale(20.0f);
-    dropped_body->SetBullet(false);
+    dropped_body = AddCircleBody(world.get(), dropped_box,
+                                 {.position = {x, y},
+                                  .radius = (sx + sy) / 2 * 0.8f * dropped_box->boundingBox().size.width / 2,
+                                  .density = 1.0f,
+                                  .friction = 0.0f,
+                                  .linearDamping = 1.0f,
+                                  .angularDamping = 10.0f,
+                                  .fixedRotation = true,
+                                  .gravityScale = 20.0f});
 }
 
 void StoreroomView::showDroppedBox() {

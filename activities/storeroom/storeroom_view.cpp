@@ -9,6 +9,7 @@
 #include "engine/core/director.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "physics/body_builders.h"
 #include "physics/physics_bodies.h"
 #include "toolkit/custom_actions.h"
 #include "toolkit/hint_animation.h"
@@ -20,7 +21,6 @@ using engine::Vec2;
 
 namespace {
 
-const Vec2 kParked{100000, 100000};
 const char* const kTruckIdle = "truck idle.mp3";
 // The smallest wall half-extent: a wall of zero width is no box at all and lets a fast box through.
 constexpr float kMinWallHalfExtent = 1.0f;
@@ -228,22 +228,15 @@ void StoreroomView::buildPhysics() {
 
     const float sx = windowWidth() / 1024.0f;
     const float sy = windowHeight() / 768.0f;
-    b2BodyDef groundDef;
-    groundDef.position.Set(0, 0);
-    ground = world->CreateBody(&groundDef);
-    b2EdgeShape edge;
-    b2FixtureDef fixture;
-    fixture.shape = &edge;
-    fixture.friction = 0.1f;
-    fixture.restitution = 0.4f;
-    fixture.density = 0.3f;
-    fixture.filter.categoryBits = 0x0001;
-    fixture.filter.maskBits = 0xFFFF;
-    edge.SetTwoSided(b2Vec2(0, 50 * sy / kPtmRatio),
-                     b2Vec2(static_cast<float>(I5_Width) / kPtmRatio, 50 * sy / kPtmRatio));
-    ground->CreateFixture(&fixture);
-    edge.SetTwoSided(b2Vec2(0, 1068 * sy / kPtmRatio), b2Vec2(0, 768 * sy / kPtmRatio));
-    ground->CreateFixture(&fixture);
+    const GroundEdge edges[] = {
+        {.from = {0, 50 * sy},
+         .to = {static_cast<float>(I5_Width), 50 * sy},
+         .friction = 0.1f,
+         .restitution = 0.4f,
+         .density = 0.3f},
+        {.from = {0, 1068 * sy}, .to = {0, 768 * sy}, .friction = 0.1f, .restitution = 0.4f, .density = 0.3f},
+    };
+    ground = AddEdgeGround(world.get(), edges);
 
     auto wall = [&](float halfWidth, float halfHeight, float x, float y) {
         AddWall(world.get(), std::max(halfWidth * sx, kMinWallHalfExtent),

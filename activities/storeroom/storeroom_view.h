@@ -73,7 +73,6 @@ public:
     b2Body* droppedBody() const { return dropped_body; }
     engine::Sprite* droppedBox() const { return dropped_box; }
     engine::Sprite* forkBox() const { return fork_box; }
-    engine::Layer* scrollLayer() const { return scroll_layer; }
 
 private:
     template <class T>

@@ -20,7 +20,6 @@ const char* const kTrollyPicture = "Trolly_view_main_trolly_4.png";
 const char* const kRoadPicture = "Trolly_view_bg_road.png";
 const char* const kDoorSound = "door open.mp3";
 const char* const kThanksLine = "this are looks so clean thank you so much for your help.mp3";
-const Vec2 kParked{100000, 100000};
 constexpr int kLastSlot = 9;             // next_slot after the seventh placement
 constexpr float kWideShift = 130.0f;     // the wide layout's shift, in window points
 constexpr uint8_t kRolledIn = 254;       // a place that has passed the gate
@@ -133,8 +132,6 @@ void Trolly_view::buildTrollies() {
 
     createSettingsButton();
 }
-
-bool Trolly_view::isInputBlocked() const { return isTouchLocked() || isCompleted(); }
 
 engine::Sprite* Trolly_view::heldSprite() const {
     if (held_trolly < 1 || held_trolly > 8) return nullptr;

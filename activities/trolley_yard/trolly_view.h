@@ -40,7 +40,6 @@ private:
     engine::Sprite* addPicture(const std::string& picture, engine::Vec2 position, int z = 0);
     // Shows the drag hint gliding down at the stack, unless a drop has just succeeded.
     void showDragHint();
-    bool isInputBlocked() const;
     engine::Sprite* heldSprite() const;
     // X x W / 1024 + 130: the wide layout's shift, added after scaling.
     engine::Vec2 shifted(float x, float y) const;

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "physics/body_builders.h"
 #include "toolkit/custom_actions.h"
 #include "toolkit/node_factories.h"
 #include "toolkit/skeleton_utils.h"
@@ -19,7 +20,6 @@ using engine::Vec2;
 
 namespace {
 
-const Vec2 kParked{100000, 100000};
 constexpr int kBinTrack = 1;
 // The touch point in metres is taken 44 points to the left (the wide layout's offset).
 constexpr float kTouchShift = 44.0f;
@@ -58,8 +58,6 @@ const char* const kPrompts[6] = {
 const char* const kCheers[10] = {"Beautiful.mp3",   "Excellent.mp3",    "Genius.mp3",  "Good Job.mp3",
                                  "Intelligent.mp3", "Mind blowing.mp3", "Perfect.mp3", "SO CLEVER .mp3",
                                  "SUPER COOL.mp3",  "SUPERB .mp3"};
-
-b2Vec2 toMetres(Vec2 points) { return {points.x * kPointsToMetres, points.y * kPointsToMetres}; }
 
 }  // namespace
 
@@ -135,21 +133,16 @@ void Dustbin_view::buildWorld() {
     world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));
     world->SetDebugDraw(&debug_draw);
 
-    b2BodyDef groundDef;
-    ground = world->CreateBody(&groundDef);
     const float W = windowWidth();
-    auto edge = [this](Vec2 from, Vec2 to) {
-        b2EdgeShape shape;
-        shape.SetTwoSided(toMetres(from), toMetres(to));
-        b2FixtureDef fixture;
-        fixture.shape = &shape;
-        fixture.friction = 0.1f;
-        fixture.restitution = 0.4f;
-        fixture.density = 0.3f;
-        ground->CreateFixture(&fixture);
+    const GroundEdge edges[] = {
+        {.from = {0, 50},
+         .to = {W + static_cast<float>(I5_Width), 50},
+         .friction = 0.1f,
+         .restitution = 0.4f,
+         .density = 0.3f},
+        {.from = {0, 1068}, .to = {W, 768}, .friction = 0.1f, .restitution = 0.4f, .density = 0.3f},
     };
-    edge({0, 50}, {W + static_cast<float>(I5_Width), 50});
-    edge({0, 1068}, {W, 768});
+    ground = AddEdgeGround(world.get(), edges);
 
     AddWall(world.get(), 1024, 50, 512, 0);  // the floor, its top at y 50
     // The side walls have no width: they are lines the pieces cannot cross.
@@ -164,31 +157,15 @@ void Dustbin_view::AddBox(int index, float x, float y) {
     sprite->setName("pieces[" + std::to_string(index - 1) + "]");
     if (index >= 1 && index <= kPieceCount) pieces[index - 1] = sprite;
 
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position = toMetres({x, y});
-    def.linearDamping = 1.0f;
-    def.bullet = true;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(sprite);
-    b2Body* body = world->CreateBody(&def);
-
-    b2CircleShape circle;
-    circle.m_radius = windowRatios().s * 0.7f * (sprite->boundingBox().size.width / 2.0f) / kPtmRatio;
-    b2FixtureDef fixture;
-    fixture.shape = &circle;
-    fixture.density = 10.0f;
-    fixture.friction = 0.0f;
-    fixture.restitution = 0.0f;
-    fixture.filter.categoryBits = 0x0001;
-    fixture.filter.maskBits = 0xFFFF;
-    body->CreateFixture(&fixture);
-
-    body->SetAngularDamping(20.0f);
-    body->SetAwake(true);
-    body->SetTransform(toMetres(sprite->position()), 0.0f);
-    body->SetFixedRotation(true);
-    body->SetGravityScale(40.0f);
-    body->SetBullet(false);
+    AddCircleBody(world.get(), sprite,
+                  {.position = sprite->position(),
+                   .radius = windowRatios().s * 0.7f * (sprite->boundingBox().size.width / 2.0f),
+                   .density = 10.0f,
+                   .friction = 0.0f,
+                   .linearDamping = 1.0f,
+                   .angularDamping = 20.0f,
+                   .fixedRotation = true,
+                   .gravityScale = 40.0f});
 }
 
 void Dustbin_view::buildBins() {

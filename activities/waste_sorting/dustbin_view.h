@@ -89,7 +89,6 @@ private:
     b2Vec2 targetFor(engine::Vec2 point) const;
     // A piece that has slipped past a wall or under the floor is put back into play.
     void keepPiecesInPlay();
-    bool isInputBlocked() const { return isTouchLocked() || isCompleted(); }
 
     std::unique_ptr<b2World> world;
     b2Body* ground = nullptr;

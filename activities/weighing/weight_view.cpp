@@ -28,7 +28,6 @@ const char* const kToolComplete = "Tool Complete 1.mp3";
 const char* const kPutSound = "Put Sound.mp3";
 const char* const kStepParticle = "ToolCompleteParticle.plist";
 const char* const kEmptyDisplay = "00.00";
-const Vec2 kParked{100000, 100000};
 constexpr float kWideShiftX = -130.0f;
 constexpr float kWideShiftY = 40.0f;
 constexpr float kCountInterval = 0.05f;

@@ -53,11 +53,9 @@ public:
     engine::Sprite* priceTag(int k) const { return price_tags[k]; }
     engine::Sprite* productPicture(int k) const { return product_pictures[k]; }
     engine::Label* weightLabel() const { return weight_label; }
-    engine::Sprite* basketFront() const { return basket_front; }
     engine::Sprite* basketBack() const { return basket_back; }
     bool keyReady(int k) const { return key_ready[k]; }
     bool printReady(int k) const { return print_ready[k]; }
-    bool fruitTouched(int k) const { return fruit_touched[k]; }
     int weightCount(int k) const { return weight_count[k]; }
     // The pan, the product picture's place and the sticker's place, in the layer's space.
     engine::Vec2 panPoint() const { return shifted(214, 339); }

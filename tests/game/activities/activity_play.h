@@ -14,6 +14,7 @@
 #include "engine/core/node.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "screens/hub/level_screen.h"
+#include "support/activity_trip.h"
 #include "support/game_driver.h"
 
 namespace lumi::testing {
@@ -64,24 +65,16 @@ protected:
         game.seatCustomer(customerNumber, spot);
         EXPECT_TRUE(hub->stationBusy(spot));
         EXPECT_TRUE(tapStationOnItsOwn(game, whichLevel));
-        game.wait(1.0 + 2 * kFrame);
-        view = dynamic_cast<View*>(game.findByClass(activity::findByLevel(whichLevel)->className));
+        view = activityPushedByTheHub<View>(game);
         return view;
     }
     // The settings button (of the activity or its overlay) tapped, Yes in the popup, and the hub
     // shown again with the customer's spot free and the customer walking back outside.
     void leaveThroughYes(const engine::Node* settingsButton, int customerNumber, int spot) {
-        game.tap(GameDriver::screenCentre(settingsButton));
-        game.wait(0.5);
-        ASSERT_NE(game.findByTag(555), nullptr) << "no pause popup";
-        game.tap(GameDriver::screenCentre(game.findByName("yes_button")));
-        game.wait(0.5 + 3 * kFrame);
+        ASSERT_NO_FATAL_FAILURE(lumi::testing::leaveThroughYes(game, view, settingsButton));
         view = nullptr;
         Level_Screen* hub = game.hub();
         ASSERT_NE(hub, nullptr);
-        EXPECT_EQ(
-            game.findNode([](const engine::Node& n) { return dynamic_cast<const View*>(&n) != nullptr; }),
-            nullptr);
         EXPECT_FALSE(hub->stationBusy(spot));
         EXPECT_TRUE(hub->customerOutside(customerNumber));
         EXPECT_FALSE(IsLevelCompleted);

@@ -15,6 +15,7 @@
 #include "engine/render/label.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "support/activity_trip.h"
 #include "support/game_driver.h"
 #include "support/temp_folder.h"
 
@@ -94,8 +95,7 @@ TEST_F(Checkout, FromTheHubScanPayDeliverTheBillAndYesBackToTheHub) {
     game().seatCustomer(1, 4);
     ASSERT_TRUE(hub->stationBusy(4));
     game().tapStation(1);
-    game().wait(1.0 + 2 * kFrame);  // the hub pushes the station 1 s after the tap
-    view = dynamic_cast<BuyingView*>(game().findByClass("BuyingView"));
+    view = lumi::testing::activityPushedByTheHub<BuyingView>(game());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Which_char, 1);
     game().wait(1.0);
@@ -206,15 +206,7 @@ TEST_F(Checkout, FromTheHubScanPayDeliverTheBillAndYesBackToTheHub) {
 
     // The overlay's button answers after its 3 s fade-in; Yes pops 0.5 s after the tap.
     game().wait(3.2);
-    engine::Node* button = overlay->getChildByName("settings_button");
-    ASSERT_NE(button, nullptr);
-    game().tap(GameDriver::screenCentre(button));
-    game().wait(0.5);
-    engine::Node* yes = game().findByName("yes_button");
-    ASSERT_NE(yes, nullptr);
-    game().tap(GameDriver::screenCentre(yes));
-    game().wait(0.5 + 3 * kFrame);
-    EXPECT_EQ(game().findByClass("BuyingView"), nullptr);
+    lumi::testing::leaveThroughYes(game(), view, overlay->getChildByName("settings_button"));
     ASSERT_EQ(game().hub(), hub);
     EXPECT_FALSE(hub->stationBusy(4));
     EXPECT_FALSE(IsLevelCompleted);

@@ -15,6 +15,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "support/activity_trip.h"
 #include "support/game_driver.h"
 
 using engine::Vec2;
@@ -97,8 +98,7 @@ TEST(FloorCleaning, FromThePuddleToTheOverlayOnceAndBackToAHubWithoutIt) {
     Level_Screen* hub = game.enterHub();
     ASSERT_NE(hub, nullptr);
     game.tapStation(10);
-    game.wait(1.0 + 2 * kFrame);  // the hub pushes the station's scene 1 s after the tap
-    auto* view = dynamic_cast<CleaningView*>(game.findByClass("CleaningView"));
+    auto* view = lumi::testing::activityPushedByTheHub<CleaningView>(game);
     ASSERT_NE(view, nullptr);
     Mop mop(game, view);
 
@@ -156,17 +156,10 @@ TEST(FloorCleaning, FromThePuddleToTheOverlayOnceAndBackToAHubWithoutIt) {
     EXPECT_EQ(played(game, kThanksLine), 1u);
 
     // The overlay's settings button, Yes, and the hub without its puddle.
-    engine::Node* button = view->getChildByTag(6470)->getChildByName("settings_button");
-    ASSERT_NE(button, nullptr);
-    game.tap(GameDriver::screenCentre(button));
-    game.wait(0.5);
-    ASSERT_NE(game.findByTag(555), nullptr);
+    ASSERT_NO_FATAL_FAILURE(
+        lumi::testing::openPausePopup(game, view->getChildByTag(6470)->getChildByName("settings_button")));
     EXPECT_FLOAT_EQ(game.findByTag(555)->scaleX(), 0.95f);
-    engine::Node* yes = game.findByName("yes_button");
-    ASSERT_NE(yes, nullptr);
-    game.tap(GameDriver::screenCentre(yes));
-    game.wait(0.5 + 3 * kFrame);
-    EXPECT_EQ(game.findByClass("CleaningView"), nullptr);
+    lumi::testing::answerYes(game, "CleaningView");
     ASSERT_EQ(game.hub(), hub);
     EXPECT_FALSE(IsWaterClean);
     EXPECT_FLOAT_EQ(hub->puddle()->scaleX(), 0.0f);

@@ -14,6 +14,7 @@
 #include "engine/core/director.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "support/activity_trip.h"
 #include "support/game_driver.h"
 #include "toolkit/particle_setup.h"
 
@@ -101,8 +102,7 @@ TEST_F(GoingHome, PlayedFromTheHubSlowlyWithASecondFingerIgnoredThenBackToTheHub
     ASSERT_NE(game.hub(), nullptr);
     game.tapStation(5);
     const float hubScrollX = game.findByName("content_layer")->positionX();
-    game.wait(1.0 + 2 * kFrame);
-    steps = dynamic_cast<Step_view*>(game.findByClass("Step_view"));
+    steps = lumi::testing::activityPushedByTheHub<Step_view>(game);
     ASSERT_NE(steps, nullptr);
     EXPECT_EQ(static_cast<engine::Node*>(Step_view_party.get()), game.findByName("particle_layer"));
     game.wait(2.6);
@@ -175,12 +175,8 @@ TEST_F(GoingHome, PlayedFromTheHubSlowlyWithASecondFingerIgnoredThenBackToTheHub
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->localZOrder(), 102);
     EXPECT_FALSE(IsLevelCompleted);
-    game.tap(GameDriver::screenCentre(overlay->getChildByName("settings_button")));
-    game.wait(0.5);
-    ASSERT_NE(game.findByTag(555), nullptr);
-    game.tap(GameDriver::screenCentre(game.findByName("yes_button")));
-    game.wait(0.5 + 3 * kFrame);
-    EXPECT_EQ(game.findByClass("Step_view"), nullptr);
+    ASSERT_NO_FATAL_FAILURE(
+        lumi::testing::leaveThroughYes(game, steps, overlay->getChildByName("settings_button")));
     ASSERT_NE(game.hub(), nullptr);
     EXPECT_FLOAT_EQ(game.findByName("content_layer")->positionX(), hubScrollX);
     EXPECT_FALSE(IsLevelCompleted);

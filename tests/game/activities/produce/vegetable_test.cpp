@@ -14,7 +14,7 @@
 #include "engine/core/director.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
-#include "support/customer_return.h"
+#include "support/activity_trip.h"
 #include "support/game_driver.h"
 
 using engine::Vec2;
@@ -196,8 +196,7 @@ TEST_F(Produce, FromTheHubAlongThreePagesFiveListedGoodsTheOverlayAndBackToTheHu
     ASSERT_NE(hub, nullptr);
     game.seatCustomer(1, 1);
     game.tapStation(8);
-    game.wait(1.0 + 2 * kFrame);
-    veg = dynamic_cast<Vegetable*>(game.findByClass("Vegetable"));
+    veg = lumi::testing::activityPushedByTheHub<Vegetable>(game);
     ASSERT_NE(veg, nullptr);
     EXPECT_EQ(which_level, 8);
 

@@ -13,6 +13,7 @@
 #include "app/globals.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "support/activity_trip.h"
 #include "support/game_driver.h"
 #include "support/temp_folder.h"
 
@@ -113,8 +114,7 @@ TEST_F(Storeroom, PlayedFromTheHubWithALiftADragAndAHandCarryThenBackToTheHub) {
     ASSERT_NE(game.hub(), nullptr);
     game.tapStation(3);
     const float hubScrollX = game.findByName("content_layer")->positionX();
-    game.wait(1.0 + 2 * kFrame);
-    store = dynamic_cast<StoreroomView*>(game.findByClass("StoreroomView"));
+    store = lumi::testing::activityPushedByTheHub<StoreroomView>(game);
     ASSERT_NE(store, nullptr);
     EXPECT_FLOAT_EQ(van()->scaleX(), BtnScaleY);
     EXPECT_FLOAT_EQ(game.findByName("settings_button")->scaleX(), BtnScaleY);
@@ -187,12 +187,8 @@ TEST_F(Storeroom, PlayedFromTheHubWithALiftADragAndAHandCarryThenBackToTheHub) {
     game.screenshot(tmp.file("storeroom_done.png"));
 
     game.wait(3.2);
-    game.tap(GameDriver::screenCentre(overlay->getChildByName("settings_button")));
-    game.wait(0.5);
-    ASSERT_NE(game.findByTag(555), nullptr);
-    game.tap(GameDriver::screenCentre(game.findByName("yes_button")));
-    game.wait(0.5 + 3 * kFrame);
-    EXPECT_EQ(game.findByClass("StoreroomView"), nullptr);
+    ASSERT_NO_FATAL_FAILURE(
+        lumi::testing::leaveThroughYes(game, store, overlay->getChildByName("settings_button")));
     ASSERT_NE(game.hub(), nullptr);
     EXPECT_FLOAT_EQ(game.findByName("content_layer")->positionX(), hubScrollX);
     // The truck's idling loop stayed in the storeroom.

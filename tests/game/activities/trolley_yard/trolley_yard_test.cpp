@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "engine/core/director.h"
 #include "engine/render/sprite.h"
+#include "support/activity_trip.h"
 #include "support/game_driver.h"
 
 using lumi::testing::GameDriver;
@@ -14,12 +15,6 @@ using lumi::testing::GameDriver;
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-
-// The centre of a node's box, in design points on screen.
-engine::Vec2 screenCentre(const engine::Node* node) {
-    engine::Size s = node->contentSize();
-    return node->convertToWorldSpace({s.width / 2, s.height / 2});
-}
 
 engine::Vec2 screenPoint(const engine::Node* node, engine::Vec2 local) {
     return node->parent()->convertToWorldSpace(local);
@@ -30,21 +25,12 @@ protected:
     // Title -> hub -> the middle basket -> the yard, settled past its 2.5 s opening lock unless
     // `settle` is false.
     void enterYard(bool settle = true) {
-        game.launch();
-        game.wait(1.2);  // splash
-        game.wait(4.2);  // the title ignores touches for its first 4 s
-        engine::Node* play = game.findByName("play_button");
-        ASSERT_NE(play, nullptr);
-        game.tap(screenCentre(play));
-        game.wait(3.0);  // the round transition
-        ASSERT_NE(game.findByClass("Level_Screen"), nullptr);
-        game.wait(2.0);
+        ASSERT_NE(game.enterHub(), nullptr);
         if (engine::Node* content = game.findByName("content_layer")) hubScrollX = content->positionX();
         engine::Node* basket = game.findByName("baskets[2]");
         ASSERT_NE(basket, nullptr);
-        game.tap(screenCentre(basket));
-        game.wait(1.0 + 2 * kFrame);  // the hub pushes the station's scene 1 s after the tap
-        yard = dynamic_cast<Trolly_view*>(game.findByClass("Trolly_view"));
+        game.tap(GameDriver::screenCentre(basket));
+        yard = lumi::testing::activityPushedByTheHub<Trolly_view>(game);
         ASSERT_NE(yard, nullptr);
         if (settle) game.wait(2.6);
     }
@@ -129,18 +115,8 @@ TEST_F(TrolleyYard, MissThenPlaceAllSevenThenOverlayThenYesBackToHub) {
 
     // The overlay's settings button answers after its 3 s fade; the popup's Yes pops 0.5 s later.
     game.wait(3.2);
-    engine::Node* overlay = yard->getChildByTag(6470);
-    engine::Node* button = overlay->getChildByName("settings_button");
-    ASSERT_NE(button, nullptr);
-    game.tap(screenCentre(button));
-    game.wait(0.5);
-    engine::Node* popup = game.findByTag(555);
-    ASSERT_NE(popup, nullptr);
-    engine::Node* yes = game.findByName("yes_button");
-    ASSERT_NE(yes, nullptr);
-    game.tap(screenCentre(yes));
-    game.wait(0.5 + 3 * kFrame);
-    EXPECT_EQ(game.findByClass("Trolly_view"), nullptr);
+    ASSERT_NO_FATAL_FAILURE(lumi::testing::leaveThroughYes(
+        game, yard, yard->getChildByTag(6470)->getChildByName("settings_button")));
     EXPECT_NE(game.findByClass("Level_Screen"), nullptr);
     // The hub carries on where it was: the yard served no customer.
     EXPECT_FLOAT_EQ(game.findByName("content_layer")->positionX(), hubScrollX);
@@ -154,14 +130,14 @@ TEST_F(TrolleyYard, NoInThePopupPlaysOnWhereItStopped) {
     ASSERT_EQ(yard->nextSlot(), 3);
 
     engine::Node* button = game.findByName("settings_button");
-    game.tap(screenCentre(button));
+    game.tap(GameDriver::screenCentre(button));
     game.wait(0.5);
     ASSERT_NE(game.findByTag(555), nullptr);
     // While the popup is up, the yard stands still.
     game.wait(1.0);
     engine::Node* no = game.findByName("no_button");
     ASSERT_NE(no, nullptr);
-    game.tap(screenCentre(no));
+    game.tap(GameDriver::screenCentre(no));
     game.wait(0.5);
     EXPECT_EQ(game.findByTag(555), nullptr);
 
@@ -229,7 +205,7 @@ TEST_F(TrolleyYard, DragHintStaysOffAfterADropUntilAReleaseMisses) {
 TEST_F(TrolleyYard, ASettingsTapLocksTheTrolleysForHalfASecond) {
     enterYard();
     ASSERT_NE(yard, nullptr);
-    game.tap(screenCentre(game.findByName("settings_button")));
+    game.tap(GameDriver::screenCentre(game.findByName("settings_button")));
     game.wait(0.2);
     size_t taps = tapSounds();
     engine::Vec2 from = screenPoint(trolly(3), trolly(3)->position());
@@ -267,13 +243,7 @@ TEST_F(TrolleyYard, BackKeyDoesNothingBeforeOrAfterTheKeyListenerIsRegistered) {
 }
 
 TEST_F(TrolleyYard, TouchesInTheFirstTwoAndAHalfSecondsAreIgnored) {
-    game.launch();
-    game.wait(5.4);
-    game.tap(screenCentre(game.findByName("play_button")));
-    game.wait(5.0);
-    game.tap(screenCentre(game.findByName("baskets[2]")));
-    game.wait(1.0 + 2 * kFrame);
-    yard = dynamic_cast<Trolly_view*>(game.findByClass("Trolly_view"));
+    enterYard(false);
     ASSERT_NE(yard, nullptr);
     game.wait(1.0);
     size_t taps = game.soundEvents("play_effect", "Tap Button.mp3").size();

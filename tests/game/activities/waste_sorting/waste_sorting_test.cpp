@@ -15,6 +15,7 @@
 #include "engine/core/director.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "support/activity_trip.h"
 #include "support/game_driver.h"
 #include "toolkit/skeleton_utils.h"
 
@@ -121,8 +122,7 @@ TEST(WasteSorting, FromTheYellowCharacterOneWrongThenAllFourteenToTheOverlayAndB
     Level_Screen* hub = game.enterHub();
     ASSERT_NE(hub, nullptr);
     game.tapStation(2);
-    game.wait(1.0 + 2 * kFrame);
-    auto* view = dynamic_cast<Dustbin_view*>(game.findByClass("Dustbin_view"));
+    auto* view = lumi::testing::activityPushedByTheHub<Dustbin_view>(game);
     ASSERT_NE(view, nullptr);
     Hand hand(game, view);
 
@@ -216,15 +216,7 @@ TEST(WasteSorting, FromTheYellowCharacterOneWrongThenAllFourteenToTheOverlayAndB
     EXPECT_EQ(played(game, "wooohooo you did a perfect job thank you so much for your help.mp3"), 1u);
     EXPECT_FALSE(IsLevelCompleted);  // no customer was served
 
-    engine::Node* button = view->getChildByTag(6470)->getChildByName("settings_button");
-    ASSERT_NE(button, nullptr);
-    game.tap(GameDriver::screenCentre(button));
-    game.wait(0.5);
-    engine::Node* yes = game.findByName("yes_button");
-    ASSERT_NE(yes, nullptr);
-    game.tap(GameDriver::screenCentre(yes));
-    game.wait(0.5 + 3 * kFrame);
-    EXPECT_EQ(game.findByClass("Dustbin_view"), nullptr);
+    lumi::testing::leaveThroughYes(game, view, view->getChildByTag(6470)->getChildByName("settings_button"));
     EXPECT_EQ(game.hub(), hub);
     EXPECT_TRUE(input().isEnabled());
 }

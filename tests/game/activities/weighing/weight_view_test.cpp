@@ -13,7 +13,7 @@
 #include "engine/render/label.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
-#include "support/customer_return.h"
+#include "support/activity_trip.h"
 #include "support/game_driver.h"
 
 using engine::Vec2;
@@ -68,8 +68,7 @@ TEST_F(Weighing, FromTheHubFourFruitsTheOverlayAndBackToTheHub) {
     ASSERT_NE(hub, nullptr);
     game.seatCustomer(2, 2);
     game.tapStation(7);
-    game.wait(1.0 + 2 * kFrame);
-    counter = dynamic_cast<Weight_View*>(game.findByClass("Weight_View"));
+    counter = lumi::testing::activityPushedByTheHub<Weight_View>(game);
     ASSERT_NE(counter, nullptr);
     EXPECT_EQ(Which_char, 2);
     auto* customer = dynamic_cast<engine::SkeletonAnimation*>(game.findByName("customer"));
