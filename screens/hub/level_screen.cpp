@@ -5,6 +5,7 @@
 #include "app/analytics.h"
 #include "app/globals.h"
 #include "app/host_bridge.h"
+#include "app/screen_pictures.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
@@ -325,6 +326,8 @@ void Level_Screen::startStation(int whichLevel, Vec2 burstAt, float inputOffFor,
         chosen_spot_ = spot;
     }
     switchInputOffFor(inputOffFor);
+    // The activity's pictures decode during the second before it is pushed.
+    screen_pictures::preload(screen_pictures::activity(activityClassName(whichLevel)));
     unschedule("navigate");
     scheduleOnce(
         "navigate", [this](float dt) { navigate(dt); }, 1.0f);
