@@ -327,7 +327,8 @@ void Level_Screen::startStation(int whichLevel, Vec2 burstAt, float inputOffFor,
     }
     switchInputOffFor(inputOffFor);
     // The activity's pictures decode during the second before it is pushed.
-    screen_pictures::preload(screen_pictures::activity(activityClassName(whichLevel)));
+    if (const activity::Entry* entry = activity::findByLevel(whichLevel))
+        screen_pictures::preload(screen_pictures::activity(entry->className));
     unschedule("navigate");
     scheduleOnce(
         "navigate", [this](float dt) { navigate(dt); }, 1.0f);
