@@ -16,6 +16,8 @@
 #include <fstream>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/recording_backend.h"
 #include "engine/audio/sdl_mixer_backend.h"
@@ -223,7 +225,7 @@ bool GameSession::writeStats(const std::string& path, std::string& error) const 
         error = "no frame statistics were collected";
         return false;
     }
-    return stats_->writeFile(path, error);
+    return writeTextFile(path, stats_->toJson().dump(2) + "\n", error);
 }
 
 // --- before launch ---------------------------------------------------------------------------------
@@ -402,7 +404,10 @@ DumpJson GameSession::dump() const {
 std::string GameSession::dumpText() const { return lumi::dumpText(dump()); }
 
 bool GameSession::writeDump(const std::string& path, std::string& error) const {
-    std::string text = dumpText();
+    return writeTextFile(path, dumpText(), error);
+}
+
+bool GameSession::writeTextFile(const std::string& path, const std::string& text, std::string& error) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         error = "cannot write " + path + ": it is a folder";

@@ -159,6 +159,8 @@ public:
 
 private:
     void stepFrame();
+    // Writes `text` as the whole file; false with `error` set when it cannot.
+    static bool writeTextFile(const std::string& path, const std::string& text, std::string& error);
     // Puts the opened sound device in place, when it is ready (or, with `wait`, once it is).
     void installSoundDevice(bool wait);
     void ensureLaunched() {

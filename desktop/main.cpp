@@ -70,6 +70,18 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // A statistics file that cannot be written is told now, not after the whole run.
+    if (!options.statsPath.empty()) {
+        std::error_code ec;
+        const std::filesystem::path stats(options.statsPath);
+        const std::filesystem::path folder = stats.has_parent_path() ? stats.parent_path() : ".";
+        if (std::filesystem::is_directory(stats, ec) || !std::filesystem::is_directory(folder, ec)) {
+            std::fprintf(stderr, "lumi: cannot write %s: %s\n", options.statsPath.c_str(),
+                         std::filesystem::is_directory(stats, ec) ? "it is a folder" : "no such folder");
+            return 2;
+        }
+    }
+
     const lumi::PackSearch pack = lumi::findPack(lumi::programDir(), std::getenv("XDG_DATA_DIRS"));
     if (pack.found.empty()) {
         std::fprintf(stderr, "lumi: %s\n", lumi::describeMissingPack(pack).c_str());

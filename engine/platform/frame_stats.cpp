@@ -4,14 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -115,27 +110,6 @@ nlohmann::ordered_json FrameStats::toJson() const {
     out["screens"] = std::move(screens);
     out["all"] = summary(all);
     return out;
-}
-
-bool FrameStats::writeFile(const std::string& path, std::string& error) const {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = "cannot write " + path + ": it is a folder";
-        return false;
-    }
-    const std::string text = toJson().dump(2) + "\n";
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-        error = "cannot write " + path + " (disk full?)";
-        return false;
-    }
-    return true;
 }
 
 double FrameStats::drawnArea(DrawList& list, Size view) {

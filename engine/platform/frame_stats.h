@@ -56,8 +56,6 @@ public:
     // "frames_over_700_ms", "drawn_area": {"median", "max"}, "textures": {"alive_max", "bytes_max"},
     // "resident_mb_max"}], "all": the same figures over every frame}.
     nlohmann::ordered_json toJson() const;
-    // Writes toJson() (indented); false with `error` set when the file cannot be written.
-    bool writeFile(const std::string& path, std::string& error) const;
 
     // The area the triangles of `list` cover inside (0, 0, view), as a multiple of that area, as
     // the backend draws them (from the last opaque cover of the whole view on; see firstVisible).
