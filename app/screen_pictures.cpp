@@ -4,6 +4,11 @@
 
 namespace screen_pictures {
 
+const std::vector<std::string>& launch() {
+    static const std::vector<std::string> pictures = {"Splash.png"};
+    return pictures;
+}
+
 const std::vector<std::string>& title() {
     static const std::vector<std::string> pictures = {
         "MS_bg_1.png",      "MS_Cloud_4.png",   "particle_star.png", "MS_Cloud_1.png",   "MS_bg_part_1.png",

@@ -12,6 +12,8 @@
 
 namespace screen_pictures {
 
+// What the first frame shows (the splash), decoded while the window and its renderer open.
+const std::vector<std::string>& launch();
 const std::vector<std::string>& title();
 // The hub and the round transition that leads into it.
 const std::vector<std::string>& hub();

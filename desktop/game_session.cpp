@@ -139,6 +139,8 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
     links::setPhysicsDebug(options_.physicsDebug);
 
     if (options_.collectStats) stats_ = std::make_unique<engine::FrameStats>();
+    // The splash decodes while the renderer opens.
+    links::preloadLaunchPictures();
     if (options_.headless && options_.startRenderer) application();
 }
 

@@ -51,8 +51,8 @@ TEST(FrameBudget, EveryScreenFindsItsPicturesDecodedAhead) {
     GameDriver game;
     for (const Stage& stage : wholePlayStages()) play(game, stage);
     ASSERT_NE(game.findByClass("complated_screen"), nullptr) << "the play no longer reaches the overlay";
-    // Only the splash's own picture, the very first one, is decoded on the spot.
-    EXPECT_EQ(engine::TextureCache::instance().decodedOnDemand(), std::vector<std::string>{"Splash.png"});
+    // Even the splash's picture is decoded ahead, while the renderer opens.
+    EXPECT_EQ(engine::TextureCache::instance().decodedOnDemand(), std::vector<std::string>{});
 }
 
 TEST(FrameBudget, EveryScreenLooksTheSameAsWithEveryQuadDrawnWhole) {
