@@ -190,6 +190,8 @@ engine::Application* GameSession::application() {
         callbacks.onEnterBackground = [this] { background(); };
         callbacks.onEnterForeground = [this] { foreground(); };
         callbacks.beforeFrame = [this](double) {
+            // From the second frame on (the first is on screen by then), whoever runs the loop.
+            if (++windowFrames_ > 1) openSoundDevice();
             installSoundDevice(false);
             if (links::desktopQuitRequested() && app_) app_->quit();
         };
@@ -282,14 +284,21 @@ void GameSession::openSoundDevice() {
     soundOpened_ = true;
     // Opened on a thread of its own: it can take a tenth of a second, which would be one long
     // frame on the main thread.
-    soundDevice_ = std::async(std::launch::async, [] {
+#ifdef __EMSCRIPTEN__
+    // A page has no threads of its own to open it on.
+    const auto launchPolicy = std::launch::deferred;
+#else
+    const auto launchPolicy = std::launch::async;
+#endif
+    soundDevice_ = std::async(launchPolicy, [] {
         return std::unique_ptr<engine::SoundBackend>(std::make_unique<engine::SdlMixerBackend>());
     });
 }
 
 void GameSession::installSoundDevice(bool wait) {
     if (!soundDevice_.valid()) return;
-    if (!wait && soundDevice_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    const std::future_status status = soundDevice_.wait_for(std::chrono::seconds(0));
+    if (!wait && status == std::future_status::timeout) return;
     std::unique_ptr<engine::SoundBackend> device = soundDevice_.get();
     // Whatever was set before keeps its value on the device.
     engine::SoundBackend& before = engine::AudioEngine::instance().backend();

@@ -179,6 +179,7 @@ private:
     std::string writablePath_;
     bool launched_ = false;
     bool soundOpened_ = false;
+    uint64_t windowFrames_ = 0;
     std::future<std::unique_ptr<engine::SoundBackend>> soundDevice_;
     bool touchDown_ = false;
     uint64_t frame_ = 0;

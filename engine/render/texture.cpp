@@ -214,6 +214,11 @@ void TextureCache::startWorkers() {
 }
 
 void TextureCache::preload(const std::vector<std::string>& fileNames) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A page without threads decodes each picture when it is first asked for.
+    (void)fileNames;
+    return;
+#endif
     for (const std::string& name : fileNames) {
         if (name.empty() || textures_.count(name) || failed_.count(name) || pending_.count(name)) continue;
         // A name that is not there is left for get(), which reports it.
