@@ -327,8 +327,14 @@ void Level_Screen::startStation(int whichLevel, Vec2 burstAt, float inputOffFor,
     }
     switchInputOffFor(inputOffFor);
     // The activity's pictures decode during the second before it is pushed.
-    if (const activity::Entry* entry = activity::findByLevel(whichLevel))
-        screen_pictures::preload(screen_pictures::activity(entry->className));
+    if (const activity::Entry* entry = activity::findByLevel(whichLevel)) {
+        // Every activity's own list, and in any case the window fill and the settings button the
+        // table names for it (the fill is the largest picture of most).
+        std::vector<std::string> pictures = screen_pictures::activity(entry->className);
+        for (const char* picture : {entry->background, entry->settingsButton.picture})
+            if (picture && *picture) pictures.emplace_back(picture);
+        screen_pictures::preload(pictures);
+    }
     unschedule("navigate");
     scheduleOnce(
         "navigate", [this](float dt) { navigate(dt); }, 1.0f);
