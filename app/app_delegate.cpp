@@ -32,7 +32,7 @@ std::optional<long long> canonicalNumber(const std::string& key) {
 
 }  // namespace
 
-int AppDelegate::resetStoredFlags() {
+int AppDelegate::resetStoredFlags(bool flush) {
     engine::SettingsStore& store = engine::SettingsStore::instance();
     const long long bound = store.getIntegerForKey(settings_keys::kSpineResetData, 0);
     if (bound < kFlagResetFirstKey) return 0;
@@ -52,7 +52,7 @@ int AppDelegate::resetStoredFlags() {
         store.setBoolForKey(std::string(settings_keys::kSpineDataFlagPrefix) + name, false);
     // One flush after the reset: a run cut short in the middle leaves the bound unchanged, so the
     // next launch simply resets again.
-    store.flush();
+    if (flush) store.flush();
     return static_cast<int>(names.size());
 }
 
@@ -73,22 +73,20 @@ bool AppDelegate::applicationDidFinishLaunching() {
         LanguageID = store.getIntegerForKey(settings_keys::kMyMultiLanguageID, 0);
     demoClass::My_LanguageCodeIs(LanguageID);
 
-    // Flags named by the numeric keys.
-    resetStoredFlags();
+    // Flags named by the numeric keys (written with the values below).
+    resetStoredFlags(false);
 
     store.setIntegerForKey(settings_keys::kSpineIndex, 1);
-    store.flush();
     store.setBoolForKey(settings_keys::kIsAppOpenFirsTimeSpine, false);
-    store.flush();
     store.setIntegerForKey(settings_keys::kSpineResetData, kFlagResetFirstKey);
-    store.flush();
 
     // Layout values the host reads.
     store.setFloatForKey(settings_keys::kAdScaleRatio, 1.0f);
-    store.flush();
     store.setFloatForKey(settings_keys::kScaleRatio, 1.0f);
-    store.flush();
     store.setBoolForKey(settings_keys::kAdGravityBottom, false);
+    // One write for all of the above and the flags reset before them: each write syncs the disk
+    // twice, and the first frame waited on seven of them. A launch cut short before it leaves the
+    // old file, so the next launch walks the flags again and ends with the same values.
     store.flush();
 
     Analytics::startTracker(Analytics::kTrackerId);

@@ -41,6 +41,7 @@ public:
     // It gives what walking every key k = 1000 .. bound would: the flag named by each stored key's
     // text is reset, and where a key of the range is absent (it reads as "") the flag with the
     // empty name. Only the keys the store holds are visited, so any bound (2147483647 included)
-    // takes as long as the store is big, and no flag is ever dropped.
-    static int resetStoredFlags();
+    // takes as long as the store is big, and no flag is ever dropped. The launch leaves the write
+    // to its own single flush (`flush` false).
+    static int resetStoredFlags(bool flush = true);
 };

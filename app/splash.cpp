@@ -2,6 +2,7 @@
 
 #include "app/host_bridge.h"
 #include "app/scene_links.h"
+#include "app/screen_pictures.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "engine/render/sprite.h"
@@ -35,6 +36,10 @@ bool SplashScreen::init() {
     // Stretched over the window on both axes (both 1 under the fixed 1024 x 768 design window).
     picture->setScale(win.width / 1024.0f, win.height / 768.0f);
     splash_picture_ = addChild(std::move(picture), 0);
+    // The title's pictures decode while the splash shows, from its second frame on: the decoding
+    // threads would otherwise compete with the first frame for the processor.
+    scheduleOnce(
+        "preload_title", [](float) { screen_pictures::preload(screen_pictures::title()); }, kPreloadDelay);
 
     scheduleOnce(
         "RunMyScene", [this](float dt) { RunMyScene(dt); }, kShowSeconds);

@@ -13,6 +13,8 @@ class Sprite;
 class SplashScreen : public engine::Layer {
 public:
     static constexpr float kShowSeconds = 1.0f;
+    // When the title's pictures start decoding (after the first frame is on screen).
+    static constexpr float kPreloadDelay = 0.05f;
 
     // A scene holding a new splash layer (an empty scene if the layer cannot be built).
     static std::unique_ptr<engine::Scene> createScene();

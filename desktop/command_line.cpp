@@ -25,8 +25,9 @@ bool parseSize(const std::string& text, std::pair<int, int>& out) {
 
 std::string usageText() {
     return "usage: lumi [--fullscreen | --windowed] [--stretch] [--size WxH] [--assets DIR] [--store FILE]\n"
-           "            [--seed N] [--physics-debug] [--verbose]\n"
+           "            [--seed N] [--physics-debug] [--verbose] [--stats FILE]\n"
            "       lumi --headless --script FILE [--size WxH] [--assets DIR] [--store FILE] [--seed N]\n"
+           "            [--stats FILE] [--draw-every-frame]\n"
            "       lumi --help | --version\n";
 }
 
@@ -53,6 +54,10 @@ std::string helpText() {
            "  --headless         play without a window or sound device, on fixed 1/60 s frames,\n"
            "                     following --script FILE (see docs/headless.md)\n"
            "  --script FILE      the script of a headless run\n"
+           "  --stats FILE       write frame statistics (times, drawn area, memory, per screen) to FILE\n"
+           "                     when the run ends (see docs/headless.md)\n"
+           "  --draw-every-frame headless: draw every frame as the window does, so the statistics\n"
+           "                     time real drawing\n"
            "  --help, -h         print this help and exit\n"
            "  --version          print the version and exit\n"
            "\n"
@@ -110,6 +115,10 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             out.fullscreen = full;
         } else if (arg == "--physics-debug") {
             out.physicsDebug = true;
+        } else if (arg == "--draw-every-frame") {
+            out.drawEveryFrame = true;
+        } else if (arg == "--stats") {
+            if (!value(out.statsPath)) return false;
         } else if (arg == "--script") {
             if (!value(out.scriptPath)) return false;
         } else if (arg == "--size") {
@@ -144,6 +153,10 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
     if (out.help || out.version) return true;
     if (out.headless && out.scriptPath.empty()) {
         error = "--headless needs --script FILE";
+        return false;
+    }
+    if (!out.headless && out.drawEveryFrame) {
+        error = "--draw-every-frame only works with --headless (the window draws every frame)";
         return false;
     }
     if (!out.headless && !out.scriptPath.empty()) {

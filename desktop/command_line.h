@@ -1,10 +1,12 @@
 #pragma once
 // The options of the `lumi` program (usageText() explains each one):
 //   lumi [--fullscreen | --windowed] [--stretch] [--size WxH] [--assets DIR] [--store FILE]
-//        [--seed N] [--physics-debug] [--verbose]
-//   lumi --headless --script FILE [same options]
+//        [--seed N] [--physics-debug] [--verbose] [--stats FILE]
+//   lumi --headless --script FILE [same options] [--draw-every-frame]
 //   lumi --help | --version
 // --assets may be given more than once (searched in the order given, all before the pack).
+// --stats FILE (both) writes frame statistics when the run ends; --draw-every-frame (headless)
+// draws and presents every frame, so that those statistics time real drawing.
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +31,8 @@ struct CommandLine {
     std::string storePath;
     std::optional<uint32_t> seed;
     bool physicsDebug = false;
+    std::string statsPath;
+    bool drawEveryFrame = false;
 };
 
 // False with `error` set for an unknown option, a missing or bad value, or a missing --script.

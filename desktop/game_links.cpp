@@ -10,6 +10,7 @@
 #include "app/host_bridge.h"
 #include "app/platform_services.h"
 #include "app/scene_links.h"
+#include "app/screen_pictures.h"
 #include "desktop/desktop_host.h"
 #include "engine/core/log.h"
 #include "physics/debug_draw.h"
@@ -34,6 +35,8 @@ void AppHandlers::didEnterBackground() { impl_->delegate.applicationDidEnterBack
 void AppHandlers::willEnterForeground() { impl_->delegate.applicationWillEnterForeground(); }
 
 // --- records -------------------------------------------------------------------------------------------
+
+void preloadLaunchPictures() { screen_pictures::preload(screen_pictures::launch()); }
 
 void noteMainThread() { setHostBridgeMainThread(); }
 

@@ -33,6 +33,8 @@ private:
 
 // The thread that calls this runs the game (the host bridge hands other threads' calls to it).
 void noteMainThread();
+// Starts decoding what the game's first frame shows (before the window opens, which takes a while).
+void preloadLaunchPictures();
 // The drawing surface the game asks for.
 engine::SurfaceAttributes surfaceAttributes();
 

@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/recording_backend.h"
@@ -21,6 +24,7 @@
 #include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
+#include "engine/platform/frame_stats.h"
 #include "engine/render/label.h"
 #include "engine/render/texture.h"
 #include "engine/storage/file_utils.h"
@@ -123,9 +127,9 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
         auto recorder = std::make_unique<engine::RecordingBackend>(options_.probeSoundLengths);
         recorder_ = recorder.get();
         engine::AudioEngine::instance().setBackend(std::move(recorder));
-    } else {
-        engine::AudioEngine::instance().setBackend(std::make_unique<engine::SdlMixerBackend>());
     }
+    // The window's sound device opens after the first frame (openSoundDevice): opening it can
+    // take a tenth of a second, and nothing sounds before the title.
 
     director.random().setSeed(options_.seed);
 
@@ -134,10 +138,15 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
     links::installDesktopHost(options_.headless, options_.verbose);
     links::setPhysicsDebug(options_.physicsDebug);
 
+    if (options_.collectStats) stats_ = std::make_unique<engine::FrameStats>();
+    // The splash decodes while the renderer opens.
+    links::preloadLaunchPictures();
     if (options_.headless && options_.startRenderer) application();
 }
 
 GameSession::~GameSession() {
+    // A device still opening is taken in, so that it closes with the session.
+    installSoundDevice(true);
     // Scenes go first, while everything they may call on the way out still exists.
     engine::Director::instance().reset();
     app_handlers_.reset();
@@ -164,6 +173,7 @@ engine::Application* GameSession::application() {
     auto app = std::make_unique<engine::Application>();
     engine::ApplicationConfig config;
     config.headless = options_.headless;
+    config.drawEveryHeadlessFrame = options_.drawEveryFrame;
     config.surface = links::surfaceAttributes();
     if (options_.windowWidth > 0 && options_.windowHeight > 0) {
         config.width = options_.windowWidth;
@@ -180,6 +190,9 @@ engine::Application* GameSession::application() {
         callbacks.onEnterBackground = [this] { background(); };
         callbacks.onEnterForeground = [this] { foreground(); };
         callbacks.beforeFrame = [this](double) {
+            // From the second frame on (the first is on screen by then), whoever runs the loop.
+            if (++windowFrames_ > 1) openSoundDevice();
+            installSoundDevice(false);
             if (links::desktopQuitRequested() && app_) app_->quit();
         };
     }
@@ -188,7 +201,35 @@ engine::Application* GameSession::application() {
         return nullptr;
     }
     app_ = std::move(app);
+    if (stats_) app_->setFrameStats(stats_.get(), &GameSession::screenName);
     return app_.get();
+}
+
+std::string GameSession::screenName() {
+    engine::Scene* scene = engine::Director::instance().runningScene();
+    if (!scene) return "none";
+    if (!scene->className().empty()) return scene->className();
+    // Overlays and popups that cover a screen are children of its layer; they count apart because
+    // they draw a whole second screen over the first.
+    static const char* const kCovers[] = {"complated_screen", "complated_screen_2", "ExitPopup"};
+    for (const auto& layer : scene->children()) {
+        if (layer->className().empty()) continue;
+        std::string name = layer->className();
+        for (const auto& child : layer->children()) {
+            for (const char* cover : kCovers)
+                if (child->className() == cover && child->isVisible()) return name + " + " + cover;
+        }
+        return name;
+    }
+    return "Scene";
+}
+
+bool GameSession::writeStats(const std::string& path, std::string& error) const {
+    if (!stats_) {
+        error = "no frame statistics were collected";
+        return false;
+    }
+    return writeTextFile(path, stats_->toJson().dump(2) + "\n", error);
 }
 
 // --- before launch ---------------------------------------------------------------------------------
@@ -238,9 +279,41 @@ void GameSession::launch() {
     app_handlers_->didFinishLaunching();
 }
 
+void GameSession::openSoundDevice() {
+    if (options_.headless || soundOpened_) return;
+    soundOpened_ = true;
+    // Opened on a thread of its own: it can take a tenth of a second, which would be one long
+    // frame on the main thread.
+#ifdef __EMSCRIPTEN__
+    // A page has no threads of its own to open it on.
+    const auto launchPolicy = std::launch::deferred;
+#else
+    const auto launchPolicy = std::launch::async;
+#endif
+    soundDevice_ = std::async(launchPolicy, [] {
+        return std::unique_ptr<engine::SoundBackend>(std::make_unique<engine::SdlMixerBackend>());
+    });
+}
+
+void GameSession::installSoundDevice(bool wait) {
+    if (!soundDevice_.valid()) return;
+    const std::future_status status = soundDevice_.wait_for(std::chrono::seconds(0));
+    if (!wait && status == std::future_status::timeout) return;
+    std::unique_ptr<engine::SoundBackend> device = soundDevice_.get();
+    // Whatever was set before keeps its value on the device.
+    engine::SoundBackend& before = engine::AudioEngine::instance().backend();
+    device->setMusicVolume(before.musicVolume());
+    device->setEffectsVolume(before.effectsVolume());
+    engine::AudioEngine::instance().setBackend(std::move(device));
+}
+
 void GameSession::stepFrame() {
     if (app_) {
+        const uint64_t start = SDL_GetPerformanceCounter();
+        installSoundDevice(false);
         app_->frame(kFrameTime);
+        openSoundDevice();
+        if (options_.paceFrames) app_->paceFrame(start);
     } else {
         // What Application::frame does, without a window to pump or draw.
         engine::Director::instance().stepFrame(kFrameTime);
@@ -342,7 +415,10 @@ DumpJson GameSession::dump() const {
 std::string GameSession::dumpText() const { return lumi::dumpText(dump()); }
 
 bool GameSession::writeDump(const std::string& path, std::string& error) const {
-    std::string text = dumpText();
+    return writeTextFile(path, dumpText(), error);
+}
+
+bool GameSession::writeTextFile(const std::string& path, const std::string& text, std::string& error) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         error = "cannot write " + path + ": it is a folder";
@@ -398,6 +474,7 @@ int GameSession::runWindow() {
     engine::Application* app = application();
     if (!app) return 1;
     launch();
+    stepFrame();  // the first frame, then the sound device
     return app->run();
 }
 

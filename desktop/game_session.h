@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +25,9 @@
 
 namespace engine {
 class Application;
+class FrameStats;
 class RecordingBackend;
+class SoundBackend;
 }  // namespace engine
 
 namespace lumi {
@@ -53,6 +56,12 @@ struct SessionOptions {
     bool startRenderer = false;
     // Decode sound lengths so that effects stop "playing" when they are over (recording backend).
     bool probeSoundLengths = true;
+    // Measure every frame (frame_stats.h); writeStats() saves the figures.
+    bool collectStats = false;
+    // Headless: draw and present every frame as the window does (the timing is then real).
+    bool drawEveryFrame = false;
+    // Scripted frames in a window wait out the rest of each 1/60 s, as the window's own loop does.
+    bool paceFrames = false;
 };
 
 // What launching, going to the background and coming back do. By default the game's own handlers
@@ -122,6 +131,13 @@ public:
     // written from a renderer that cannot draw.
     bool screenshot(const std::string& path, std::string& error, bool* unwritable = nullptr);
     bool captureFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+    // The frame statistics so far (nullptr unless collectStats), and writing them as JSON; false
+    // with `error` set when there are none or the file cannot be written.
+    const engine::FrameStats* stats() const { return stats_.get(); }
+    bool writeStats(const std::string& path, std::string& error) const;
+    // What the statistics call the screen on show: the running scene's class, and an overlay or
+    // popup over it ("Trolly_view + complated_screen").
+    static std::string screenName();
 
     uint64_t frame() const { return frame_; }
     engine::RecordingBackend* sound() const { return recorder_; }
@@ -137,9 +153,16 @@ public:
     // --- the window ------------------------------------------------------------------------------
     // Launches and plays in the window until it closes (window sessions). Returns the exit status.
     int runWindow();
+    // Window sessions: starts opening the sound device on a thread (after the first frame; later
+    // calls do nothing). Until it is open, sounds go to the silent start-up backend.
+    void openSoundDevice();
 
 private:
     void stepFrame();
+    // Writes `text` as the whole file; false with `error` set when it cannot.
+    static bool writeTextFile(const std::string& path, const std::string& text, std::string& error);
+    // Puts the opened sound device in place, when it is ready (or, with `wait`, once it is).
+    void installSoundDevice(bool wait);
     void ensureLaunched() {
         if (!launched_) launch();
     }
@@ -147,6 +170,7 @@ private:
     SessionOptions options_;
     LaunchHandlers handlers_;
     std::unique_ptr<links::AppHandlers> app_handlers_;
+    std::unique_ptr<engine::FrameStats> stats_;
     std::unique_ptr<engine::Application> app_;
     bool appFailed_ = false;
     engine::RecordingBackend* recorder_ = nullptr;
@@ -154,6 +178,9 @@ private:
     std::string storePath_;
     std::string writablePath_;
     bool launched_ = false;
+    bool soundOpened_ = false;
+    uint64_t windowFrames_ = 0;
+    std::future<std::unique_ptr<engine::SoundBackend>> soundDevice_;
     bool touchDown_ = false;
     uint64_t frame_ = 0;
 };

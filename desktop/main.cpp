@@ -4,6 +4,7 @@
 // 1 the program could not start (no asset pack, no renderer for the window, an unreadable store
 // folder ...).
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +42,15 @@ bool readWholeFile(const std::string& path, std::string& out, std::string& error
     return true;
 }
 
+// Writes the frame statistics when they were asked for; false (and a message) when they cannot be.
+bool writeStats(const lumi::GameSession& game, const std::string& path) {
+    if (path.empty()) return true;
+    std::string error;
+    if (game.writeStats(path, error)) return true;
+    std::fprintf(stderr, "lumi: %s\n", error.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +68,18 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::fputs(lumi::versionText().c_str(), stdout);
         return 0;
+    }
+
+    // A statistics file that cannot be written is told now, not after the whole run.
+    if (!options.statsPath.empty()) {
+        std::error_code ec;
+        const std::filesystem::path stats(options.statsPath);
+        const std::filesystem::path folder = stats.has_parent_path() ? stats.parent_path() : ".";
+        if (std::filesystem::is_directory(stats, ec) || !std::filesystem::is_directory(folder, ec)) {
+            std::fprintf(stderr, "lumi: cannot write %s: %s\n", options.statsPath.c_str(),
+                         std::filesystem::is_directory(stats, ec) ? "it is a folder" : "no such folder");
+            return 2;
+        }
     }
 
     const lumi::PackSearch pack = lumi::findPack(lumi::programDir(), std::getenv("XDG_DATA_DIRS"));
@@ -80,10 +102,13 @@ int main(int argc, char** argv) {
         session.windowWidth = options.windowSize->first;
         session.windowHeight = options.windowSize->second;
     }
+    session.collectStats = !options.statsPath.empty();
+    session.drawEveryFrame = options.drawEveryFrame;
 
     if (!options.headless) {
         lumi::GameSession game(session);
-        return game.runWindow();
+        const int status = game.runWindow();
+        return writeStats(game, options.statsPath) ? status : std::max(status, 1);
     }
 
     // The whole script is read and checked before the game starts: a typo on the last line must not
@@ -108,5 +133,6 @@ int main(int argc, char** argv) {
     lumi::ScriptOutcome outcome = lumi::runScript(script, game);
     if (outcome.status != lumi::ScriptOutcome::Status::Done)
         std::fprintf(stderr, "%s\n", outcome.message.c_str());
-    return outcome.exitCode();
+    const int status = outcome.exitCode();
+    return writeStats(game, options.statsPath) ? status : std::max(status, 1);
 }

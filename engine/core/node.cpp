@@ -305,7 +305,11 @@ DrawState Node::childState(const DrawState& parent) const {
 
 void Node::visit(DrawList& list, const DrawState& parent) {
     if (!visible_) return;
-    DrawState self = childState(parent);
+    if (drawingCache_ && drawingCache_->visit(*this, list, parent)) return;
+    visitAs(list, childState(parent));
+}
+
+void Node::visitAs(DrawList& list, const DrawState& self) {
     // What children inherit: this node's opacity only when it cascades.
     DrawState forChildren = self;
     if (!cascadeOpacity_) forChildren.opacity = 1.0f;

@@ -30,11 +30,22 @@ namespace engine {
 
 class Action;
 class DrawList;
+class Node;
 
 // What drawing passes down the tree.
 struct DrawState {
     AffineTransform world;   // node-to-world (design points)
     float opacity = 1.0f;    // 0..1, the displayed opacity of the node being drawn
+};
+
+// Something that can draw a node's subtree for it (engine/render/drawing_cache.h keeps a picture
+// of a subtree that does not change).
+class NodeDrawingCache {
+public:
+    virtual ~NodeDrawingCache() = default;
+    // Draws the visible `node` and its subtree into `list` under `parent`; false to leave it to
+    // the node's own drawing.
+    virtual bool visit(Node& node, DrawList& list, const DrawState& parent) = 0;
 };
 
 class Node {
@@ -201,7 +212,13 @@ public:
 
     // --- drawing ---------------------------------------------------------------------------------
     // Draws children with z < 0, then this node, then the rest. Invisible nodes skip their subtree.
+    // A node with a drawing cache lets the cache draw it.
     virtual void visit(DrawList& list, const DrawState& parent);
+    // What visit does once `self` (this node's own world transform and opacity) is known, without
+    // the drawing cache.
+    void visitAs(DrawList& list, const DrawState& self);
+    void setDrawingCache(std::unique_ptr<NodeDrawingCache> cache) { drawingCache_ = std::move(cache); }
+    NodeDrawingCache* drawingCache() const { return drawingCache_.get(); }
     virtual void draw(DrawList& list, const DrawState& state) {}
     DrawState childState(const DrawState& parent) const;
 
@@ -241,6 +258,7 @@ private:
     mutable AffineTransform transform_;
     mutable bool transformDirty_ = true;
 
+    std::unique_ptr<NodeDrawingCache> drawingCache_;
     bool visible_ = true;
     uint8_t opacity_ = 255;
     Color3B color_;

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
+#include "engine/platform/frame_stats.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/texture.h"
 
@@ -21,6 +22,16 @@ Application*& currentApplication() {
 }
 
 constexpr double kMaxFrameTime = 0.1;
+
+// A scene made to hold one layer has no class of its own: the first child that has one names it.
+std::string runningSceneClass() {
+    Scene* scene = Director::instance().runningScene();
+    if (!scene) return {};
+    if (!scene->className().empty()) return scene->className();
+    for (const auto& child : scene->children())
+        if (!child->className().empty()) return child->className();
+    return "Scene";
+}
 
 }  // namespace
 
@@ -183,14 +194,75 @@ void Application::setIcon() {
 
 void Application::frame(double dt) {
     if (!window_) return;
+    const uint64_t start = SDL_GetPerformanceCounter();
     pumpEvents();
     if (callbacks_.beforeFrame) callbacks_.beforeFrame(dt);
     Director::instance().stepFrame(dt);
     AudioEngine::instance().backend().update(Director::instance().totalTime());
-    if ((!config_.headless || config_.drawEveryHeadlessFrame) && !minimized_) {
+    const uint64_t afterLogic = SDL_GetPerformanceCounter();
+    uint64_t afterDraw = afterLogic;
+    const bool drawn = (!config_.headless || config_.drawEveryHeadlessFrame) && !minimized_;
+    if (drawn) {
+        uploadAhead();
         renderFrame();
+        afterDraw = SDL_GetPerformanceCounter();
         renderer_->present();
+        // Headless there is no swap to wait on: without this the GPU's work would land in
+        // whichever later call happens to wait for it.
+        if (stats_ && config_.headless) renderer_->finish();
     }
+    if (stats_) recordFrame(start, afterLogic, afterDraw, SDL_GetPerformanceCounter(), drawn);
+}
+
+void Application::uploadAhead() {
+    // Pictures decoded ahead go to the GPU a few at a time, before the screen that needs them
+    // draws its first frame: that frame would otherwise upload them all at once.
+    constexpr size_t kBytesPerFrame = 8u << 20;
+    for (std::string& name : TextureCache::instance().collectPreloaded()) uploads_.push_back(std::move(name));
+    size_t sent = 0;
+    while (!uploads_.empty() && sent < kBytesPerFrame) {
+        sent += renderer_->upload(TextureCache::instance().loaded(uploads_.front()));
+        uploads_.pop_front();
+    }
+}
+
+void Application::setFrameStats(FrameStats* stats, std::function<std::string()> screenName) {
+    stats_ = stats;
+    screenName_ = std::move(screenName);
+    lastFrameStart_ = 0;
+}
+
+void Application::recordFrame(uint64_t start, uint64_t afterLogic, uint64_t afterDraw, uint64_t end,
+                              bool drawn) {
+    const double msPerTick = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+    FrameSample sample;
+    sample.logicMs = static_cast<double>(afterLogic - start) * msPerTick;
+    sample.drawMs = static_cast<double>(afterDraw - afterLogic) * msPerTick;
+    sample.presentMs = static_cast<double>(end - afterDraw) * msPerTick;
+    if (lastFrameStart_ != 0) sample.intervalMs = static_cast<double>(start - lastFrameStart_) * msPerTick;
+    lastFrameStart_ = start;
+    sample.drawn = drawn;
+    if (drawn) {
+        sample.drawnArea = renderer_->lastFrameArea();
+    } else {
+        drawList_.clear();
+        if (Scene* scene = Director::instance().runningScene()) scene->visit(drawList_, DrawState{});
+        sample.drawnArea = FrameStats::drawnArea(drawList_, Director::instance().designResolution());
+    }
+    sample.texturesAlive = Texture::aliveCount();
+    sample.textureBytes = Texture::aliveBytes();
+    sample.residentBytes = FrameStats::residentBytes();
+    std::string screen = screenName_ ? screenName_() : runningSceneClass();
+    if (drawn) stats_->noteFirstFrame(FrameStats::processAgeMs());
+    stats_->record(screen.empty() ? "none" : screen, sample);
+}
+
+void Application::paceFrame(uint64_t frameStart) const {
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double target = std::max(0.001, Director::instance().animationInterval());
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+    if (!config_.headless && !minimized_ && spent >= target / 2.0) return;
+    if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
 }
 
 int Application::run() {
@@ -203,9 +275,7 @@ int Application::run() {
         last = start;
         frame(dt);
         // Pace to the animation interval ourselves: vsync is not there under every display.
-        const double target = std::max(0.001, Director::instance().animationInterval());
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
-        if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+        paceFrame(start);
     }
     return 0;
 }

@@ -27,6 +27,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +40,7 @@
 
 namespace engine {
 
+class FrameStats;
 class SdlRenderer;
 
 // The drawing surface the game asks for before the window exists (bits per channel, depth,
@@ -98,6 +100,18 @@ public:
     void frame(double dt);
     // Headless: one fixed 1/60 s frame.
     void stepHeadless() { frame(1.0 / 60.0); }
+    // Sleeps what is left of the Director's animation interval since `frameStart` (a
+    // performance-counter value): the window loop's pacing, for loops that step frames themselves.
+    // In the window, whose present waits for the display, a frame that already took half the
+    // interval is not held back further: sleeping on top of the display's own wait drifts against
+    // it and every so often misses a refresh (a 33 ms frame).
+    void paceFrame(uint64_t frameStart) const;
+
+    // --- statistics ------------------------------------------------------------------------------
+    // Every frame from now on is measured into `stats` (nullptr stops), under the name
+    // `screenName` returns after the frame's logic (the running scene's class when not given).
+    // Headless frames that are not drawn still count their drawn area (the scene is visited).
+    void setFrameStats(FrameStats* stats, std::function<std::string()> screenName = {});
 
     // --- events ----------------------------------------------------------------------------------
     // Handles every queued SDL event. false once a quit was requested.
@@ -132,6 +146,8 @@ public:
 private:
     void shutdown();
     void setIcon();
+    void uploadAhead();
+    void recordFrame(uint64_t start, uint64_t afterLogic, uint64_t afterDraw, uint64_t end, bool drawn);
     int touchIdForFinger(SDL_FingerID finger, bool create);
     Vec2 mouseToDesign(int x, int y) const;
 
@@ -145,6 +161,10 @@ private:
     std::map<SDL_FingerID, int> fingers_;
     DrawList drawList_;
     int nextFingerTouch_ = 1;
+    FrameStats* stats_ = nullptr;
+    std::function<std::string()> screenName_;
+    uint64_t lastFrameStart_ = 0;
+    std::deque<std::string> uploads_;  // preloaded pictures waiting for their upload
 };
 
 }  // namespace engine

@@ -1,6 +1,10 @@
 #include "engine/render/draw_list.h"
 
+#include "engine/render/texture.h"
+
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace engine {
 
@@ -63,6 +67,151 @@ const std::vector<DrawCommand>& DrawList::sortedCommands() {
         needsSort_ = false;
     }
     return commands_;
+}
+
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Where the segment a-b crosses the line `value` on axis `axis` (0: x, 1: y). The ends are taken in
+// a fixed order, so the two triangles sharing an edge get bit-identical points and no seam opens.
+Vertex crossing(Vertex a, Vertex b, int axis, float value) {
+    auto key = [](const Vertex& v) { return std::make_pair(v.position.x, v.position.y); };
+    if (key(b) < key(a)) std::swap(a, b);
+    const float pa = axis == 0 ? a.position.x : a.position.y;
+    const float pb = axis == 0 ? b.position.x : b.position.y;
+    const float t = pb == pa ? 0.0f : (value - pa) / (pb - pa);
+    auto mix = [t](float u, float v) { return u + (v - u) * t; };
+    auto mixByte = [t](uint8_t u, uint8_t v) {
+        return static_cast<uint8_t>(std::lround(u + (static_cast<float>(v) - u) * t));
+    };
+    Vertex out;
+    out.position = {mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)};
+    if (axis == 0)
+        out.position.x = value;
+    else
+        out.position.y = value;
+    out.uv = {mix(a.uv.x, b.uv.x), mix(a.uv.y, b.uv.y)};
+    out.color = {mixByte(a.color.r, b.color.r), mixByte(a.color.g, b.color.g), mixByte(a.color.b, b.color.b),
+                 mixByte(a.color.a, b.color.a)};
+    return out;
+}
+
+// One Sutherland-Hodgman step: keeps the part of `polygon` on the inside of one edge.
+int clipAgainst(const Vertex* polygon, int n, int axis, float value, bool keepBelow, Vertex* out) {
+    auto inside = [&](const Vertex& v) {
+        const float p = axis == 0 ? v.position.x : v.position.y;
+        return keepBelow ? p <= value : p >= value;
+    };
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const Vertex& current = polygon[i];
+        const Vertex& next = polygon[(i + 1) % n];
+        const bool currentIn = inside(current);
+        const bool nextIn = inside(next);
+        if (currentIn) out[m++] = current;
+        if (currentIn != nextIn) out[m++] = crossing(current, next, axis, value);
+    }
+    return m;
+}
+
+double polygonArea(const Vertex* polygon, int n) {
+    double twice = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const Vec2 a = polygon[i].position;
+        const Vec2 b = polygon[(i + 1) % n].position;
+        twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    return std::abs(twice) / 2.0;
+}
+
+}  // namespace
+
+double clipTrianglesToView(const Vertex* in, uint32_t count, Size view, std::vector<Vertex>& out) {
+    const float w = view.width;
+    const float h = view.height;
+    double area = 0.0;
+    for (uint32_t t = 0; t + 3 <= count; t += 3) {
+        const Vertex* tri = in + t;
+        float minX = tri[0].position.x, maxX = minX, minY = tri[0].position.y, maxY = minY;
+        for (int k = 1; k < 3; ++k) {
+            minX = std::min(minX, tri[k].position.x);
+            maxX = std::max(maxX, tri[k].position.x);
+            minY = std::min(minY, tri[k].position.y);
+            maxY = std::max(maxY, tri[k].position.y);
+        }
+        if (maxX <= 0.0f || maxY <= 0.0f || minX >= w || minY >= h) continue;
+        if (minX >= 0.0f && minY >= 0.0f && maxX <= w && maxY <= h) {
+            out.insert(out.end(), tri, tri + 3);
+            area += polygonArea(tri, 3);
+            continue;
+        }
+        // A triangle has at most 3 + 4 corners after four cuts.
+        Vertex a[8], b[8];
+        int n = 3;
+        std::copy(tri, tri + 3, a);
+        n = clipAgainst(a, n, 0, 0.0f, false, b);
+        n = clipAgainst(b, n, 0, w, true, a);
+        n = clipAgainst(a, n, 1, 0.0f, false, b);
+        n = clipAgainst(b, n, 1, h, true, a);
+        if (n < 3) continue;
+        for (int k = 1; k + 1 < n; ++k) {
+            out.push_back(a[0]);
+            out.push_back(a[k]);
+            out.push_back(a[k + 1]);
+        }
+        area += polygonArea(a, n);
+    }
+    return area;
+}
+
+namespace {
+
+// Whether the six vertices (a quad as DrawList::addQuad lays it out) paint every pixel of the view
+// (0, 0, view) with something fully opaque: then nothing drawn before them can show.
+bool coversViewOpaquely(const Vertex* v, const Texture* texture, BlendMode blend, Size view) {
+    if (blend != BlendMode::Normal) return false;
+    if (texture && (!texture->coverage().opaque || texture->isRenderTarget)) return false;
+    if (!(v[2].position == v[3].position) || !(v[1].position == v[4].position)) return false;
+    for (int i = 0; i < 6; ++i) {
+        if (v[i].color.a != 255) return false;
+        if (texture && (v[i].uv.x < 0.0f || v[i].uv.x > 1.0f || v[i].uv.y < 0.0f || v[i].uv.y > 1.0f))
+            return false;
+    }
+    // Corners in order around the quad: bottom-left, bottom-right, top-right, top-left.
+    const Vec2 corners[4] = {v[0].position, v[1].position, v[5].position, v[2].position};
+    const Vec2 view4[4] = {{0, 0}, {view.width, 0}, {view.width, view.height}, {0, view.height}};
+    int sign = 0;
+    for (int e = 0; e < 4; ++e) {
+        const Vec2 a = corners[e], b = corners[(e + 1) % 4];
+        for (const Vec2& p : view4) {
+            const float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+            const int s = cross > 0.0f ? 1 : cross < 0.0f ? -1 : 0;
+            if (s == 0) continue;  // on the edge still counts as covered
+            if (sign == 0)
+                sign = s;
+            else if (s != sign)
+                return false;
+        }
+    }
+    return sign != 0;
+}
+
+}  // namespace
+
+DrawStart firstVisible(DrawList& list, Size view) {
+    const std::vector<DrawCommand>& commands = list.sortedCommands();
+    const std::vector<Vertex>& vertices = list.vertices();
+    for (size_t i = commands.size(); i-- > 0;) {
+        const DrawCommand& command = commands[i];
+        if (command.vertexCount % 6 != 0) continue;
+        const Vertex* first = vertices.data() + command.firstVertex;
+        for (uint32_t q = command.vertexCount; q >= 6; q -= 6) {
+            if (coversViewOpaquely(first + q - 6, command.texture, command.blend, view)) return {i, q - 6};
+        }
+    }
+    return {};
 }
 
 }  // namespace engine

@@ -35,6 +35,24 @@ struct DrawCommand {
     uint64_t sequence = 0;
 };
 
+// Appends to `out` what of the `count` triangles (a multiple of 3) lies inside the rectangle
+// (0, 0, view): a triangle wholly outside is dropped, one wholly inside is copied as it is, and one
+// across an edge is cut to the rectangle (texture coordinates and colours follow the cut) and
+// appended as a fan. The pixels inside are the same either way; the rasteriser just never sees the
+// rest (a transition's ring scaled to 17 times the window would otherwise cover it 450 times).
+// Returns the area kept, in square design points.
+double clipTrianglesToView(const Vertex* in, uint32_t count, Size view, std::vector<Vertex>& out);
+
+class DrawList;
+
+// Where drawing may start in `list` (in its sorted order): at the last quad that paints the whole
+// view (0, 0, view) fully opaquely, since nothing before it can show. {0, 0} when there is none.
+struct DrawStart {
+    size_t command = 0;
+    uint32_t vertex = 0;  // within that command
+};
+DrawStart firstVisible(DrawList& list, Size view);
+
 class DrawList {
 public:
     // Appends triangles (count a multiple of 3). Consecutive calls with the same texture, blend and

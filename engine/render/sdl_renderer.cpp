@@ -17,7 +17,9 @@
 //       premultiplied by construction (drawing straight alpha over transparent); whoever shows
 //       one uses the premultiplied blend.
 //   [x] Read-back of the window's frame for screenshots.
-//   [ ] Scissor/clipping, shaders, mipmaps: nothing in the game needs them.
+//   [x] Geometry is cut to the view before it reaches SDL: triangles outside are dropped, those
+//       across an edge clipped (the rasteriser fills only pixels that can be seen).
+//   [ ] Scissor rectangles, shaders, mipmaps: nothing in the game needs them.
 //
 // Sections: creation · texture bookkeeping · blend modes · drawing · targets · read-back
 
@@ -26,6 +28,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/render/texture.h"
@@ -173,13 +176,23 @@ SDL_Texture* SdlRenderer::textureFor(Texture* texture) {
         uploaded_.insert(texture);
     }
     if (texture->pixels_dirty_) {
+        // A file picture whose CPU copy went after an earlier upload (this renderer replaced
+        // another) is decoded again.
+        if (!texture->hasPixels()) texture->restorePixels();
         const auto& pixels = texture->pixels();
         if (pixels.size() >= static_cast<size_t>(texture->width()) * texture->height() * 4) {
             SDL_UpdateTexture(sdlTexture, nullptr, pixels.data(), texture->width() * 4);
         }
         texture->pixels_dirty_ = false;
+        texture->releaseUploadedPixels();
     }
     return sdlTexture;
+}
+
+size_t SdlRenderer::upload(Texture* texture) {
+    if (!texture || texture->isRenderTarget || (texture->backendHandle && !texture->pixels_dirty_)) return 0;
+    if (!textureFor(texture)) return 0;
+    return static_cast<size_t>(texture->width()) * texture->height() * 4;
 }
 
 // --- drawing ---------------------------------------------------------------------------------------
@@ -191,16 +204,32 @@ void SdlRenderer::outputSize(int& width, int& height) const {
     }
 }
 
-void SdlRenderer::drawList(DrawList& list, Size viewSize, int pixelWidth, int pixelHeight) {
-    if (viewSize.width <= 0 || viewSize.height <= 0 || pixelWidth <= 0 || pixelHeight <= 0) return;
+double SdlRenderer::drawList(DrawList& list, Size viewSize, int pixelWidth, int pixelHeight) {
+    if (viewSize.width <= 0 || viewSize.height <= 0 || pixelWidth <= 0 || pixelHeight <= 0) return 0.0;
     const std::vector<DrawCommand>& commands = list.sortedCommands();
     const std::vector<Vertex>& vertices = list.vertices();
     const float sx = static_cast<float>(pixelWidth) / viewSize.width;
     const float sy = static_cast<float>(pixelHeight) / viewSize.height;
     const float viewH = viewSize.height;
+    double area = 0.0;
 
-    for (const DrawCommand& command : commands) {
-        if (command.vertexCount == 0) continue;
+    // Whatever comes before the last opaque quad over the whole view is hidden by it.
+    DrawStart start;
+    if (clipToView_) start = firstVisible(list, viewSize);
+    const size_t firstCommand = start.command;
+    const uint32_t skipVertices = start.vertex;
+
+    for (size_t index = firstCommand; index < commands.size(); ++index) {
+        const DrawCommand& command = commands[index];
+        const uint32_t skip = index == firstCommand ? skipVertices : 0;
+        if (command.vertexCount <= skip) continue;
+        // Only what lies inside the view goes to SDL (see clipTrianglesToView).
+        scratchVertices_.clear();
+        const Vertex* given = vertices.data() + command.firstVertex + skip;
+        const uint32_t givenCount = command.vertexCount - skip;
+        const double kept = clipTrianglesToView(given, givenCount, viewSize, scratchVertices_);
+        if (!clipToView_) scratchVertices_.assign(given, given + givenCount);
+        if (scratchVertices_.empty()) continue;
         SDL_Texture* texture = nullptr;
         if (command.texture) {
             texture = textureFor(command.texture);
@@ -209,9 +238,11 @@ void SdlRenderer::drawList(DrawList& list, Size viewSize, int pixelWidth, int pi
         } else {
             SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(command.blend));
         }
-        const Vertex* first = vertices.data() + command.firstVertex;
-        scratchXY_.resize(static_cast<size_t>(command.vertexCount) * 2);
-        for (uint32_t i = 0; i < command.vertexCount; ++i) {
+        area += kept;
+        const Vertex* first = scratchVertices_.data();
+        const auto count = static_cast<uint32_t>(scratchVertices_.size());
+        scratchXY_.resize(static_cast<size_t>(count) * 2);
+        for (uint32_t i = 0; i < count; ++i) {
             scratchXY_[2 * i] = first[i].position.x * sx;
             scratchXY_[2 * i + 1] = (viewH - first[i].position.y) * sy;
         }
@@ -219,9 +250,10 @@ void SdlRenderer::drawList(DrawList& list, Size viewSize, int pixelWidth, int pi
         static_assert(sizeof(Color4B) == 4, "Color4B must match SDL_Color");
         SDL_RenderGeometryRaw(renderer_, texture, scratchXY_.data(), 2 * sizeof(float),
                               reinterpret_cast<const SDL_Color*>(&first->color), sizeof(Vertex), &first->uv.x,
-                              sizeof(Vertex), static_cast<int>(command.vertexCount), nullptr, 0, 0);
+                              sizeof(Vertex), static_cast<int>(count), nullptr, 0, 0);
         ++geometryCalls_;
     }
+    return area / (static_cast<double>(viewSize.width) * viewSize.height);
 }
 
 void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Color4B clearColor,
@@ -239,7 +271,7 @@ void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Colo
     SDL_SetRenderDrawColor(renderer_, outside.r, outside.g, outside.b, outside.a);
     SDL_RenderClear(renderer_);
     if (!bordered) {
-        drawList(list, designSize, w, h);
+        lastFrameArea_ = drawList(list, designSize, w, h);
         return;
     }
     // The viewport both moves the drawing and clips it: pictures wider than the design area
@@ -247,11 +279,20 @@ void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Colo
     SDL_RenderSetViewport(renderer_, &view);
     SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     SDL_RenderFillRect(renderer_, nullptr);
-    drawList(list, designSize, view.w, view.h);
+    lastFrameArea_ = drawList(list, designSize, view.w, view.h);
     SDL_RenderSetViewport(renderer_, nullptr);
 }
 
 void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
+
+void SdlRenderer::finish() {
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    Uint32 pixel = 0;
+    SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    SDL_SetRenderTarget(renderer_, previous);
+}
 
 // --- targets ---------------------------------------------------------------------------------------
 

@@ -56,6 +56,13 @@ public:
     void renderFrame(DrawList& list, Size designSize, FitMode fit = FitMode::Stretch,
                      Color4B clearColor = {0, 0, 0, 255}, Color4B borderColor = kBorderColor);
     void present();
+    // The area the last renderFrame drew, clipped to the window, as a multiple of the window's
+    // area (overlaps counted each time: the overdraw).
+    double lastFrameArea() const { return lastFrameArea_; }
+    // Waits until the GPU has finished everything submitted (a one-pixel read-back).
+    void finish();
+    // Off: every triangle goes to SDL as it is, outside parts included (tests compare the two).
+    void setClipToView(bool on) { clipToView_ = on; }
     // The window's current pixels (RGBA, top row first, alpha forced opaque).
     bool readFramePixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
@@ -70,6 +77,10 @@ public:
     // The target's pixels, premultiplied as stored (RGBA, top row first).
     bool readTargetPixels(Texture* target, std::vector<uint8_t>& rgba);
 
+    // Uploads a texture now rather than at its first draw. Returns the bytes sent (0 when it was
+    // there already or cannot be uploaded).
+    size_t upload(Texture* texture);
+
     // Releases the GPU copy of a texture that is being destroyed (called by ~Texture).
     static void forgetTexture(Texture* texture);
 
@@ -79,17 +90,21 @@ public:
 private:
     SdlRenderer(SDL_Window* window, SDL_Renderer* renderer);
     SDL_Texture* textureFor(Texture* texture);
-    void drawList(DrawList& list, Size viewSize, int pixelWidth, int pixelHeight);
+    // Draws what of `list` can be seen; returns the area drawn as a multiple of the view's.
+    double drawList(DrawList& list, Size viewSize, int pixelWidth, int pixelHeight);
     void releaseAll();
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     std::string driverName_;
     std::unordered_set<Texture*> uploaded_;
+    std::vector<Vertex> scratchVertices_;
     std::vector<float> scratchXY_;
     std::vector<float> scratchUV_;
     std::vector<uint8_t> scratchColor_;
     uint64_t geometryCalls_ = 0;
+    double lastFrameArea_ = 0.0;
+    bool clipToView_ = true;
 };
 
 }  // namespace engine

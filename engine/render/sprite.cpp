@@ -41,6 +41,12 @@ void Sprite::setTexture(Texture* texture) {
                            : Size());
 }
 
+namespace {
+bool trimMargins = true;
+}  // namespace
+
+void Sprite::setTrimTransparentMargins(bool on) { trimMargins = on; }
+
 void Sprite::draw(DrawList& list, const DrawState& state) {
     if (!texture_) return;
     const Size size = contentSize();
@@ -51,10 +57,48 @@ void Sprite::draw(DrawList& list, const DrawState& state) {
     const Color4B c{tint.r, tint.g, tint.b, static_cast<uint8_t>(alpha + 0.5f)};
 
     // Texture rows run top to bottom; quad corners bottom-left, bottom-right, top-left, top-right.
-    float u0 = 0.0f, u1 = 1.0f, vBottom = 1.0f, vTop = 0.0f;
-    if (flipX_) std::swap(u0, u1);
-    if (flipY_) std::swap(vBottom, vTop);
-    list.addRect(texture_, blend_, globalZOrder(), state.world, size, c, u0, u1, vBottom, vTop);
+    const int w = texture_->width(), h = texture_->height();
+    const Texture::Coverage& shown = texture_->coverage();
+    // Fully transparent margins change no pixel under these blends, so the quad shrinks to what
+    // shows plus one texel (linear filtering reads one texel beyond a sample point, no further).
+    const bool trim =
+        trimMargins &&
+        (blend_ == BlendMode::Normal || blend_ == BlendMode::Additive || blend_ == BlendMode::Erase) &&
+        w > 0 && h > 0 && (shown.left > 0 || shown.top > 0 || shown.right < w || shown.bottom < h);
+    if (!trim) {
+        float u0 = 0.0f, u1 = 1.0f, vBottom = 1.0f, vTop = 0.0f;
+        if (flipX_) std::swap(u0, u1);
+        if (flipY_) std::swap(vBottom, vTop);
+        list.addRect(texture_, blend_, globalZOrder(), state.world, size, c, u0, u1, vBottom, vTop);
+        return;
+    }
+    if (shown.right <= shown.left || shown.bottom <= shown.top) return;  // nothing in it shows
+    const int left = std::max(shown.left - 1, 0), right = std::min(shown.right + 1, w);
+    const int top = std::max(shown.top - 1, 0), bottom = std::min(shown.bottom + 1, h);
+    const float sx = size.width / static_cast<float>(w), sy = size.height / static_cast<float>(h);
+    float u0 = static_cast<float>(left) / w, u1 = static_cast<float>(right) / w;
+    float vBottom = static_cast<float>(bottom) / h, vTop = static_cast<float>(top) / h;
+    // Node space of the kept box: x along the texels (mirrored when flipped), y up from the bottom row.
+    float x0 = left * sx, x1 = right * sx;
+    float y0 = (h - bottom) * sy, y1 = (h - top) * sy;
+    if (flipX_) {
+        std::swap(u0, u1);
+        x0 = (w - right) * sx;
+        x1 = (w - left) * sx;
+    }
+    if (flipY_) {
+        std::swap(vBottom, vTop);
+        y0 = top * sy;
+        y1 = bottom * sy;
+    }
+    const AffineTransform& m = state.world;
+    const Vertex quad[4] = {
+        {m.apply({x0, y0}), {u0, vBottom}, c},
+        {m.apply({x1, y0}), {u1, vBottom}, c},
+        {m.apply({x0, y1}), {u0, vTop}, c},
+        {m.apply({x1, y1}), {u1, vTop}, c},
+    };
+    list.addQuad(texture_, blend_, globalZOrder(), quad);
 }
 
 void Sprite::describe(nlohmann::json& out) const {

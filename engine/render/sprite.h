@@ -34,6 +34,9 @@ public:
     bool isFlippedY() const override { return flipY_; }
 
     void setBlendMode(BlendMode blend) { blend_ = blend; }
+    // On (the default): a picture's fully transparent margins are left out of its quad, which
+    // changes no pixel (see draw). Off draws every quad whole (tests compare the two).
+    static void setTrimTransparentMargins(bool on);
     BlendMode blendMode() const { return blend_; }
 
     void draw(DrawList& list, const DrawState& state) override;

@@ -3,9 +3,14 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "engine/core/log.h"
 #include "engine/render/sdl_renderer.h"
@@ -13,36 +18,122 @@
 
 namespace engine {
 
+namespace {
+
+std::atomic<int64_t> texturesAlive{0};
+std::atomic<int64_t> textureBytesAlive{0};
+
+int64_t byteSize(int width, int height) {
+    return width > 0 && height > 0 ? static_cast<int64_t>(width) * height * 4 : 0;
+}
+
+}  // namespace
+
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string name)
-    : width_(width), height_(height), pixels_(std::move(rgba)), name_(std::move(name)) {}
+    : width_(width),
+      height_(height),
+      pixels_(std::move(rgba)),
+      name_(std::move(name)),
+      coverage_{0, 0, width, height, false} {
+    ++texturesAlive;
+    textureBytesAlive += byteSize(width_, height_);
+}
 
-Texture::~Texture() { SdlRenderer::forgetTexture(this); }
+Texture::~Texture() {
+    SdlRenderer::forgetTexture(this);
+    --texturesAlive;
+    textureBytesAlive -= byteSize(width_, height_);
+}
 
-std::unique_ptr<Texture> decodePicture(const std::string& bytes, const std::string& name,
-                                       std::string* error) {
+int64_t Texture::aliveCount() { return texturesAlive.load(); }
+int64_t Texture::aliveBytes() { return textureBytesAlive.load(); }
+
+bool decodePixels(const std::string& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
+                  std::string* error) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!loaded) {
         if (error) *error = IMG_GetError();
-        return nullptr;
+        return false;
     }
-    // ABGR8888 is R, G, B, A in memory on little- and big-endian machines alike.
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba || rgba->w <= 0 || rgba->h <= 0) {
-        if (error) *error = rgba ? "empty picture" : SDL_GetError();
-        if (rgba) SDL_FreeSurface(rgba);
-        return nullptr;
+    // ABGR8888 is R, G, B, A in memory on little- and big-endian machines alike. A PNG with alpha
+    // already comes out that way; only other layouts pay for a conversion.
+    SDL_Surface* converted = loaded;
+    if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
+        converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
     }
-    std::vector<uint8_t> pixels(static_cast<size_t>(rgba->w) * rgba->h * 4);
-    for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(pixels.data() + static_cast<size_t>(y) * rgba->w * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
+    if (!converted || converted->w <= 0 || converted->h <= 0) {
+        if (error) *error = converted ? "empty picture" : SDL_GetError();
+        if (converted) SDL_FreeSurface(converted);
+        return false;
     }
-    auto texture = std::make_unique<Texture>(rgba->w, rgba->h, std::move(pixels), name);
-    SDL_FreeSurface(rgba);
-    return texture;
+    width = converted->w;
+    height = converted->h;
+    const size_t row = static_cast<size_t>(width) * 4;
+    rgba.resize(row * height);
+    const auto* source = static_cast<const uint8_t*>(converted->pixels);
+    if (static_cast<size_t>(converted->pitch) == row) {
+        std::memcpy(rgba.data(), source, row * height);
+    } else {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(rgba.data() + row * y, source + static_cast<size_t>(y) * converted->pitch, row);
+    }
+    SDL_FreeSurface(converted);
+    return true;
+}
+
+std::unique_ptr<Texture> decodePicture(const std::string& bytes, const std::string& name,
+                                       std::string* error) {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    if (!decodePixels(bytes, width, height, pixels, error)) return nullptr;
+    return std::make_unique<Texture>(width, height, std::move(pixels), name);
+}
+
+Texture::Coverage Texture::measureCoverage(int width, int height, const std::vector<uint8_t>& rgba) {
+    Coverage out{width, height, 0, 0, true};
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4)
+        return {0, 0, width, height, false};
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = rgba.data() + static_cast<size_t>(y) * width * 4;
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x) {
+            const uint8_t alpha = row[x * 4 + 3];
+            if (alpha != 255) out.opaque = false;
+            if (alpha == 0) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) continue;
+        out.left = std::min(out.left, first);
+        out.right = std::max(out.right, last + 1);
+        out.top = std::min(out.top, y);
+        out.bottom = y + 1;
+    }
+    if (out.right <= out.left) out = Coverage{0, 0, 0, 0, false};  // nothing shows at all
+    return out;
+}
+
+void Texture::releaseUploadedPixels() {
+    if (!fromFile) return;
+    std::vector<uint8_t>().swap(pixels_);
+}
+
+bool Texture::restorePixels() {
+    if (hasPixels() || !fromFile) return hasPixels();
+    std::string bytes, why;
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    if (!FileUtils::instance().readFile(name_, bytes) || !decodePixels(bytes, width, height, pixels, &why) ||
+        width != width_ || height != height_) {
+        logError("picture %s cannot be decoded again (%s)", name_.c_str(),
+                 why.empty() ? "it changed" : why.c_str());
+        return false;
+    }
+    pixels_ = std::move(pixels);
+    pixels_dirty_ = true;
+    return true;
 }
 
 bool savePixelsAsPNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
@@ -78,6 +169,109 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
+TextureCache::~TextureCache() {
+    {
+        std::lock_guard<std::mutex> lock(jobsMutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    jobsReady_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+}
+
+void TextureCache::startWorkers() {
+    if (!workers_.empty()) return;
+    // SDL_image sets its decoders up on first use without a lock: done here, before any thread
+    // can race to it.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    // A few threads: enough to decode a screen during the second before it shows, without taking
+    // every core from the frame that is being drawn meanwhile.
+    const unsigned count = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 3u);
+    for (unsigned i = 0; i < count; ++i) {
+        workers_.emplace_back([this] {
+            for (;;) {
+                Job job;
+                {
+                    std::unique_lock<std::mutex> lock(jobsMutex_);
+                    jobsReady_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                    if (stopping_) return;
+                    job = std::move(jobs_.front());
+                    jobs_.pop_front();
+                }
+                Decoded decoded;
+                std::ifstream in(job.path, std::ios::binary);
+                std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                decoded.ok = in.good() || in.eof();
+                decoded.ok =
+                    decoded.ok && decodePixels(bytes, decoded.width, decoded.height, decoded.pixels, nullptr);
+                if (decoded.ok)
+                    decoded.coverage =
+                        Texture::measureCoverage(decoded.width, decoded.height, decoded.pixels);
+                job.result.set_value(std::move(decoded));
+            }
+        });
+    }
+}
+
+void TextureCache::preload(const std::vector<std::string>& fileNames) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A page without threads decodes each picture when it is first asked for.
+    (void)fileNames;
+    return;
+#endif
+    for (const std::string& name : fileNames) {
+        if (name.empty() || textures_.count(name) || failed_.count(name) || pending_.count(name)) continue;
+        // A name that is not there is left for get(), which reports it.
+        const std::string path = FileUtils::instance().findFullPath(name);
+        if (path.empty()) continue;
+        startWorkers();
+        Job job;
+        job.path = path;
+        pending_[name] = job.result.get_future();
+        {
+            std::lock_guard<std::mutex> lock(jobsMutex_);
+            jobs_.push_back(std::move(job));
+        }
+        jobsReady_.notify_one();
+    }
+}
+
+Texture* TextureCache::adopt(const std::string& fileName, Decoded decoded) {
+    auto texture =
+        std::make_unique<Texture>(decoded.width, decoded.height, std::move(decoded.pixels), fileName);
+    texture->fromFile = true;
+    texture->setCoverage(decoded.coverage);
+    Texture* raw = texture.get();
+    textures_[fileName] = std::move(texture);
+    return raw;
+}
+
+Texture* TextureCache::loaded(const std::string& fileName) const {
+    auto found = textures_.find(fileName);
+    return found == textures_.end() ? nullptr : found->second.get();
+}
+
+std::vector<std::string> TextureCache::collectPreloaded() {
+    std::vector<std::string> arrived;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        Decoded decoded = it->second.get();
+        if (decoded.ok) {
+            adopt(it->first, std::move(decoded));
+            arrived.push_back(it->first);
+            it = pending_.erase(it);
+        } else {
+            // A failure is get()'s to report, in the order the game asks.
+            it->second = std::async(std::launch::deferred, [] { return Decoded{}; });
+            ++it;
+        }
+    }
+    return arrived;
+}
+
 Texture* TextureCache::get(const std::string& fileName) {
     if (fileName.empty()) return nullptr;
     auto found = textures_.find(fileName);
@@ -85,21 +279,31 @@ Texture* TextureCache::get(const std::string& fileName) {
     // A picture that failed once fails quietly afterwards: one log line per file.
     if (failed_.count(fileName)) return nullptr;
 
+    auto pending = pending_.find(fileName);
+    if (pending != pending_.end()) {
+        Decoded decoded = pending->second.get();
+        pending_.erase(pending);
+        if (decoded.ok) return adopt(fileName, std::move(decoded));
+        // Decoded again below, so that the miss or the damage is reported exactly as without a preload.
+    } else {
+        onDemand_.push_back(fileName);
+    }
+
     std::string bytes;
     if (!FileUtils::instance().readFile(fileName, bytes)) {
         failed_[fileName] = true;  // FileUtils has logged and recorded the miss
         return nullptr;
     }
     std::string why;
-    std::unique_ptr<Texture> texture = decodePicture(bytes, fileName, &why);
-    if (!texture) {
+    Decoded decoded;
+    decoded.ok = decodePixels(bytes, decoded.width, decoded.height, decoded.pixels, &why);
+    if (!decoded.ok) {
         failed_[fileName] = true;
         FileUtils::instance().reportBrokenAsset(fileName, "not a usable picture: " + why);
         return nullptr;
     }
-    Texture* raw = texture.get();
-    textures_[fileName] = std::move(texture);
-    return raw;
+    decoded.coverage = Texture::measureCoverage(decoded.width, decoded.height, decoded.pixels);
+    return adopt(fileName, std::move(decoded));
 }
 
 Texture* TextureCache::add(const std::string& key, std::unique_ptr<Texture> texture) {
@@ -111,8 +315,15 @@ Texture* TextureCache::add(const std::string& key, std::unique_ptr<Texture> text
 }
 
 void TextureCache::clear() {
+    {
+        // Jobs not started are dropped; those running finish into futures nobody reads.
+        std::lock_guard<std::mutex> lock(jobsMutex_);
+        jobs_.clear();
+    }
+    pending_.clear();
     textures_.clear();
     failed_.clear();
+    onDemand_.clear();
 }
 
 }  // namespace engine

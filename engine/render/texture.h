@@ -1,15 +1,24 @@
 #pragma once
-// Pictures in memory. A Texture keeps its pixels (RGBA, straight alpha, top row first) so that
-// pixel tests and render-texture reads work the same in the window and headless; the backend
-// uploads it to the GPU on first use.
+// Pictures in memory. A Texture holds its pixels (RGBA, straight alpha, top row first) until the
+// backend has uploaded them to the GPU. A picture loaded from a file then lets its CPU copy go (it
+// can be decoded again should the GPU copy be lost); pictures made in code keep theirs, since
+// tests and read-backs look at them.
 //
 // TextureCache loads pictures by file name through FileUtils. A missing or corrupt picture logs one
-// line naming the file and yields nullptr (callers show an empty node of size 0).
+// line naming the file and yields nullptr (callers show an empty node of size 0). preload() decodes
+// pictures on worker threads ahead of need (while the screen before is still showing); get() then
+// only waits for what is not finished yet. What get() returns, logs and records is the same with or
+// without a preload, so headless runs stay deterministic.
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -18,23 +27,53 @@ class Texture {
 public:
     Texture(int width, int height, std::vector<uint8_t> rgba, std::string name);
     ~Texture();
+    // Textures that exist in this process, and the bytes their pixels take (width x height x 4
+    // each, whether they live on the CPU, the GPU or both): the frame statistics report them.
+    static int64_t aliveCount();
+    static int64_t aliveBytes();
     int width() const { return width_; }
     int height() const { return height_; }
     const std::string& name() const { return name_; }
     const std::vector<uint8_t>& pixels() const { return pixels_; }
-    std::vector<uint8_t>& mutablePixels() { pixels_dirty_ = true; return pixels_; }
+    std::vector<uint8_t>& mutablePixels() {
+        pixels_dirty_ = true;
+        coverage_ = Coverage{0, 0, width_, height_, false};
+        return pixels_;
+    }
+    // Which texels are not fully transparent (a box, top row first, end exclusive) and whether
+    // every texel is fully opaque. Known for pictures from files; others claim the whole picture
+    // and no opacity. Drawing uses it to skip what cannot change a pixel.
+    struct Coverage {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool opaque = false;
+    };
+    const Coverage& coverage() const { return coverage_; }
+    void setCoverage(const Coverage& coverage) { coverage_ = coverage; }
+    // Works the coverage out from `rgba` (width x height, RGBA).
+    static Coverage measureCoverage(int width, int height, const std::vector<uint8_t>& rgba);
+    // Whether the CPU copy is there (false once a file picture's pixels went to the GPU).
+    bool hasPixels() const { return !pixels_.empty(); }
+    // Lets the CPU copy go once the GPU has it, for pictures that can be decoded again from their
+    // file (fromFile); others keep it. The backend calls it after an upload.
+    void releaseUploadedPixels();
+    // Decodes the file again when the CPU copy is needed after it was let go (the GPU copy was
+    // lost). false (one log line) when the file no longer gives the same picture.
+    bool restorePixels();
 
     // Backend bookkeeping (an SDL_Texture*, created on first draw).
     void* backendHandle = nullptr;
     bool pixels_dirty_ = true;
     // Render targets are drawn into by the backend; their pixels live on the GPU until read back.
     bool isRenderTarget = false;
+    // Loaded by TextureCache from the file `name` (its pixels can be decoded again).
+    bool fromFile = false;
 
 private:
     int width_;
     int height_;
     std::vector<uint8_t> pixels_;
     std::string name_;
+    Coverage coverage_;
 };
 
 // Decodes a picture file's bytes (PNG, JPEG, BMP ...) into a straight-alpha RGBA texture.
@@ -45,11 +84,28 @@ std::unique_ptr<Texture> decodePicture(const std::string& bytes, const std::stri
 // file renamed into place). Logs and returns false on failure.
 bool savePixelsAsPNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
 
+// The pixels of a picture file's bytes, decoded straight into RGBA (straight alpha, top row first).
+// false with `error` set when the bytes are not a picture. Safe on any thread.
+bool decodePixels(const std::string& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
+                  std::string* error);
+
 class TextureCache {
 public:
     static TextureCache& instance();
+    ~TextureCache();
     // The picture named `fileName`, loaded once. nullptr (and one log line) when unusable.
     Texture* get(const std::string& fileName);
+    // Starts decoding these pictures on worker threads (names already loaded, on their way or
+    // known to fail are skipped). Nothing is logged or recorded here: get() does that, in order.
+    void preload(const std::vector<std::string>& fileNames);
+    // Moves finished preloads into the cache without waiting, and returns the names that came in,
+    // for the backend to upload ahead of their first draw (main thread, once a frame).
+    std::vector<std::string> collectPreloaded();
+    // The picture if it is loaded already (quiet: loads nothing, records nothing).
+    Texture* loaded(const std::string& fileName) const;
+    // Pictures get() had to decode itself because no preload had asked for them (tests check
+    // that every screen's pictures were asked for ahead).
+    const std::vector<std::string>& decodedOnDemand() const { return onDemand_; }
     // Adds a texture made in code under `key` (replacing one with that key).
     Texture* add(const std::string& key, std::unique_ptr<Texture> texture);
     // Forgets every picture (and every remembered failure). Pointers handed out become invalid.
@@ -59,8 +115,30 @@ public:
     void forgetFailures() { failed_.clear(); }
 
 private:
+    struct Decoded {
+        bool ok = false;
+        int width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        Texture::Coverage coverage;
+    };
+    TextureCache() = default;
+    Texture* adopt(const std::string& fileName, Decoded decoded);
+    void startWorkers();
+
     std::map<std::string, std::unique_ptr<Texture>> textures_;
     std::map<std::string, bool> failed_;
+    std::map<std::string, std::future<Decoded>> pending_;
+    std::vector<std::string> onDemand_;
+    // Decoding jobs, run by a few worker threads.
+    struct Job {
+        std::string path;
+        std::promise<Decoded> result;
+    };
+    std::mutex jobsMutex_;
+    std::condition_variable jobsReady_;
+    std::deque<Job> jobs_;
+    std::vector<std::thread> workers_;
+    bool stopping_ = false;
 };
 
 }  // namespace engine

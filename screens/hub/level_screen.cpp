@@ -5,6 +5,7 @@
 #include "app/analytics.h"
 #include "app/globals.h"
 #include "app/host_bridge.h"
+#include "app/screen_pictures.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
@@ -325,6 +326,15 @@ void Level_Screen::startStation(int whichLevel, Vec2 burstAt, float inputOffFor,
         chosen_spot_ = spot;
     }
     switchInputOffFor(inputOffFor);
+    // The activity's pictures decode during the second before it is pushed.
+    if (const activity::Entry* entry = activity::findByLevel(whichLevel)) {
+        // Every activity's own list, and in any case the window fill and the settings button the
+        // table names for it (the fill is the largest picture of most).
+        std::vector<std::string> pictures = screen_pictures::activity(entry->className);
+        for (const char* picture : {entry->background, entry->settingsButton.picture})
+            if (picture && *picture) pictures.emplace_back(picture);
+        screen_pictures::preload(pictures);
+    }
     unschedule("navigate");
     scheduleOnce(
         "navigate", [this](float dt) { navigate(dt); }, 1.0f);

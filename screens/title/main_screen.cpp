@@ -4,12 +4,14 @@
 #include "app/globals.h"
 #include "app/host_bridge.h"
 #include "app/parental_gate.h"
+#include "app/screen_pictures.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/particles/particle_system.h"
+#include "engine/render/drawing_cache.h"
 #include "engine/render/label.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/sprite.h"
@@ -184,6 +186,10 @@ void Main_Screen::buildDisplayList() {
         title_letters_[k - 1] = letter;
     }
 
+    // The board and its six letters stand still once they have scaled in: one picture then
+    // stands in for seven layers.
+    DrawingCache::enable(title_board_);
+
     auto privacy = Label::createWithSystemFont("Privacy Policy", "Arial Rounded MT Bold", 35.0f);
     privacy->setName("privacy_label");
     privacy->setColor(Color3B{0, 0, 0});
@@ -352,6 +358,8 @@ void Main_Screen::onPlay() {
     burst->setPosition(play_button_->positionX() + 100.0f, play_button_->positionY() + 150.0f);
     addChild(std::move(burst), 500);
     switchInputOffFor(1.0f);
+    // The hub's pictures decode during the second before it is built.
+    screen_pictures::preload(screen_pictures::hub());
     unschedule("navigate");
     scheduleOnce(
         "navigate", [this](float dt) { navigate(dt); }, 1.0f);

@@ -159,6 +159,8 @@ TEST_F(HeadlessCli, BadCommandLinesAreStatus2) {
         {{"--fullscreen", "--windowed"}, "lumi: --fullscreen and --windowed cannot both be given\n"},
         {{"--headless", "--script", "play.txt", "--fullscreen"},
          "lumi: --fullscreen and --windowed only work with a window, not with --headless\n"},
+        {{"--draw-every-frame"}, "lumi: --draw-every-frame only works with --headless"},
+        {{"--headless", "--script", "play.txt", "--stats"}, "lumi: --stats needs a value\n"},
     };
     writeFile(tmp.file("play.txt"), "wait 0\n");
     for (const Case& c : cases) {
@@ -166,6 +168,26 @@ TEST_F(HeadlessCli, BadCommandLinesAreStatus2) {
         EXPECT_EQ(run.status, 2) << c.message;
         EXPECT_EQ(messages(run.err).rfind(c.message, 0), 0u) << run.err;
     }
+}
+
+TEST_F(HeadlessCli, StatsNameEveryScreenOfTheRunAndAFileThatCannotBeWrittenIsStatus2) {
+    ProgramRun run = script("wait 1.5\n", {"--stats", "stats.json", "--draw-every-frame"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    json stats = json::parse(readFile(tmp.file("stats.json")));
+    EXPECT_EQ(stats["frames"], 90);
+    ASSERT_EQ(stats["screens"].size(), 2u);
+    EXPECT_EQ(stats["screens"][0]["screen"], "SplashScreen");
+    EXPECT_EQ(stats["screens"][1]["screen"], "Main_Screen");
+    // The splash is one picture over the whole window.
+    EXPECT_DOUBLE_EQ(stats["screens"][0]["drawn_area"]["median"].get<double>(), 1.0);
+    EXPECT_TRUE(stats["first_frame_ms"].is_number());
+    EXPECT_GT(stats["all"]["present_ms"]["max"].get<double>(), 0.0);
+
+    // Told before the run, like a script's files.
+    run = script("wait 0.1\ndump after.json\n", {"--stats", "missing-folder/stats.json"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(messages(run.err), "lumi: cannot write missing-folder/stats.json: no such folder\n");
+    EXPECT_FALSE(fs::exists(tmp.file("after.json")));
 }
 
 TEST_F(HeadlessCli, WildInputIsNotAScriptError) {

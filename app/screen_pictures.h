@@ -1,0 +1,26 @@
+#pragma once
+// The pictures each screen shows when it is built, so that they can be decoded on worker threads
+// while the screen before it is still on show: the splash's second for the title, the second
+// between Play and the hub, the second between a station's tap and its activity. Building a
+// screen then finds its pictures ready instead of decoding them on the frame.
+//
+// A list that misses a picture costs only time (get() decodes it on the spot); the screens tests
+// check that each screen asks for nothing beyond its list.
+
+#include <string>
+#include <vector>
+
+namespace screen_pictures {
+
+// What the first frame shows (the splash), decoded while the window and its renderer open.
+const std::vector<std::string>& launch();
+const std::vector<std::string>& title();
+// The hub and the round transition that leads into it.
+const std::vector<std::string>& hub();
+// The activity of that class (empty when unknown) and the completion overlay it ends on.
+std::vector<std::string> activity(const std::string& activityClass);
+
+// Starts decoding the list (TextureCache::preload).
+void preload(const std::vector<std::string>& pictures);
+
+}  // namespace screen_pictures

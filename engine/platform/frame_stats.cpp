@@ -1,0 +1,164 @@
+#include "engine/platform/frame_stats.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/render/draw_list.h"
+
+namespace engine {
+namespace {
+
+// Nearest-rank percentile of `values` (sorted here); 0 when empty.
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(values.size())));
+    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+}
+
+// To `digits` decimals, so that the file shows 146.2 rather than 146.20000000000002.
+double rounded(double value, int digits) {
+    const double scale = std::pow(10.0, digits);
+    return std::round(value * scale) / scale;
+}
+
+nlohmann::ordered_json spread(const std::vector<double>& values) {
+    return {{"median", rounded(percentile(values, 50.0), 3)},
+            {"p99", rounded(percentile(values, 99.0), 3)},
+            {"max", rounded(values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()), 3)}};
+}
+
+nlohmann::ordered_json summary(const std::vector<const FrameSample*>& samples) {
+    std::vector<double> logic, draw, present, interval, area;
+    int64_t overBudget = 0, overStall = 0, alive = 0, bytes = 0, resident = 0;
+    for (const FrameSample* s : samples) {
+        logic.push_back(s->logicMs);
+        if (s->drawn) {
+            draw.push_back(s->drawMs);
+            present.push_back(s->presentMs);
+        }
+        area.push_back(s->drawnArea);
+        if (s->intervalMs >= 0.0) {
+            interval.push_back(s->intervalMs);
+            if (s->intervalMs > FrameStats::kBudgetMs) ++overBudget;
+            if (s->intervalMs > FrameStats::kStallMs) ++overStall;
+        }
+        alive = std::max(alive, s->texturesAlive);
+        bytes = std::max(bytes, s->textureBytes);
+        resident = std::max(resident, s->residentBytes);
+    }
+    return {{"frames", samples.size()},
+            {"logic_ms", spread(logic)},
+            {"draw_ms", spread(draw)},
+            {"present_ms", spread(present)},
+            {"interval_ms", spread(interval)},
+            {"frames_over_16_7_ms", overBudget},
+            {"frames_over_700_ms", overStall},
+            {"drawn_area",
+             {{"median", rounded(percentile(area, 50.0), 4)},
+              {"max", rounded(area.empty() ? 0.0 : *std::max_element(area.begin(), area.end()), 4)}}},
+            {"textures", {{"alive_max", alive}, {"bytes_max", bytes}}},
+            {"resident_mb_max", rounded(static_cast<double>(resident) / (1024.0 * 1024.0), 1)}};
+}
+
+}  // namespace
+
+void FrameStats::record(const std::string& screen, const FrameSample& sample) {
+    auto found =
+        std::find_if(screens_.begin(), screens_.end(), [&](const Screen& s) { return s.name == screen; });
+    if (found == screens_.end()) {
+        screens_.push_back({screen, {}});
+        found = screens_.end() - 1;
+    }
+    found->samples.push_back(sample);
+}
+
+void FrameStats::noteFirstFrame(double ms) {
+    if (firstFrameMs_ < 0.0) firstFrameMs_ = ms;
+}
+
+size_t FrameStats::frameCount() const {
+    size_t n = 0;
+    for (const Screen& s : screens_) n += s.samples.size();
+    return n;
+}
+
+nlohmann::ordered_json FrameStats::toJson() const {
+    nlohmann::ordered_json out;
+    out["first_frame_ms"] = firstFrameMs_ < 0.0 ? nlohmann::ordered_json(nullptr)
+                                                : nlohmann::ordered_json(rounded(firstFrameMs_, 2));
+    out["peak_resident_mb"] = rounded(static_cast<double>(peakResidentBytes()) / (1024.0 * 1024.0), 1);
+    out["frames"] = frameCount();
+    nlohmann::ordered_json screens = nlohmann::ordered_json::array();
+    std::vector<const FrameSample*> all;
+    for (const Screen& screen : screens_) {
+        std::vector<const FrameSample*> samples;
+        for (const FrameSample& s : screen.samples) samples.push_back(&s);
+        all.insert(all.end(), samples.begin(), samples.end());
+        nlohmann::ordered_json entry = {{"screen", screen.name}};
+        entry.update(summary(samples));
+        screens.push_back(std::move(entry));
+    }
+    out["screens"] = std::move(screens);
+    out["all"] = summary(all);
+    return out;
+}
+
+double FrameStats::drawnArea(DrawList& list, Size view) {
+    if (view.width <= 0 || view.height <= 0) return 0.0;
+    const DrawStart start = firstVisible(list, view);
+    const std::vector<DrawCommand>& commands = list.sortedCommands();
+    std::vector<Vertex> kept;
+    double area = 0.0;
+    for (size_t i = start.command; i < commands.size(); ++i) {
+        const uint32_t skip = i == start.command ? start.vertex : 0;
+        if (commands[i].vertexCount <= skip) continue;
+        kept.clear();
+        area += clipTrianglesToView(list.vertices().data() + commands[i].firstVertex + skip,
+                                    commands[i].vertexCount - skip, view, kept);
+    }
+    return area / (static_cast<double>(view.width) * view.height);
+}
+
+int64_t FrameStats::residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
+}
+
+int64_t FrameStats::peakResidentBytes() {
+    struct rusage usage {};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    return static_cast<int64_t>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
+}
+
+double FrameStats::processAgeMs() {
+    // Field 22 of /proc/self/stat is the start time in clock ticks since boot; the command name
+    // (field 2) may hold spaces, so counting starts after its closing parenthesis.
+    std::ifstream in("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1.0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long startTicks = 0;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+        if (i == 22) startTicks = std::strtoull(field.c_str(), nullptr, 10);
+    }
+    struct timespec now {};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double nowMs = static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+    return nowMs - static_cast<double>(startTicks) / ticks * 1000.0;
+}
+
+}  // namespace engine

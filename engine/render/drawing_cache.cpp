@@ -1,0 +1,129 @@
+#include "engine/render/drawing_cache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/director.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+namespace {
+
+constexpr int kMaxSide = 4096;
+bool cachesOn = true;
+
+bool sameCommand(const DrawCommand& a, const DrawCommand& b) {
+    return a.texture == b.texture && a.blend == b.blend && a.globalZ == b.globalZ &&
+           a.firstVertex == b.firstVertex && a.vertexCount == b.vertexCount;
+}
+
+}  // namespace
+
+void DrawingCache::setEnabled(bool on) { cachesOn = on; }
+
+void DrawingCache::enable(Node* node) {
+    if (node) node->setDrawingCache(std::make_unique<DrawingCache>());
+}
+
+DrawingCache::~DrawingCache() = default;
+
+bool DrawingCache::sameAsLast() const {
+    const std::vector<DrawCommand>& commands = const_cast<DrawList&>(local_).sortedCommands();
+    if (commands.size() != lastCommands_.size() || local_.vertices().size() != lastVertices_.size())
+        return false;
+    for (size_t i = 0; i < commands.size(); ++i)
+        if (!sameCommand(commands[i], lastCommands_[i])) return false;
+    return local_.vertices().empty() || std::memcmp(local_.vertices().data(), lastVertices_.data(),
+                                                    lastVertices_.size() * sizeof(Vertex)) == 0;
+}
+
+bool DrawingCache::visit(Node& node, DrawList& list, const DrawState& parent) {
+    showedPicture_ = false;
+    SdlRenderer* renderer = SdlRenderer::current();
+    const DrawState self = node.childState(parent);
+    // Skipped visits leave the count alone: the next one compares with the last list it saw.
+    if (!cachesOn || !renderer || self.opacity < 1.0f) return false;
+    local_.clear();
+    node.visitAs(local_, DrawState{});
+    for (const DrawCommand& command : local_.sortedCommands()) {
+        if (command.globalZ != 0.0f) {
+            stillFor_ = 0;
+            return false;
+        }
+    }
+    if (sameAsLast()) {
+        ++stillFor_;
+    } else {
+        stillFor_ = 0;
+        pictureCurrent_ = false;
+        lastCommands_ = local_.sortedCommands();
+        lastVertices_ = local_.vertices();
+    }
+    if (stillFor_ < kStillFrames || local_.vertices().empty()) return false;
+
+    // Texels per point: enough for the window's pixels at the node's scale on screen, in steps of
+    // a half so that a scale animation does not redraw it every frame.
+    const Size window = Director::instance().windowSizeInPixels();
+    const Size design = Director::instance().designResolution();
+    const float windowScale = design.width > 0 && design.height > 0
+                                  ? std::max(window.width / design.width, window.height / design.height)
+                                  : 1.0f;
+    const AffineTransform& m = self.world;
+    const float worldScale = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+    const float resolution = std::max(1.0f, std::ceil(windowScale * worldScale * 2.0f) / 2.0f);
+    if ((!pictureCurrent_ || resolution > resolution_) && !drawPicture(resolution)) return false;
+
+    // The picture's contents are premultiplied; the node is fully opaque, so white carries it.
+    const AffineTransform at = self.world * AffineTransform::translation(box_.origin.x, box_.origin.y);
+    list.addRect(picture_.get(), BlendMode::Premultiplied, 0.0f, at, box_.size, Color4B{255, 255, 255, 255});
+    showedPicture_ = true;
+    return true;
+}
+
+bool DrawingCache::drawPicture(float resolution) {
+    SdlRenderer* renderer = SdlRenderer::current();
+    const std::vector<Vertex>& vertices = local_.vertices();
+    float minX = vertices[0].position.x, maxX = minX, minY = vertices[0].position.y, maxY = minY;
+    for (const Vertex& v : vertices) {
+        minX = std::min(minX, v.position.x);
+        maxX = std::max(maxX, v.position.x);
+        minY = std::min(minY, v.position.y);
+        maxY = std::max(maxY, v.position.y);
+    }
+    // Whole points, one texel of transparent border all round: the picture's edge then blends
+    // exactly as the layers' own edges did.
+    const float border = 1.0f / resolution;
+    const Rect box(std::floor(minX) - border, std::floor(minY) - border,
+                   std::ceil(maxX) - std::floor(minX) + 2 * border,
+                   std::ceil(maxY) - std::floor(minY) + 2 * border);
+    const int width = static_cast<int>(std::ceil(box.size.width * resolution));
+    const int height = static_cast<int>(std::ceil(box.size.height * resolution));
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    if (!picture_ || picture_->width() != width || picture_->height() != height) {
+        picture_ = std::make_unique<Texture>(width, height, std::vector<uint8_t>{}, "drawing cache");
+        picture_->isRenderTarget = true;
+        if (!renderer->prepareTarget(picture_.get())) {
+            picture_.reset();
+            return false;
+        }
+    }
+    renderer->clearTarget(picture_.get(), Color4B{0, 0, 0, 0});
+    // The subtree moved so that the box's corner is the target's origin.
+    DrawList shifted;
+    for (const DrawCommand& command : local_.sortedCommands()) {
+        std::vector<Vertex> moved(vertices.begin() + command.firstVertex,
+                                  vertices.begin() + command.firstVertex + command.vertexCount);
+        for (Vertex& v : moved) v.position = {v.position.x - box.origin.x, v.position.y - box.origin.y};
+        shifted.addTriangles(command.texture, command.blend, 0.0f, moved.data(), command.vertexCount);
+    }
+    renderer->drawIntoTarget(picture_.get(), shifted, Size(width / resolution, height / resolution));
+    box_ = Rect(box.origin, Size(width / resolution, height / resolution));
+    resolution_ = resolution;
+    pictureCurrent_ = true;
+    ++redraws_;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+// A picture of a subtree that does not change, drawn as one quad instead of layer after layer.
+//
+//   engine::DrawingCache::enable(titleBoard);   // the board and its letters
+//
+// Each frame the subtree is still visited (in its own space, cheaply, into a private list); while
+// that list comes out the same as on the frames before, the subtree's picture, drawn once into a
+// render target, stands in for it. Whatever changes under the node (a letter scaling in, a picture
+// swapped, a child added) shows at once: the subtree is drawn as usual until it has stood still
+// for two frames, then the picture is drawn again. The node's own position, scale and rotation
+// move the picture and never invalidate it.
+//
+// The picture is used only where it gives the same pixels: the node fully opaque (flattening
+// layers and then fading them is not the same as fading each layer), nothing under it ordered by
+// global z, a renderer to draw with, and a subtree no larger than 4096 pixels a side. Elsewhere the
+// node is drawn as usual.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/core/node.h"
+#include "engine/render/draw_list.h"
+
+namespace engine {
+
+class Texture;
+
+class DrawingCache : public NodeDrawingCache {
+public:
+    static constexpr int kStillFrames = 2;
+
+    // Gives `node` a drawing cache (nothing for nullptr).
+    static void enable(Node* node);
+    // Off: every cached node draws as usual (tests compare the two). On by default.
+    static void setEnabled(bool on);
+    ~DrawingCache() override;
+
+    bool visit(Node& node, DrawList& list, const DrawState& parent) override;
+    // Whether the last visit drew the picture (tests).
+    bool showedPicture() const { return showedPicture_; }
+    // How many times the picture has been drawn (tests, statistics).
+    int redraws() const { return redraws_; }
+
+private:
+    bool sameAsLast() const;
+    bool drawPicture(float resolution);
+
+    DrawList local_;
+    std::vector<Vertex> lastVertices_;
+    std::vector<DrawCommand> lastCommands_;
+    int stillFor_ = 0;
+    std::unique_ptr<Texture> picture_;
+    bool pictureCurrent_ = false;
+    Rect box_;              // the subtree's extent in the node's space, with a one-texel border
+    float resolution_ = 0;  // texels per point of the picture
+    bool showedPicture_ = false;
+    int redraws_ = 0;
+};
+
+}  // namespace engine

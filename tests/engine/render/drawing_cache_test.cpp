@@ -1,0 +1,96 @@
+// The drawing cache: a still subtree is shown from one picture that looks like its layers, any
+// change under it shows at once, and it steps aside where a picture would not look the same.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
+#include "engine/render/drawing_cache.h"
+#include "engine/render/media_test_support.h"
+#include "engine/render/sprite.h"
+
+using namespace engine;
+
+namespace {
+
+class DrawingCacheTest : public media_test::MediaTest {
+protected:
+    void SetUp() override {
+        MediaTest::SetUp();
+        folder.writePicture("board.png", 120, 80, [](int x, int y) {
+            return Color4B{200, static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y * 3), 255};
+        });
+        folder.writePicture("letter.png", 40, 30, [](int x, int y) {
+            return Color4B{20, 40, 250, static_cast<uint8_t>((x + y) % 2 ? 255 : 120)};
+        });
+        startHeadless();
+        auto scene = Scene::create();
+        board = scene->addChild(Sprite::create("board.png"), 0);
+        board->setPosition(300, 400);
+        board->setScale(2.0f);
+        letter = board->addChild(Sprite::create("letter.png"), 1);
+        letter->setPosition(60, 40);
+        letter->setRotation(15.0f);
+        DrawingCache::enable(board);
+        cache = dynamic_cast<DrawingCache*>(board->drawingCache());
+        Director::instance().runWithScene(std::move(scene));
+        Director::instance().stepFrame(1.0 / 60.0);
+    }
+    std::vector<uint8_t> frame() {
+        int w = 0, h = 0;
+        return capture(w, h);
+    }
+    // Frames until the picture shows, then that frame against the same one drawn layer by layer.
+    void expectLooksTheSame() {
+        std::vector<uint8_t> shown;
+        for (int i = 0; i <= DrawingCache::kStillFrames; ++i) shown = frame();
+        EXPECT_TRUE(cache->showedPicture());
+        DrawingCache::setEnabled(false);
+        const std::vector<uint8_t> layers = frame();
+        DrawingCache::setEnabled(true);
+        ASSERT_EQ(shown.size(), layers.size());
+        int worst = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            worst = std::max(worst, std::abs(static_cast<int>(shown[i]) - static_cast<int>(layers[i])));
+        EXPECT_LE(worst, 48);  // along the rotated letter's edge, where the picture is resampled
+    }
+    Sprite* board = nullptr;
+    Sprite* letter = nullptr;
+    DrawingCache* cache = nullptr;
+};
+
+TEST_F(DrawingCacheTest, StillSubtreeShowsOnePictureAndAnyChangeShowsAtOnce) {
+    ASSERT_NE(cache, nullptr);
+    expectLooksTheSame();
+    EXPECT_EQ(cache->redraws(), 1);
+
+    // The node itself moving keeps the picture.
+    board->setPosition(320, 380);
+    frame();
+    EXPECT_TRUE(cache->showedPicture());
+    EXPECT_EQ(cache->redraws(), 1);
+
+    // A child moving: drawn layer by layer while it moves, a new picture once it stands still.
+    letter->setPosition(20, 20);
+    frame();
+    EXPECT_FALSE(cache->showedPicture());
+    expectLooksTheSame();
+    EXPECT_EQ(cache->redraws(), 2);
+    letter->setTexture("board.png");
+    frame();
+    EXPECT_FALSE(cache->showedPicture());
+}
+
+TEST_F(DrawingCacheTest, StepsAsideWhenFadedOrOrderedAcrossTheFrame) {
+    for (int i = 0; i <= DrawingCache::kStillFrames; ++i) frame();
+    ASSERT_TRUE(cache->showedPicture());
+    board->setOpacity(128);
+    for (int i = 0; i <= DrawingCache::kStillFrames; ++i) frame();
+    EXPECT_FALSE(cache->showedPicture());
+    board->setOpacity(255);
+    letter->setGlobalZOrder(5.0f);
+    for (int i = 0; i <= DrawingCache::kStillFrames; ++i) frame();
+    EXPECT_FALSE(cache->showedPicture());
+}
+
+}  // namespace

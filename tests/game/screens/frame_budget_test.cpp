@@ -1,0 +1,104 @@
+// The whole play (tests/fixtures/scripts/whole_play.txt) with the frame-budget work switched on:
+// every screen finds its pictures decoded ahead, and what each screen shows is the same as when
+// every quad is drawn whole (no cut to the window, no trimmed margins, nothing left out under an
+// opaque cover, no cached pictures of still subtrees).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/platform/application.h"
+#include "engine/render/drawing_cache.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+#include "support/game_driver.h"
+
+using lumi::testing::GameDriver;
+
+namespace {
+
+// The script, cut after the lines that end on a screen worth looking at.
+struct Stage {
+    std::string name;
+    std::string lines;
+};
+
+std::vector<Stage> wholePlayStages() {
+    std::ifstream in(std::string(LUMI_FIXTURES_DIR) + "/scripts/whole_play.txt");
+    std::vector<Stage> stages;
+    std::string line, lines;
+    int waits = 0;
+    const std::map<int, std::string> cuts = {{1, "title"}, {2, "hub"}, {3, "trolley yard"}, {11, "overlay"}};
+    while (std::getline(in, line)) {
+        lines += line + "\n";
+        if (line.rfind("wait", 0) != 0) continue;
+        auto cut = cuts.find(++waits);
+        if (cut == cuts.end()) continue;
+        stages.push_back({cut->second, lines});
+        lines.clear();
+    }
+    return stages;
+}
+
+void play(GameDriver& game, const Stage& stage) {
+    lumi::ScriptOutcome outcome = lumi::runScriptText("whole_play.txt", stage.lines, game.session());
+    ASSERT_EQ(outcome.status, lumi::ScriptOutcome::Status::Done) << outcome.message;
+}
+
+TEST(FrameBudget, EveryScreenFindsItsPicturesDecodedAhead) {
+    GameDriver game;
+    for (const Stage& stage : wholePlayStages()) play(game, stage);
+    ASSERT_NE(game.findByClass("complated_screen"), nullptr) << "the play no longer reaches the overlay";
+    // Even the splash's picture is decoded ahead, while the renderer opens.
+    EXPECT_EQ(engine::TextureCache::instance().decodedOnDemand(), std::vector<std::string>{});
+}
+
+TEST(FrameBudget, EveryScreenLooksTheSameAsWithEveryQuadDrawnWhole) {
+    GameDriver::Options options;
+    options.startRenderer = true;
+    GameDriver game(options);
+    const std::vector<Stage> stages = wholePlayStages();
+    ASSERT_EQ(stages.size(), 4u);
+    for (const Stage& stage : stages) {
+        play(game, stage);
+        engine::SdlRenderer* renderer = game.session().application()->renderer();
+        std::vector<uint8_t> whole, shown;
+        int w = 0, h = 0;
+        // A few frames first, so that still subtrees are shown from their cached pictures.
+        for (int i = 0; i <= engine::DrawingCache::kStillFrames; ++i)
+            ASSERT_TRUE(game.session().captureFrame(shown, w, h));
+        if (stage.name == "title") {
+            auto* board = game.findByName("title_board");
+            ASSERT_NE(board, nullptr);
+            auto* cache = dynamic_cast<engine::DrawingCache*>(board->drawingCache());
+            ASSERT_NE(cache, nullptr);
+            EXPECT_TRUE(cache->showedPicture());
+        }
+        renderer->setClipToView(false);
+        engine::Sprite::setTrimTransparentMargins(false);
+        engine::DrawingCache::setEnabled(false);
+        ASSERT_TRUE(game.session().captureFrame(whole, w, h));
+        renderer->setClipToView(true);
+        engine::Sprite::setTrimTransparentMargins(true);
+        engine::DrawingCache::setEnabled(true);
+        ASSERT_EQ(whole.size(), shown.size());
+        // Cut triangles interpolate their texture a hair differently at the cut, and a cached
+        // picture is blended once where its layers were blended one by one: a level or two here
+        // and there, a little more along a few edges, nothing anyone could see.
+        size_t slight = 0, marked = 0;
+        double total = 0.0;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            const int d = std::abs(static_cast<int>(whole[i]) - static_cast<int>(shown[i]));
+            total += d;
+            if (d > 2) ++slight;
+            if (d > 32) ++marked;
+        }
+        EXPECT_LT(total / static_cast<double>(whole.size()), 0.1) << stage.name;
+        EXPECT_LT(slight, whole.size() / 200) << stage.name;
+        EXPECT_LT(marked, whole.size() / 10000) << stage.name;
+    }
+}
+
+}  // namespace
