@@ -20,7 +20,10 @@ echo "== Browser build, played in headless Chromium"
 bash scripts/test_web.sh
 
 echo "== Sanitizer build and tests"
-export ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1:strict_string_checks=1"
+# intercept_tls_get_addr=0: with Debian 12's glibc the sanitizer's own record of dynamic TLS
+# blocks (those of the GL driver's libraries) goes stale, and the leak checker's thread walk then
+# crashes by itself at exit ("Tracer caught signal 11" on a "DTLS" range at a tiny address).
+export ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1:strict_string_checks=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer/lsan.supp:print_suppressions=0"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMI_SANITIZE=ON -DLUMI_BUILD_BENCH=OFF

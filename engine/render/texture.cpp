@@ -169,7 +169,9 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
-TextureCache::~TextureCache() {
+TextureCache::~TextureCache() { stopWorkers(); }
+
+void TextureCache::stopWorkers() {
     {
         std::lock_guard<std::mutex> lock(jobsMutex_);
         stopping_ = true;
@@ -177,6 +179,9 @@ TextureCache::~TextureCache() {
     }
     jobsReady_.notify_all();
     for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+    std::lock_guard<std::mutex> lock(jobsMutex_);
+    stopping_ = false;
 }
 
 void TextureCache::startWorkers() {
@@ -315,11 +320,9 @@ Texture* TextureCache::add(const std::string& key, std::unique_ptr<Texture> text
 }
 
 void TextureCache::clear() {
-    {
-        // Jobs not started are dropped; those running finish into futures nobody reads.
-        std::lock_guard<std::mutex> lock(jobsMutex_);
-        jobs_.clear();
-    }
+    // Jobs not started are dropped and the decoders end: a cleared cache (a session that ends)
+    // leaves no thread behind; the next preload starts them again.
+    stopWorkers();
     pending_.clear();
     textures_.clear();
     failed_.clear();

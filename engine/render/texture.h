@@ -124,6 +124,7 @@ private:
     TextureCache() = default;
     Texture* adopt(const std::string& fileName, Decoded decoded);
     void startWorkers();
+    void stopWorkers();
 
     std::map<std::string, std::unique_ptr<Texture>> textures_;
     std::map<std::string, bool> failed_;

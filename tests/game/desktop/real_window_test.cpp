@@ -48,11 +48,12 @@ TEST(RealWindow, FitsTheScreenAndFallsBackToSoftwareWithoutOpenGL) {
         SCOPED_TRACE(c.env);
         const std::string log = tmp.file("log.txt");
         std::string command = std::string("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 ") + c.env +
-                              "timeout 90 xvfb-run -a -s '-screen 0 1280x1024x24' timeout -s TERM 4 '" +
+                              "timeout 90 xvfb-run -a -s '-screen 0 1280x1024x24' timeout -s TERM 8 '" +
                               game.string() + "' > /dev/null 2> '" + log + "'";
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << command;
-        EXPECT_EQ(WEXITSTATUS(status), 124) << "the game stopped by itself before 4 s: " << command;
+        // 8 s: on a busy machine the window and its log line can take several seconds to come.
+        EXPECT_EQ(WEXITSTATUS(status), 124) << "the game stopped by itself before 8 s: " << command;
         std::ifstream in(log);
         std::stringstream text;
         text << in.rdbuf();
