@@ -17,10 +17,10 @@
 #include "app/platform_services.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
-#include "engine/storage/file_utils.h"
-#include "engine/skeleton/skeleton_data.h"
 #include "engine/render/label.h"
 #include "engine/render/texture.h"
+#include "engine/skeleton/skeleton_data.h"
+#include "engine/storage/file_utils.h"
 #include "engine/storage/settings_store.h"
 
 namespace {
@@ -123,7 +123,7 @@ std::optional<long> parseInteger(const std::string& text) {
 void storeBool(const char* key, bool value) {
     engine::SettingsStore& store = engine::SettingsStore::instance();
     store.setBoolForKey(key, value);
-    store.flush();
+    store.requestFlush();  // written with the rest of this frame's settings, off the main thread
 }
 
 // --- the expansion folder ------------------------------------------------------------------------
