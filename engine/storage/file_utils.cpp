@@ -85,6 +85,20 @@ bool FileUtils::readPath(const std::string& path, std::string& contents) {
     return true;
 }
 
+std::string FileUtils::outputPathProblem(const std::string& path, std::string& resolved) {
+    resolved = path;
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+        fs::path target = fs::weakly_canonical(fs::path(path), ec);
+        if (ec) return "the link cannot be followed: " + ec.message();
+        resolved = target.string();
+    }
+    fs::file_status status = fs::status(resolved, ec);
+    if (!fs::exists(status) || fs::is_regular_file(status)) return {};
+    if (fs::is_directory(status)) return "it is a folder";
+    return "it is not a regular file (a FIFO, a device or a socket)";
+}
+
 std::string FileUtils::fullPathForLoading(const std::string& name) {
     std::string path = findFullPath(name);
     if (!path.empty()) return path;

@@ -25,6 +25,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/storage/file_utils.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -380,14 +381,24 @@ void SettingsStore::open(const std::string& path) {
     // What the old file still owes goes there before the store turns to the new one.
     finishPendingWrites();
     std::lock_guard<std::mutex> lock(mutex_);
-    path_ = path;
     entries_.clear();
     dirty_ = false;
+    path_.clear();
     if (path.empty()) return;
+    // Through a link the real file is read and replaced (the link stays); a FIFO or a device
+    // would block the game or swallow its settings.
+    std::string real;
+    std::string problem = FileUtils::outputPathProblem(path, real);
+    if (!problem.empty()) {
+        logError("settings file %s cannot be used (%s); settings are kept in memory only", path.c_str(),
+                 problem.c_str());
+        return;
+    }
+    path_ = real;
 
     std::error_code ec;
-    if (!fs::exists(path, ec)) return;  // first start: nothing stored yet
-    std::ifstream in(path, std::ios::binary);
+    if (!fs::exists(path_, ec)) return;  // first start: nothing stored yet
+    std::ifstream in(path_, std::ios::binary);
     std::string text;
     std::string why;
     if (!in) {
@@ -402,20 +413,20 @@ void SettingsStore::open(const std::string& path) {
     if (why.empty()) entries_ = decode(text, why, badEntries);
     if (why.empty() && badEntries.empty()) return;
     for (const std::string& entry : badEntries)
-        logError("settings file %s: %s, skipped", path.c_str(), entry.c_str());
+        logError("settings file %s: %s, skipped", path_.c_str(), entry.c_str());
 
     // Keep the damaged file for whoever wants to look at it; the next flush replaces the original.
-    const std::string aside = path + ".damaged";
-    fs::copy_file(path, aside, fs::copy_options::overwrite_existing, ec);
+    const std::string aside = path_ + ".damaged";
+    fs::copy_file(path_, aside, fs::copy_options::overwrite_existing, ec);
     std::string outcome = why.empty() ? std::to_string(badEntries.size()) + " damaged entr" +
                                             (badEntries.size() == 1 ? "y" : "ies") + " skipped, " +
                                             std::to_string(entries_.size()) + " kept"
                                       : why + "; starting empty";
     if (ec) {
-        logError("settings file %s is damaged (%s); could not keep a copy (%s)", path.c_str(),
+        logError("settings file %s is damaged (%s); could not keep a copy (%s)", path_.c_str(),
                  outcome.c_str(), ec.message().c_str());
     } else {
-        logError("settings file %s is damaged (%s); kept aside as %s", path.c_str(), outcome.c_str(),
+        logError("settings file %s is damaged (%s); kept aside as %s", path_.c_str(), outcome.c_str(),
                  aside.c_str());
     }
 }
