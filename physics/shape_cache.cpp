@@ -244,13 +244,14 @@ void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
         std::unique_ptr<FixtureDef>* tail = &body->fixtures;
         // Every fixture is checked here, before Box2D ever sees it: Box2D asserts (and aborts the
         // game) on shapes it cannot weigh.
+        const std::string& bodyName = name;  // (a structured binding cannot be captured everywhere)
         auto append = [&](std::unique_ptr<FixtureDef> f) {
             std::string why = unusableBecause(*f->shape);
             if (why.empty() && f->fixture.density < 0.0f) why = "a negative density";
             if (!why.empty()) {
                 engine::logWarning("shape file %s: body %s: a fixture skipped (%s)", plist.c_str(),
-                                   name.c_str(), why.c_str());
-                engine::FileUtils::instance().reportBrokenAsset(plist, "body " + name + ": " + why);
+                                   bodyName.c_str(), why.c_str());
+                engine::FileUtils::instance().reportBrokenAsset(plist, "body " + bodyName + ": " + why);
                 return;
             }
             *tail = std::move(f);

@@ -22,22 +22,23 @@
 namespace reliability {
 namespace {
 
-// One private folder per process for the targets that read files, removed at exit.
+// One private folder per process for the targets that read files, removed at exit. (Kept in a
+// string that is never destroyed, so the exit handler may still read it.)
 const std::string& scratchFolder() {
-    static const std::string folder = [] {
+    static const std::string* folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "lumi-fuzz-XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
         const char* made = mkdtemp(buf.data());
         if (!made) std::abort();
-        std::string path = made;
+        auto* path = new std::string(made);
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(scratchFolder(), ec);
+            std::filesystem::remove_all(*folder, ec);
         });
         return path;
     }();
-    return folder;
+    return *folder;
 }
 
 std::string scratchFile(const std::string& name, const std::string& bytes) {
@@ -143,6 +144,15 @@ void fuzzShapes(const std::string& bytes) {
     cache.reset();
 }
 
+// The planted fault that shows the fuzzing works: a parser that crashes on one short word. Only
+// its own fuzz program runs it (no regression folder holds it).
+void fuzzPlanted(const std::string& bytes) {
+    if (bytes.size() >= 4 && bytes.compare(0, 4, "LUMI") == 0) {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }
+}
+
 }  // namespace
 
 const std::vector<FuzzTarget>& fuzzTargets() {
@@ -155,6 +165,8 @@ const std::vector<FuzzTarget>& fuzzTargets() {
 }
 
 const FuzzTarget* findFuzzTarget(const std::string& name) {
+    static const FuzzTarget planted{"planted", fuzzPlanted};
+    if (name == planted.name) return &planted;
     for (const FuzzTarget& t : fuzzTargets())
         if (name == t.name) return &t;
     return nullptr;

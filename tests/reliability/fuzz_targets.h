@@ -14,6 +14,8 @@ struct FuzzTarget {
 
 // plist, script, settings, skeleton, atlas, particles, shapes.
 const std::vector<FuzzTarget>& fuzzTargets();
+// One of those by name, or "planted": a target with a deliberate crash (on input starting with
+// "LUMI") that shows a fuzz run finds what it should.
 const FuzzTarget* findFuzzTarget(const std::string& name);
 
 }  // namespace reliability

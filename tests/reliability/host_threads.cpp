@@ -5,6 +5,7 @@
 //   host_threads [--threads N] [--rounds N] [--frames N]
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -67,7 +68,8 @@ void hammer(int index, std::atomic<bool>& stop, std::atomic<long>& calls) {
                 break;
         }
         calls.fetch_add(1);
-        if (i % 64 == 0) std::this_thread::yield();
+        // Far busier than any host, yet not so busy that the main thread only drains the queue.
+        if (i % 8 == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
 }
 
