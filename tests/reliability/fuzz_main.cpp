@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "tests/reliability/fuzz_targets.h"
+#include "fuzz_targets.h"
 
 namespace {
 const reliability::FuzzTarget* g_target = nullptr;

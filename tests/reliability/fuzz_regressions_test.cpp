@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "engine/core/director.h"
-#include "tests/reliability/fuzz_targets.h"
+#include "fuzz_targets.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/reliability/fuzz_targets.h"
+#include "fuzz_targets.h"
 
 #include <stdlib.h>
 

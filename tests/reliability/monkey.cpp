@@ -28,7 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "activities/activity_registry.h"
+#include "activities/activity_table.h"
+#include "activities/overlays/complated_screen.h"
+#include "activities/overlays/complated_screen_2.h"
 #include "app/exit_popup.h"
 #include "app/globals.h"
 #include "desktop/game_session.h"
@@ -37,7 +39,6 @@
 #include "engine/core/log.h"
 #include "engine/input/event_dispatcher.h"
 #include "screens/hub/level_screen.h"
-#include "screens/overlays/complated_screen.h"
 #include "screens/title/main_screen.h"
 
 namespace {
@@ -128,11 +129,13 @@ public:
     // registry has, each also with its popup and with its completion overlay.
     std::vector<std::string> targets() const {
         std::vector<std::string> out = {"title", "hub"};
-        for (int level : activityLevelsWithScenes()) {
-            const std::string n = std::to_string(level);
-            out.push_back("activity " + n);
-            out.push_back("activity " + n + " popup");
-            out.push_back("activity " + n + " overlay");
+        for (const activity::Entry& entry : activity::entries()) {
+            if (!entry.createScene) continue;  // a station whose activity is not in the game yet
+            const std::string name = entry.className;
+            out.push_back("activity " + name);
+            out.push_back("activity " + name + " popup");
+            if (entry.completion.overlay != activity::Overlay::None)
+                out.push_back("activity " + name + " overlay");
         }
         out.push_back("hub popup");
         return out;
@@ -177,13 +180,12 @@ public:
 private:
     // --- macros ------------------------------------------------------------------------------
 
-    // "title", "hub", "hub popup", "activity N", "activity N popup", "activity N overlay".
+    // "title", "hub", "hub popup", "activity CLASS", "activity CLASS popup", "activity CLASS overlay".
     bool gotoScreen(const std::string& where) {
         std::istringstream words(where);
-        std::string screen, extra;
-        int level = 0;
+        std::string screen, className, extra;
         words >> screen;
-        if (screen == "activity") words >> level;
+        if (screen == "activity") words >> className;
         words >> extra;
         if (session_.isTouchDown() && !run("up 0 0")) return false;
         Director& director = Director::instance();
@@ -195,16 +197,23 @@ private:
         } else if (screen == "hub" || screen == "activity") {
             director.replaceScene(Level_Screen::createScene());
         } else {
-            std::fprintf(stderr, "monkey: unknown screen '%s'\n", where.c_str());
-            return false;
+            return failed("unknown screen '" + where + "'");
         }
         session_.frames(2);
+        const activity::Entry* entry = nullptr;
         if (screen == "activity") {
-            // Through the hub, as a station tap does.
+            entry = activity::findByClass(className);
+            if (!entry || !entry->createScene) return failed("goto " + where + ": no such activity");
             Level_Screen* hub = findLayer<Level_Screen>(director.runningScene());
             if (!hub) return failed("goto " + where + ": no hub is running");
-            which_level = level;
-            hub->navigate(0.0f);
+            if (entry->which_level > 0) {
+                // Through the hub, as a station tap does.
+                which_level = entry->which_level;
+                hub->navigate(0.0f);
+            } else {
+                // A scene only another activity opens: on top of the hub, as that activity would.
+                director.pushScene(activity::createScene(className));
+            }
             session_.frames(3);
         }
         Node* top = director.runningScene();
@@ -212,9 +221,14 @@ private:
         if (!layer) return failed("goto " + where + ": nothing runs");
         if (extra == "popup") {
             ExitPopup::open(layer);
-        } else if (extra == "overlay") {
-            // What an activity does when its last step is done.
-            if (auto overlay = complated_screen::create()) layer->addChild(std::move(overlay), 1001, 6470);
+        } else if (extra == "overlay" && entry) {
+            // What the activity's completion adds when its last step is done.
+            std::unique_ptr<Node> overlay;
+            if (entry->completion.overlay == activity::Overlay::Plain) overlay = complated_screen::create();
+            if (entry->completion.overlay == activity::Overlay::Customer)
+                overlay = complated_screen_2::create();
+            if (overlay)
+                layer->addChild(std::move(overlay), entry->completion.z, CompletionOverlay::kOverlayTag);
         }
         session_.frames(2);
         return true;
