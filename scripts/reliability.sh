@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-ci}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${LUMI_JOBS:-$(nproc 2>/dev/null || echo 2)}
 case "$mode" in
     ci) touches=50000 monkeys=2 fuzz_seconds=60 kill_points=200 tsan_rounds=4 ;;
     soak) touches=1000000 monkeys=$jobs fuzz_seconds=600 kill_points=2000 tsan_rounds=40 ;;
@@ -132,8 +132,10 @@ else
     done
     for entry in "${pids[@]}"; do
         pid=${entry%%:*} t=${entry##*:}
-        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/logs/fuzz-$t.log" | tail -1)
-        if wait "$pid"; then
+        status=0
+        wait "$pid" || status=$?
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/logs/fuzz-$t.log" 2>/dev/null | tail -1)
+        if [ "$status" -eq 0 ]; then
             summary+=("fuzz $t: ${runs:-?} runs in ${fuzz_seconds}s")
         else
             echo "fuzz $t FAILED: a crashing input is kept as $(ls "$out/fuzz/$t"/crash-* 2>/dev/null | head -1)"
@@ -148,7 +150,7 @@ else
         >"$out/logs/fuzz-planted.log" 2>&1; then
         echo "the fuzzer did not find the planted parser crash"; failed=1
     else
-        echo "fuzz: planted parser crash found after $(sed -n 's/^#\([0-9]*\).*/\1/p' "$out/logs/fuzz-planted.log" | tail -1) runs"
+        echo "fuzz: planted parser crash found after $(sed -n 's/^#\([0-9]*\).*/\1/p' "$out/logs/fuzz-planted.log" | tail -1 || true) runs"
     fi
 fi
 

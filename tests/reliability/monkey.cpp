@@ -14,7 +14,7 @@
 // --plant-crash puts a deliberate fault into the hub (a touch in its bottom-right corner writes
 // through a null pointer): the monkey must find it, which is how CI shows that the harness works.
 
-#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -55,24 +55,6 @@ struct Options {
     bool keep = false;
     bool plantCrash = false;
 };
-
-// What a signal handler may print: fixed at start.
-char g_crashNote[512] = "";
-
-void onFatalSignal(int sig) {
-    ssize_t ignored = ::write(2, g_crashNote, std::strlen(g_crashNote));
-    (void)ignored;
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-
-void noteCrashInfo(uint32_t seed, const std::string& replay) {
-    std::snprintf(g_crashNote, sizeof g_crashNote,
-                  "\nmonkey: FAILED with seed %" PRIu32 "; replay: monkey --replay %s\n", seed,
-                  replay.c_str());
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) signal(sig, onFatalSignal);
-    // AddressSanitizer reports through its own handler and then aborts: the note follows it.
-}
 
 template <class T>
 T* findLayer(Node* root) {
@@ -415,6 +397,24 @@ int main(int argc, char** argv) {
         }
         if (first.find("--plant-crash") != std::string::npos) options.plantCrash = true;
     }
+    const std::string replayPath =
+        !options.replayFile.empty() ? options.replayFile
+                                    : options.replayDir + "/monkey-" + std::to_string(options.seed) + ".txt";
+    // The play runs in a child process, so that however it ends (a crash, a sanitizer report, a
+    // failed check) this process can still name the seed and the replay.
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child < 0) return 2;
+    if (child > 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
+        if (WIFSIGNALED(status))
+            std::fprintf(stderr, "monkey: the game died of signal %d\n", WTERMSIG(status));
+        std::fprintf(stderr, "monkey: FAILED with seed %" PRIu32 "; replay: monkey --replay %s\n",
+                     options.seed, replayPath.c_str());
+        return 1;
+    }
     engine::setLogToStderr(false);  // the game logs every wild touch; the monkey's own lines are what matter
 
     lumi::SessionOptions sessionOptions;
@@ -428,23 +428,16 @@ int main(int argc, char** argv) {
     Monkey monkey(options, session);
     bool ok = false;
     if (!options.replayFile.empty()) {
-        noteCrashInfo(options.seed, options.replayFile);
         ok = monkey.replay(options.replayFile);
     } else {
-        const std::string path = options.replayDir + "/monkey-" + std::to_string(options.seed) + ".txt";
-        if (!monkey.openReplay(path)) return 2;
-        noteCrashInfo(options.seed, path);
+        if (!monkey.openReplay(replayPath)) return 2;
         std::fprintf(stderr, "monkey: seed %" PRIu32 ", %" PRId64 " touches, replay %s\n", options.seed,
-                     options.touches, path.c_str());
+                     options.touches, replayPath.c_str());
         ok = monkey.play();
         monkey.closeReplay();
-        if (ok && !options.keep) std::remove(path.c_str());
+        if (ok && !options.keep) std::remove(replayPath.c_str());
     }
-    if (!ok) {
-        std::fprintf(stderr, "monkey: FAILED with seed %" PRIu32 "; replay: monkey --replay %s\n",
-                     options.seed, monkey.replayPath().c_str());
-        return 1;
-    }
+    if (!ok) return 1;
     std::printf("monkey: seed %" PRIu32 ": %" PRId64 " touches over %" PRId64
                 " screens, no crash, never stuck\n",
                 options.seed, monkey.touches(), monkey.visited());
