@@ -568,6 +568,12 @@ void SettingsStore::startPendingWrite() {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!dirty_) return;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads (and its files live in memory): the frame's one write
+    // happens here.
+    writeNow(true);
+    return;
+#endif
     {
         std::lock_guard<std::mutex> lock(writerMutex_);
         if (stopping_) return;
