@@ -17,10 +17,11 @@
 #include "app/platform_services.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
-#include "engine/storage/file_utils.h"
-#include "engine/skeleton/skeleton_data.h"
+#include "engine/core/recent_window.h"
 #include "engine/render/label.h"
 #include "engine/render/texture.h"
+#include "engine/skeleton/skeleton_data.h"
+#include "engine/storage/file_utils.h"
 #include "engine/storage/settings_store.h"
 
 namespace {
@@ -123,7 +124,7 @@ std::optional<long> parseInteger(const std::string& text) {
 void storeBool(const char* key, bool value) {
     engine::SettingsStore& store = engine::SettingsStore::instance();
     store.setBoolForKey(key, value);
-    store.flush();
+    store.requestFlush();  // written with the rest of this frame's settings, off the main thread
 }
 
 // --- the expansion folder ------------------------------------------------------------------------
@@ -231,6 +232,7 @@ bool HostRegistry::call(HostRole role, const std::string& method, const std::str
         if (it != methods_.end()) fn = it->second;
         record.found = static_cast<bool>(fn);
         log_.push_back(record);
+        engine::keepRecent(log_, kMaxCallLog, droppedCalls_);
     }
     if (!fn) return false;
     fn(args);
@@ -242,9 +244,15 @@ std::vector<HostCallRecord> HostRegistry::callLog() const {
     return log_;
 }
 
+uint64_t HostRegistry::droppedCalls() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return droppedCalls_;
+}
+
 void HostRegistry::clearCallLog() {
     std::lock_guard<std::mutex> lock(mutex_);
     log_.clear();
+    droppedCalls_ = 0;
 }
 
 void HostRegistry::describeCalls(nlohmann::json& out) const {

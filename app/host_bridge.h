@@ -69,7 +69,10 @@ public:
     bool call(HostRole role, const std::string& method, const std::string& signature,
               const std::vector<std::string>& args = {});
 
+    // The recent calls: at least the last kMaxCallLog (older ones are dropped and counted).
+    static constexpr size_t kMaxCallLog = 4096;
     std::vector<HostCallRecord> callLog() const;
+    uint64_t droppedCalls() const;
     void clearCallLog();
     // The call log as a JSON array of {t, role, method, signature, args, found}.
     void describeCalls(nlohmann::json& out) const;
@@ -83,6 +86,7 @@ private:
     mutable std::mutex mutex_;
     std::map<Key, Method> methods_;
     std::vector<HostCallRecord> log_;
+    uint64_t droppedCalls_ = 0;
 };
 
 // The operations the game calls on the host. None returns anything; a missing host does nothing.

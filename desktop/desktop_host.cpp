@@ -17,6 +17,7 @@
 #include "app/host_bridge.h"
 #include "app/platform_services.h"
 #include "engine/core/log.h"
+#include "engine/core/recent_window.h"
 #include "engine/storage/file_utils.h"
 
 extern char** environ;
@@ -32,9 +33,11 @@ bool g_verbose = false;
 constexpr const char* kVoid = "()V";
 constexpr const char* kText = "(Ljava/lang/String;)V";
 
-void record(std::vector<std::string> DesktopPlatformLog::*list, const std::string& value) {
+void record(std::vector<std::string> DesktopPlatformLog::*list, uint64_t DesktopPlatformLog::*dropped,
+            const std::string& value) {
     std::lock_guard<std::mutex> lock(g_mutex);
     (g_log.*list).push_back(value);
+    engine::keepRecent(g_log.*list, kMaxPlatformLog, g_log.*dropped);
 }
 
 // Starts the browser launcher with the address as its only argument: nothing in the address is
@@ -61,13 +64,13 @@ void launchBrowser(const std::string& url) {
 }
 
 void openUrl(const std::string& url) {
-    record(&DesktopPlatformLog::opened_urls, url);
+    record(&DesktopPlatformLog::opened_urls, &DesktopPlatformLog::dropped_opened_urls, url);
     engine::logInfo("desktop: open %s", url.c_str());
     if (!g_headless) launchBrowser(url);
 }
 
 void showMessageBox(const std::string& title, const std::string& text) {
-    record(&DesktopPlatformLog::message_boxes, text);
+    record(&DesktopPlatformLog::message_boxes, &DesktopPlatformLog::dropped_message_boxes, text);
     engine::logInfo("desktop: message box \"%s\"", text.c_str());
     if (g_headless) return;
 #ifdef __EMSCRIPTEN__
@@ -92,7 +95,7 @@ void savedPicture(const std::vector<std::string>& args) {
         return;
     }
     std::string path = engine::FileUtils::instance().writablePath() + name;
-    record(&DesktopPlatformLog::saved_pictures, path);
+    record(&DesktopPlatformLog::saved_pictures, &DesktopPlatformLog::dropped_saved_pictures, path);
     if (SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb")) {
         SDL_RWclose(file);
         engine::logInfo("desktop: the picture to share was saved at %s", path.c_str());
@@ -178,6 +181,9 @@ void describePlatformLog(nlohmann::json& out) {
     out["opened_urls"] = log.opened_urls;
     out["message_boxes"] = log.message_boxes;
     out["saved_pictures"] = log.saved_pictures;
+    out["dropped"] = {{"opened_urls", log.dropped_opened_urls},
+                      {"message_boxes", log.dropped_message_boxes},
+                      {"saved_pictures", log.dropped_saved_pictures}};
 }
 
 }  // namespace desktop_host

@@ -9,6 +9,8 @@
 // started directly, never through a shell); a message box is logged and, in the window, shown
 // without holding up the game. Headless runs only record both.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,12 @@ struct DesktopPlatformLog {
     std::vector<std::string> message_boxes;
     std::vector<std::string> saved_pictures;  // full paths
     std::string language;                     // the last "call_multilang" text ("" none yet)
+    // Each list keeps its recent kMaxPlatformLog items; how many older ones were dropped.
+    uint64_t dropped_opened_urls = 0;
+    uint64_t dropped_message_boxes = 0;
+    uint64_t dropped_saved_pictures = 0;
 };
+inline constexpr size_t kMaxPlatformLog = 256;
 
 namespace desktop_host {
 
@@ -36,7 +43,8 @@ void clearQuitRequest();
 
 DesktopPlatformLog platformLog();
 void clearPlatformLog();
-// {"opened_urls": [...], "message_boxes": [...], "saved_pictures": [...]}
+// {"opened_urls": [...], "message_boxes": [...], "saved_pictures": [...],
+//  "dropped": {"opened_urls": n, "message_boxes": n, "saved_pictures": n}}
 void describePlatformLog(nlohmann::json& out);
 
 }  // namespace desktop_host

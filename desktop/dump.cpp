@@ -83,6 +83,7 @@ DumpJson audioJson(const engine::RecordingBackend* sound) {
         out["music_volume"] = 1.0;
         out["effects_volume"] = 1.0;
         out["events"] = DumpJson::array();
+        out["events_dropped"] = 0;
         return out;
     }
     out["music_file"] = sound->musicFile();
@@ -101,6 +102,7 @@ DumpJson audioJson(const engine::RecordingBackend* sound) {
         events.push_back(std::move(item));
     }
     out["events"] = std::move(events);
+    out["events_dropped"] = static_cast<uint64_t>(sound->droppedEvents());
     return out;
 }
 
@@ -204,6 +206,7 @@ DumpJson buildDump(const DumpContext& context) {
     links::describeHostCalls(calls);
     roundNumbers(calls);
     out["host_calls"] = DumpJson(calls);
+    out["host_calls_dropped"] = static_cast<uint64_t>(links::droppedHostCalls());
 
     nlohmann::json platform = nlohmann::json::object();
     links::describePlatform(platform);

@@ -86,6 +86,8 @@ void describeHostCalls(nlohmann::json& out) {
     HostRegistry::instance().describeCalls(out);
 }
 
+uint64_t droppedHostCalls() { return HostRegistry::instance().droppedCalls(); }
+
 void describePlatform(nlohmann::json& out) {
     out = nlohmann::json::object();
     desktop_host::describePlatformLog(out);

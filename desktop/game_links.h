@@ -4,6 +4,7 @@
 // from app/ goes through here, so the rest of desktop/ stays independent of how the shell is laid
 // out.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ void setPhysicsDebug(bool enabled);
 void describeGlobals(nlohmann::json& out);
 // The outgoing host calls, in order: [{t, role, method, signature, args, found}].
 void describeHostCalls(nlohmann::json& out);
+// Older host calls the bounded call log no longer holds.
+uint64_t droppedHostCalls();
 // The desktop's platform log: {opened_urls, message_boxes, saved_pictures}, lists of strings.
 void describePlatform(nlohmann::json& out);
 

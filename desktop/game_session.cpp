@@ -64,12 +64,12 @@ std::string withSlash(std::string path) {
 }
 
 // Whether `path` can be opened for writing (creating it if needed, never truncating it).
+// `path` is already resolved (links followed); a FIFO is refused before it is opened, which would
+// wait for a reader for ever.
 bool canWrite(const std::string& path, std::string& why) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        why = "it is a folder";
-        return false;
-    }
+    std::string real;
+    why = engine::FileUtils::outputPathProblem(path, real);
+    if (!why.empty()) return false;
     std::ofstream probe(path, std::ios::binary | std::ios::app);
     if (!probe) {
         why = std::strerror(errno);
@@ -419,12 +419,13 @@ bool GameSession::writeDump(const std::string& path, std::string& error) const {
 }
 
 bool GameSession::writeTextFile(const std::string& path, const std::string& text, std::string& error) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        error = "cannot write " + path + ": it is a folder";
+    std::string real;
+    std::string why = engine::FileUtils::outputPathProblem(path, real);
+    if (!why.empty()) {
+        error = "cannot write " + path + ": " + why;
         return false;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(real, std::ios::binary | std::ios::trunc);
     if (!out) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
@@ -438,14 +439,16 @@ bool GameSession::writeTextFile(const std::string& path, const std::string& text
     return true;
 }
 
-bool GameSession::screenshot(const std::string& path, std::string& error, bool* unwritable) {
+bool GameSession::screenshot(const std::string& givenPath, std::string& error, bool* unwritable) {
     ensureLaunched();
     if (unwritable) *unwritable = false;
-    std::string why;
+    // Through a link the picture replaces the link's target, as a dump does, and the link stays.
+    std::string path;
+    std::string why = engine::FileUtils::outputPathProblem(givenPath, path);
     std::error_code ec;
     const bool existed = fs::exists(path, ec);
-    if (!canWrite(path, why)) {
-        error = "cannot write " + path + ": " + why;
+    if (!why.empty() || !canWrite(path, why)) {
+        error = "cannot write " + givenPath + ": " + why;
         if (unwritable) *unwritable = true;
         return false;
     }

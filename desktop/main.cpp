@@ -18,6 +18,7 @@
 #include "desktop/pack_search.h"
 #include "desktop/script_runner.h"
 #include "engine/core/log.h"
+#include "engine/storage/file_utils.h"
 
 namespace {
 
@@ -86,6 +87,13 @@ int main(int argc, char** argv) {
     if (pack.found.empty()) {
         std::fprintf(stderr, "lumi: %s\n", lumi::describeMissingPack(pack).c_str());
         return 1;
+    }
+
+    // A settings file that is a FIFO or a device would block the run or swallow the settings.
+    if (std::string real, why = engine::FileUtils::outputPathProblem(options.storePath, real);
+        !options.storePath.empty() && !why.empty()) {
+        std::fprintf(stderr, "lumi: --store %s: %s\n", options.storePath.c_str(), why.c_str());
+        return 2;
     }
 
     lumi::SessionOptions session;

@@ -72,7 +72,12 @@ const char* storeTypeName(StoreType type) {
 }
 
 int64_t framesForSeconds(double seconds) {
-    return static_cast<int64_t>(std::llround(seconds * 60.0));
+    // Rounded in double and saturated: llround of a number beyond int64 is undefined (it gave a
+    // negative count that slipped past every limit).
+    const double frames = std::round(seconds * 60.0);
+    if (!(frames < 9.0e18)) return std::numeric_limits<int64_t>::max();
+    if (!(frames > -9.0e18)) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(frames);
 }
 
 bool parseScriptInt(const std::string& word, int64_t min, int64_t max, int64_t& out) {

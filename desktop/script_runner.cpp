@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "desktop/game_session.h"
+#include "engine/storage/file_utils.h"
 
 namespace lumi {
 namespace {
@@ -18,11 +19,10 @@ namespace fs = std::filesystem;
 // Whether a dump or screenshot could be written at `path`, without touching it.
 bool outputPathUsable(const std::string& path, std::string& why) {
     std::error_code ec;
-    fs::path file(path);
-    if (fs::is_directory(file, ec)) {
-        why = "it is a folder";
-        return false;
-    }
+    std::string real;
+    why = engine::FileUtils::outputPathProblem(path, real);
+    if (!why.empty()) return false;
+    fs::path file(real);
     fs::path folder = file.parent_path();
     if (folder.empty()) folder = ".";
     if (!fs::is_directory(folder, ec)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/storage/file_utils.h"
 #include "engine/storage/plist.h"
 
 namespace gbox2d {
@@ -148,6 +149,40 @@ FixtureSettings readSettings(const ValueMap& entry) {
     return s;
 }
 
+// Beyond this (metres from the body's origin, or as a radius) a shape is no longer a shop item but
+// a number Box2D's float arithmetic cannot carry: masses overflow and bounding boxes lose meaning.
+constexpr float kMaxExtent = 1.0e5f;
+// A shape's own turning inertia must stay a fair share of its inertia about the body's origin;
+// otherwise Box2D's float subtraction (parallel axes) leaves nothing or less, and it aborts.
+constexpr float kMinCentralInertiaShare = 1.0e-3f;
+
+bool withinRange(const b2Vec2& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= kMaxExtent &&
+           std::fabs(p.y) <= kMaxExtent;
+}
+
+// Why Box2D cannot take this shape (empty when it can): every point finite and within range, an
+// area, a positive mass and a positive inertia about its own centre.
+std::string unusableBecause(const b2Shape& shape) {
+    if (shape.GetType() == b2Shape::e_circle) {
+        const auto& circle = static_cast<const b2CircleShape&>(shape);
+        if (!withinRange(circle.m_p) || !std::isfinite(circle.m_radius) || !(circle.m_radius > 0.0f) ||
+            circle.m_radius > kMaxExtent)
+            return "a circle out of range";
+    } else {
+        const auto& polygon = static_cast<const b2PolygonShape&>(shape);
+        for (int i = 0; i < polygon.m_count; ++i)
+            if (!withinRange(polygon.m_vertices[i])) return "a vertex out of range";
+    }
+    b2MassData mass;
+    shape.ComputeMass(&mass, 1.0f);
+    float central = mass.I - mass.mass * b2Dot(mass.center, mass.center);
+    if (!std::isfinite(mass.mass) || !(mass.mass > 0.0f) || !std::isfinite(mass.I) || !(mass.I > 0.0f))
+        return "no usable mass";
+    if (!(central > kMinCentralInertiaShare * mass.I)) return "too small for its distance from the origin";
+    return {};
+}
+
 std::unique_ptr<FixtureDef> makeFixture(const FixtureSettings& settings, std::unique_ptr<b2Shape> shape) {
     auto f = std::make_unique<FixtureDef>();
     f->fixture = settings.def;
@@ -207,7 +242,18 @@ void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
                                name.c_str(), anchor.c_str());
         }
         std::unique_ptr<FixtureDef>* tail = &body->fixtures;
+        // Every fixture is checked here, before Box2D ever sees it: Box2D asserts (and aborts the
+        // game) on shapes it cannot weigh.
+        const std::string& bodyName = name;  // (a structured binding cannot be captured everywhere)
         auto append = [&](std::unique_ptr<FixtureDef> f) {
+            std::string why = unusableBecause(*f->shape);
+            if (why.empty() && f->fixture.density < 0.0f) why = "a negative density";
+            if (!why.empty()) {
+                engine::logWarning("shape file %s: body %s: a fixture skipped (%s)", plist.c_str(),
+                                   bodyName.c_str(), why.c_str());
+                engine::FileUtils::instance().reportBrokenAsset(plist, "body " + bodyName + ": " + why);
+                return;
+            }
             *tail = std::move(f);
             tail = &(*tail)->next;
         };

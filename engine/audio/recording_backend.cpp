@@ -1,5 +1,7 @@
 #include "engine/audio/recording_backend.h"
 
+#include "engine/core/recent_window.h"
+
 #include <algorithm>
 
 #include "engine/audio/mixer_device.h"
@@ -22,6 +24,7 @@ void RecordingBackend::record(const std::string& op, const std::string& file, un
     event.loop = loop;
     event.value = value;
     events_.push_back(std::move(event));
+    keepRecent(events_, kMaxEvents, droppedEvents_);
 }
 
 double RecordingBackend::soundLength(const std::string& file) {
@@ -75,7 +78,8 @@ void RecordingBackend::setMusicVolume(float volume) {
 
 // --- effects ---------------------------------------------------------------------------------------
 
-unsigned RecordingBackend::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+unsigned RecordingBackend::playEffect(const std::string& file, bool loop, float pitch, float pan,
+                                      float gain) {
     const unsigned id = nextId_++;
     record("play_effect", file, id, loop, gain);
     Effect effect;

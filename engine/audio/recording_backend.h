@@ -9,6 +9,7 @@
 // A missing file is recorded by FileUtils, an undecodable one reported as broken; either way the
 // call is logged and returns a fresh id that is not playing.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -39,8 +40,14 @@ public:
     bool isEffectPlaying(unsigned id) const override;
     void update(double gameTime) override;
 
+    // The recent sound calls: at least the last kMaxEvents (older ones are dropped and counted).
+    static constexpr size_t kMaxEvents = 4096;
     const std::vector<SoundEvent>& events() const { return events_; }
-    void clearEvents() { events_.clear(); }
+    uint64_t droppedEvents() const { return droppedEvents_; }
+    void clearEvents() {
+        events_.clear();
+        droppedEvents_ = 0;
+    }
     const std::string& musicFile() const { return musicFile_; }
     bool musicLoop() const { return musicLoop_; }
     bool effectsPaused() const { return paused_; }
@@ -53,9 +60,9 @@ private:
     struct Effect {
         std::string file;
         bool loop = false;
-        double length = -1.0;   // < 0: unknown
-        double played = 0.0;    // game time played before the last resume
-        double since = 0.0;     // game time of the last start or resume
+        double length = -1.0;  // < 0: unknown
+        double played = 0.0;   // game time played before the last resume
+        double since = 0.0;    // game time of the last start or resume
         bool paused = false;
         bool stopped = false;
     };
@@ -67,6 +74,7 @@ private:
 
     bool probe_;
     std::vector<SoundEvent> events_;
+    uint64_t droppedEvents_ = 0;
     std::string musicFile_;
     bool musicLoop_ = false;
     bool musicPlaying_ = false;
@@ -77,8 +85,8 @@ private:
     bool paused_ = false;
     unsigned nextId_ = 1;
     std::unordered_map<unsigned, Effect> effects_;
-    std::map<std::string, double> lengths_;        // file -> seconds (< 0 unknown)
-    std::map<std::string, bool> unusable_;         // missing or undecodable files
+    std::map<std::string, double> lengths_;  // file -> seconds (< 0 unknown)
+    std::map<std::string, bool> unusable_;   // missing or undecodable files
 };
 
 }  // namespace engine

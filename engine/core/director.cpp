@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/storage/settings_store.h"
 
 namespace engine {
 
@@ -154,8 +155,10 @@ void Director::runTasks() {
 }
 
 void Director::stepFrame(double dt) {
-    // Posted tasks run even while paused: the host's resume arrives as one.
+    // Posted tasks run even while paused: the host's resume arrives as one. Settings written in
+    // the last frame (and by those tasks) go to disk together, off the main thread.
     runTasks();
+    SettingsStore::instance().startPendingWrite();
     if (paused_) return;
     if (dt < 0.0) dt = 0.0;
 

@@ -12,6 +12,7 @@
 #include "engine/platform/frame_stats.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/texture.h"
+#include "engine/storage/settings_store.h"
 
 namespace engine {
 namespace {
@@ -151,6 +152,8 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
 }
 
 void Application::shutdown() {
+    // A quit right after a settings change still finds it on disk.
+    SettingsStore::instance().finishPendingWrites();
     renderer_.reset();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;

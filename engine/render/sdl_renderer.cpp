@@ -27,10 +27,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/render/picture_header.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -123,6 +125,8 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer) : window_(w
     SDL_RendererInfo info;
     SDL_GetRendererInfo(renderer_, &info);
     driverName_ = info.name;
+    // Pictures larger than one texture of this renderer are refused before they are decoded.
+    setMaxPictureSide(std::min(info.max_texture_width, info.max_texture_height));
     currentRenderer() = this;
 }
 

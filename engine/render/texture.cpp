@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "engine/core/log.h"
+#include "engine/render/picture_header.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/storage/file_utils.h"
 
@@ -50,6 +51,12 @@ int64_t Texture::aliveBytes() { return textureBytesAlive.load(); }
 
 bool decodePixels(const std::string& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
                   std::string* error) {
+    // The header's size first: a few hundred bytes may claim a picture of gigabytes.
+    std::string refusal = pictureRefusal(bytes);
+    if (!refusal.empty()) {
+        if (error) *error = refusal;
+        return false;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!loaded) {
@@ -125,8 +132,15 @@ bool Texture::restorePixels() {
     std::string bytes, why;
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
-    if (!FileUtils::instance().readFile(name_, bytes) || !decodePixels(bytes, width, height, pixels, &why) ||
-        width != width_ || height != height_) {
+    // The first file of that name that still decodes to this size (a broken override is skipped,
+    // as it was when the picture was first loaded).
+    bool decoded = false;
+    for (const std::string& path : FileUtils::instance().findAllPaths(name_)) {
+        decoded = FileUtils::readPath(path, bytes) && decodePixels(bytes, width, height, pixels, &why) &&
+                  width == width_ && height == height_;
+        if (decoded) break;
+    }
+    if (!decoded) {
         logError("picture %s cannot be decoded again (%s)", name_.c_str(),
                  why.empty() ? "it changed" : why.c_str());
         return false;
@@ -141,8 +155,8 @@ bool savePixelsAsPNG(const std::string& path, int width, int height, const std::
         logError("cannot save picture %s: no pixels", path.c_str());
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(rgba.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width,
+                                                              height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         logError("cannot save picture %s: %s", path.c_str(), SDL_GetError());
         return false;
@@ -294,28 +308,45 @@ Texture* TextureCache::get(const std::string& fileName) {
         onDemand_.push_back(fileName);
     }
 
-    std::string bytes;
-    if (!FileUtils::instance().readFile(fileName, bytes)) {
-        failed_[fileName] = true;  // FileUtils has logged and recorded the miss
-        return nullptr;
-    }
-    std::string why;
-    Decoded decoded;
-    decoded.ok = decodePixels(bytes, decoded.width, decoded.height, decoded.pixels, &why);
-    if (!decoded.ok) {
+    // Every search folder's file of that name, in order: one that cannot be used (a broken
+    // override in the --assets folder) is reported and the next folder's file is tried.
+    FileUtils& files = FileUtils::instance();
+    std::vector<std::string> candidates = files.findAllPaths(fileName);
+    if (candidates.empty()) {
+        files.fullPathForLoading(fileName);  // logs and records the miss
         failed_[fileName] = true;
-        FileUtils::instance().reportBrokenAsset(fileName, "not a usable picture: " + why);
         return nullptr;
     }
-    decoded.coverage = Texture::measureCoverage(decoded.width, decoded.height, decoded.pixels);
-    return adopt(fileName, std::move(decoded));
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        std::string bytes;
+        std::string why;
+        Decoded decoded;
+        if (!files.readPath(candidates[i], bytes))
+            why = "cannot be read";
+        else
+            decoded.ok = decodePixels(bytes, decoded.width, decoded.height, decoded.pixels, &why);
+        if (decoded.ok) {
+            decoded.coverage = Texture::measureCoverage(decoded.width, decoded.height, decoded.pixels);
+            return adopt(fileName, std::move(decoded));
+        }
+        if (i + 1 == candidates.size()) {
+            files.reportBrokenAsset(fileName, "not a usable picture: " + why);
+        } else {
+            files.reportBrokenAsset(candidates[i],
+                                    "not a usable picture (" + why + "); using " + candidates[i + 1]);
+        }
+    }
+    failed_[fileName] = true;
+    return nullptr;
 }
 
 Texture* TextureCache::add(const std::string& key, std::unique_ptr<Texture> texture) {
     Texture* raw = texture.get();
     failed_.erase(key);
-    if (texture) textures_[key] = std::move(texture);
-    else textures_.erase(key);
+    if (texture)
+        textures_[key] = std::move(texture);
+    else
+        textures_.erase(key);
     return raw;
 }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/render/picture_header.h"
 #include "engine/render/texture.h"
 #include "engine/storage/file_utils.h"
 
@@ -142,7 +143,31 @@ std::shared_ptr<Atlas> Atlas::parse(const std::string& text, const std::string& 
         atlas->computeTextureCoordinates(r);
         atlas->regions_.emplace(r.name, r);  // the first of a repeated name wins
     }
+    error = atlas->problem();
+    if (!error.empty()) return nullptr;
     return atlas;
+}
+
+std::string Atlas::problem() const {
+    const int64_t limit = maxPictureSide();
+    for (const AtlasPage& page : pages_) {
+        if (page.width > limit || page.height > limit)
+            return "page " + page.file + " is " + std::to_string(page.width) + " x " +
+                   std::to_string(page.height) + ", larger than the renderer holds";
+    }
+    for (const auto& [name, r] : regions_) {
+        const AtlasPage& page = pages_[static_cast<size_t>(r.page)];
+        // 64-bit sums: the numbers are the file's and may be anything.
+        const int64_t w = r.degrees == 90 ? r.height : r.width;
+        const int64_t h = r.degrees == 90 ? r.width : r.height;
+        if (page.width > 0 && page.height > 0 &&
+            (r.x < 0 || r.y < 0 || r.x + w > page.width || r.y + h > page.height))
+            return "region \"" + name + "\" does not lie within its page";
+        if (r.offsetX < 0 || r.offsetY < 0 || r.offsetX + r.width > r.originalWidth ||
+            r.offsetY + r.height > r.originalHeight || r.originalWidth > limit || r.originalHeight > limit)
+            return "region \"" + name + "\" has an original size or offset that does not hold it";
+    }
+    return {};
 }
 
 void Atlas::computeTextureCoordinates(AtlasRegion& r) const {
@@ -835,6 +860,11 @@ std::shared_ptr<Atlas> loadAtlas(const std::string& atlasFile) {
         if (page.width > 0 && page.height > 0) continue;
         if (Texture* t = TextureCache::instance().get(page.file))
             atlas->setPageSize(static_cast<int>(i), t->width(), t->height());
+    }
+    // Now every page whose picture could be loaded has a size to hold its regions to.
+    if (std::string problem = atlas->problem(); !problem.empty()) {
+        FileUtils::instance().reportBrokenAsset(atlasFile, problem);
+        return nullptr;
     }
     atlases[atlasFile] = atlas;
     return atlas;

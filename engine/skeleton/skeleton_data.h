@@ -45,6 +45,10 @@ public:
     size_t regionCount() const { return regions_.size(); }
     // For pages whose size line was missing: the picture's size, found once it is loaded.
     void setPageSize(int page, int width, int height);
+    // Why the atlas cannot be drawn from (a page larger than the renderer holds, a region not
+    // wholly on its page, an original size or offset that does not hold the packed picture), or
+    // "" when it can. Pages of unknown size are not judged.
+    std::string problem() const;
 
 private:
     void computeTextureCoordinates(AtlasRegion& region) const;

@@ -60,6 +60,45 @@ std::string FileUtils::findFullPath(const std::string& name) const {
     return {};
 }
 
+std::vector<std::string> FileUtils::findAllPaths(const std::string& name) const {
+    std::vector<std::string> out;
+    if (name.empty()) return out;
+    if (name.front() == '/' || searchPaths_.empty()) {
+        if (isRegularFile(name)) out.push_back(name);
+        return out;
+    }
+    for (const std::string& dir : searchPaths_) {
+        std::string candidate = dir.empty() ? name : withTrailingSlash(dir) + name;
+        if (isRegularFile(candidate)) out.push_back(candidate);
+    }
+    return out;
+}
+
+bool FileUtils::readPath(const std::string& path, std::string& contents) {
+    contents.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return false;
+    contents = buffer.str();
+    return true;
+}
+
+std::string FileUtils::outputPathProblem(const std::string& path, std::string& resolved) {
+    resolved = path;
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+        fs::path target = fs::weakly_canonical(fs::path(path), ec);
+        if (ec) return "the link cannot be followed: " + ec.message();
+        resolved = target.string();
+    }
+    fs::file_status status = fs::status(resolved, ec);
+    if (!fs::exists(status) || fs::is_regular_file(status)) return {};
+    if (fs::is_directory(status)) return "it is a folder";
+    return "it is not a regular file (a FIFO, a device or a socket)";
+}
+
 std::string FileUtils::fullPathForLoading(const std::string& name) {
     std::string path = findFullPath(name);
     if (!path.empty()) return path;

@@ -25,6 +25,17 @@ public:
     std::string findFullPath(const std::string& name) const;
     bool exists(const std::string& name) const { return !findFullPath(name).empty(); }
 
+    // Every search folder's file of that name, in search order (quiet). An absolute name gives
+    // itself when it exists.
+    std::vector<std::string> findAllPaths(const std::string& name) const;
+    // Whole contents of the file at `path` (no search, nothing recorded); false when unreadable.
+    static bool readPath(const std::string& path, std::string& contents);
+
+    // Where a file the program writes (settings, dumps, pictures) really goes. Links are followed,
+    // so the link stays and its target is written, the same for every writer. "" when it may be
+    // written; otherwise why not (a folder, a FIFO or device that would block or swallow it).
+    static std::string outputPathProblem(const std::string& path, std::string& resolved);
+
     // Full path for a load request; logs and records a miss when absent.
     std::string fullPathForLoading(const std::string& name);
     // Whole file contents for a load request; false (and a recorded miss) when it cannot be read.

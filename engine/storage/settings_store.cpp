@@ -3,15 +3,18 @@
 // Sections: conversions · reading · typed access · writing
 //
 // What must stay true: the file on disk is always either the previous complete store or the new
-// complete store. flush() writes "<file>.tmp" in the same folder, fsyncs it, renames it over the
-// file and fsyncs the folder; a crash anywhere leaves the old file (and maybe a stray temporary,
-// which is never read and is overwritten by the next flush).
+// complete store, even with two copies of the game on one file. A write takes "<file>.lock"
+// (flock), writes a temporary of its own ("<file>.tmp-<pid>-<n>") in the same folder, fsyncs it,
+// renames it over the file and fsyncs the folder; a crash anywhere leaves the old file (and maybe
+// a stray temporary, which is never read and is removed by the next write, under the lock).
 
 #include "engine/storage/settings_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -22,6 +25,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/storage/file_utils.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -116,8 +120,11 @@ bool numberFromJson(const json& j, double& out) {
 
 // --- reading ---------------------------------------------------------------------------------------
 
-// Empty `why` on success.
-std::map<std::string, Entry> decode(const std::string& text, std::string& why) {
+// Reads the whole document; `why` says why nothing could be read (not JSON, not an object). Every
+// entry that cannot be used is left out and described in `badEntries`: one damaged entry never
+// costs the others.
+std::map<std::string, Entry> decode(const std::string& text, std::string& why,
+                                    std::vector<std::string>& badEntries) {
     std::map<std::string, Entry> out;
     json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
@@ -130,42 +137,68 @@ std::map<std::string, Entry> decode(const std::string& text, std::string& why) {
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const json& item = it.value();
-        auto bad = [&](const char* what) {
-            why = "entry \"" + it.key() + "\": " + what;
-            return std::map<std::string, Entry>{};
-        };
+        auto bad = [&](const char* what) { badEntries.push_back("entry \"" + it.key() + "\": " + what); };
         if (!item.is_object() || !item.contains("type") || !item.contains("value") ||
-            !item["type"].is_string())
-            return bad("needs a type and a value");
+            !item["type"].is_string()) {
+            bad("needs a type and a value");
+            continue;
+        }
         const std::string& type = item["type"].get_ref<const std::string&>();
         const json& value = item["value"];
         Entry entry;
         double number = 0.0;
         if (type == "bool") {
-            if (!value.is_boolean()) return bad("bool value expected");
+            if (!value.is_boolean()) {
+                bad("bool value expected");
+                continue;
+            }
             entry.type = Type::Bool;
             entry.value = value.get<bool>();
         } else if (type == "int") {
-            if (!value.is_number_integer()) return bad("int value expected");
-            int64_t v = value.get<int64_t>();
-            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                return bad("int out of range");
+            if (!value.is_number_integer()) {
+                bad("int value expected");
+                continue;
+            }
+            // Above INT64_MAX the reader keeps an unsigned number: out of range like any other.
+            bool fits = value.is_number_unsigned()
+                            ? value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
+                            : value.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                                  value.get<int64_t>() <= std::numeric_limits<int>::max();
+            if (!fits) {
+                bad("int out of range");
+                continue;
+            }
             entry.type = Type::Int;
-            entry.value = static_cast<int>(v);
+            entry.value = static_cast<int>(value.get<int64_t>());
         } else if (type == "float") {
-            if (!numberFromJson(value, number)) return bad("float value expected");
+            if (!numberFromJson(value, number)) {
+                bad("float value expected");
+                continue;
+            }
+            // Infinity is stored as "inf"; a finite number too large for a float is damage.
+            if (std::isfinite(number) && std::fabs(number) > std::numeric_limits<float>::max()) {
+                bad("float out of range");
+                continue;
+            }
             entry.type = Type::Float;
             entry.value = static_cast<float>(number);
         } else if (type == "double") {
-            if (!numberFromJson(value, number)) return bad("double value expected");
+            if (!numberFromJson(value, number)) {
+                bad("double value expected");
+                continue;
+            }
             entry.type = Type::Double;
             entry.value = number;
         } else if (type == "string") {
-            if (!value.is_string()) return bad("string value expected");
+            if (!value.is_string()) {
+                bad("string value expected");
+                continue;
+            }
             entry.type = Type::String;
             entry.value = value.get<std::string>();
         } else {
-            return bad("unknown type");
+            bad("unknown type");
+            continue;
         }
         out[it.key()] = std::move(entry);
     }
@@ -216,6 +249,57 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
+// Holds an exclusive lock on "<file>.lock" while one writer (of any copy of the game) writes.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            error_ = "cannot open the lock " + path + ": " + std::strerror(errno);
+            return;
+        }
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            error_ = "cannot lock " + path + ": " + std::strerror(errno);
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    const std::string& error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    std::string error_;
+};
+
+// Temporaries are "<file>.tmp-<pid>-<n>": two writers never share one.
+std::string temporaryName(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+// Temporaries left by a writer that died mid-write. Only called under the lock, when no other
+// writer can be writing one.
+void removeStrayTemporaries(const fs::path& target) {
+    const std::string prefix = target.filename().string() + ".tmp";
+    std::error_code ec;
+    fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (name.compare(0, prefix.size(), prefix) == 0 && it->is_regular_file(typeError)) {
+            std::error_code removeError;
+            fs::remove(it->path(), removeError);
+        }
+    }
+}
+
 // Empty on success, else what went wrong.
 std::string writeAtomically(const std::string& path, const std::string& data) {
     fs::path target(path);
@@ -225,8 +309,12 @@ std::string writeAtomically(const std::string& path, const std::string& data) {
     fs::create_directories(folder, ec);
     if (ec) return "cannot create folder " + folder.string() + ": " + ec.message();
 
-    const std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    FileLock lock(path + ".lock");
+    if (!lock.error().empty()) return lock.error();
+    removeStrayTemporaries(target);
+
+    const std::string tmp = temporaryName(path);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return "cannot create " + tmp + ": " + std::strerror(errno);
     bool ok = writeAll(fd, data);
     int err = errno;
@@ -279,15 +367,38 @@ const char* SettingsStore::typeName(Type type) {
     return "?";
 }
 
+SettingsStore::~SettingsStore() {
+    {
+        std::lock_guard<std::mutex> lock(writerMutex_);
+        stopping_ = true;
+    }
+    writerWake_.notify_all();
+    if (writer_.joinable()) writer_.join();
+    finishPendingWrites();
+}
+
 void SettingsStore::open(const std::string& path) {
+    // What the old file still owes goes there before the store turns to the new one.
+    finishPendingWrites();
     std::lock_guard<std::mutex> lock(mutex_);
-    path_ = path;
     entries_.clear();
+    dirty_ = false;
+    path_.clear();
     if (path.empty()) return;
+    // Through a link the real file is read and replaced (the link stays); a FIFO or a device
+    // would block the game or swallow its settings.
+    std::string real;
+    std::string problem = FileUtils::outputPathProblem(path, real);
+    if (!problem.empty()) {
+        logError("settings file %s cannot be used (%s); settings are kept in memory only", path.c_str(),
+                 problem.c_str());
+        return;
+    }
+    path_ = real;
 
     std::error_code ec;
-    if (!fs::exists(path, ec)) return;  // first start: nothing stored yet
-    std::ifstream in(path, std::ios::binary);
+    if (!fs::exists(path_, ec)) return;  // first start: nothing stored yet
+    std::ifstream in(path_, std::ios::binary);
     std::string text;
     std::string why;
     if (!in) {
@@ -298,21 +409,25 @@ void SettingsStore::open(const std::string& path) {
         text = buffer.str();
         if (in.bad()) why = "cannot be read";
     }
-    std::map<std::string, Entry> loaded;
-    if (why.empty()) loaded = decode(text, why);
-    if (why.empty()) {
-        entries_ = std::move(loaded);
-        return;
-    }
+    std::vector<std::string> badEntries;
+    if (why.empty()) entries_ = decode(text, why, badEntries);
+    if (why.empty() && badEntries.empty()) return;
+    for (const std::string& entry : badEntries)
+        logError("settings file %s: %s, skipped", path_.c_str(), entry.c_str());
+
     // Keep the damaged file for whoever wants to look at it; the next flush replaces the original.
-    const std::string aside = path + ".damaged";
-    fs::copy_file(path, aside, fs::copy_options::overwrite_existing, ec);
+    const std::string aside = path_ + ".damaged";
+    fs::copy_file(path_, aside, fs::copy_options::overwrite_existing, ec);
+    std::string outcome = why.empty() ? std::to_string(badEntries.size()) + " damaged entr" +
+                                            (badEntries.size() == 1 ? "y" : "ies") + " skipped, " +
+                                            std::to_string(entries_.size()) + " kept"
+                                      : why + "; starting empty";
     if (ec) {
-        logError("settings file %s is damaged (%s); could not keep a copy (%s); starting empty", path.c_str(),
-                 why.c_str(), ec.message().c_str());
+        logError("settings file %s is damaged (%s); could not keep a copy (%s)", path_.c_str(),
+                 outcome.c_str(), ec.message().c_str());
     } else {
-        logError("settings file %s is damaged (%s); kept aside as %s; starting empty", path.c_str(),
-                 why.c_str(), aside.c_str());
+        logError("settings file %s is damaged (%s); kept aside as %s", path_.c_str(), outcome.c_str(),
+                 aside.c_str());
     }
 }
 
@@ -412,26 +527,88 @@ void SettingsStore::clear() {
     entries_.clear();
 }
 
-bool SettingsStore::flush() {
-    // Flushes from several threads take turns, each writing the store as it is when its turn
-    // comes, so an older snapshot never lands after a newer one. The file is written outside the
-    // value lock: the host's threads keep reading and writing values meanwhile.
-    static std::mutex writeMutex;
-    std::lock_guard<std::mutex> writing(writeMutex);
+bool SettingsStore::flush() { return writeNow(false); }
+
+bool SettingsStore::writeNow(bool onlyIfDirty) {
+    // Writes take turns, each writing the store as it is when its turn comes, so an older snapshot
+    // never lands after a newer one. The file is written outside the value lock: the host's
+    // threads keep reading and writing values meanwhile.
+    std::lock_guard<std::mutex> writing(writeMutex_);
     std::string path;
     std::string data;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (path_.empty()) return true;  // a store in memory only has nothing to write
+        if (path_.empty()) {
+            dirty_ = false;
+            return true;  // a store in memory only has nothing to write
+        }
+        if (onlyIfDirty && !dirty_) return true;
+        dirty_ = false;
         path = path_;
         data = encode(entries_);
     }
     std::string error = writeAtomically(path, data);
     if (!error.empty()) {
         logError("settings not saved: %s", error.c_str());
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (path_ == path) dirty_ = true;  // the next hand-over tries again
         return false;
     }
+    writes_.fetch_add(1);
     return true;
+}
+
+void SettingsStore::requestFlush() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!path_.empty()) dirty_ = true;
+}
+
+void SettingsStore::startPendingWrite() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!dirty_) return;
+    }
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads (and its files live in memory): the frame's one write
+    // happens here.
+    writeNow(true);
+    return;
+#endif
+    {
+        std::lock_guard<std::mutex> lock(writerMutex_);
+        if (stopping_) return;
+        handedOver_ = true;
+        if (!writer_.joinable()) writer_ = std::thread([this] { writerLoop(); });
+    }
+    writerWake_.notify_one();
+}
+
+void SettingsStore::writerLoop() {
+    std::unique_lock<std::mutex> lock(writerMutex_);
+    for (;;) {
+        writerWake_.wait(lock, [this] { return handedOver_ || stopping_; });
+        if (!handedOver_) return;  // stopping with nothing handed over
+        handedOver_ = false;
+        writing_ = true;
+        lock.unlock();
+        writeNow(true);
+        lock.lock();
+        writing_ = false;
+        writerIdle_.notify_all();
+    }
+}
+
+bool SettingsStore::finishPendingWrites() {
+    {
+        std::unique_lock<std::mutex> lock(writerMutex_);
+        writerIdle_.wait(lock, [this] { return !writing_; });
+    }
+    return writeNow(true);
+}
+
+bool SettingsStore::hasPendingWrites() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dirty_;
 }
 
 }  // namespace engine

@@ -3,17 +3,27 @@
 //
 // Typed get/set with defaults; a key read as a different type than it was stored converts when it
 // can and otherwise gives the default. flush() writes the whole store atomically: a temporary file
-// in the same folder, fsync, rename over the old file. A missing file reads as empty. A damaged or
-// truncated file is logged, kept aside as "<file>.damaged" (never overwritten while being read)
-// and the store starts empty.
+// of the writer's own in the same folder, fsync, rename over the old file, all under a lock file,
+// so two copies of the game on one file never lose it. A missing file reads as empty. A damaged
+// entry (wrong type, a number out of range) is logged and left out; every other entry is kept. A
+// file that cannot be read at all starts the store empty. Either way the damaged original is kept
+// aside as "<file>.damaged" (never overwritten while being read).
+//
+// Writes during play: requestFlush() only marks the store; the director hands the marked store
+// to a background writer once per frame (startPendingWrite), so all the writes of one frame share
+// one durable write and the frame never waits for the disk. finishPendingWrites() (quit, a new
+// file) writes what is still owed, on the calling thread.
 //
 // Thread safety: every call takes the store's lock, so the host's threads may read and write
 // values while the main thread plays.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <variant>
 
 namespace engine {
@@ -27,6 +37,10 @@ public:
     };
 
     static SettingsStore& instance();
+    SettingsStore() = default;
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
 
     // Loads from `path` (replacing what is in memory). An empty path means memory only.
     void open(const std::string& path);
@@ -49,15 +63,40 @@ public:
     std::map<std::string, Entry> entries() const;
     void clear();
 
-    // Writes to disk; false (and a log line) when the file cannot be written. Values stay in memory.
+    // Writes to disk now; false (and a log line) when the file cannot be written. Values stay in
+    // memory.
     bool flush();
+    // Marks the store as owing a write (any thread); nothing touches the disk yet.
+    void requestFlush();
+    // Hands an owed write to the background writer (the director, once per frame).
+    void startPendingWrite();
+    // Waits for the background writer, then writes what is still owed. false when that fails.
+    bool finishPendingWrites();
+    bool hasPendingWrites() const;
+    // Durable writes done so far.
+    uint64_t writeCount() const { return writes_.load(); }
 
     static const char* typeName(Type type);
 
 private:
+    bool writeNow(bool onlyIfDirty);
+    void writerLoop();
+
     mutable std::mutex mutex_;
     std::string path_;
     std::map<std::string, Entry> entries_;
+    bool dirty_ = false;  // under mutex_
+
+    std::mutex writeMutex_;  // one write at a time
+    std::atomic<uint64_t> writes_{0};
+
+    std::mutex writerMutex_;  // the background writer's state
+    std::condition_variable writerWake_;
+    std::condition_variable writerIdle_;
+    std::thread writer_;
+    bool handedOver_ = false;
+    bool writing_ = false;
+    bool stopping_ = false;
 };
 
 }  // namespace engine

@@ -216,6 +216,32 @@ TEST_F(SkeletonDataTest, AtlasSpellingsOf3xAnd4xAgree) {
     EXPECT_FLOAT_EQ(arm->uv[3].y, 0.0f);
 }
 
+// Absurd numbers used to be accepted and gave a character a bounding box that swallowed every tap.
+// A region must lie on its page, a page must fit the renderer, and the original size must hold
+// the packed picture; otherwise the atlas (and its skeleton) is broken.
+TEST_F(SkeletonDataTest, RegionsOutsideTheirPageBreakTheAtlas) {
+    const std::vector<std::pair<const char*, std::string>> broken = {
+        {"huge page", "page.png\nsize: 99999999, 99999999\nr\n  xy: 0, 0\n  size: 10, 10\n"},
+        {"far corner", "page.png\nsize: 64, 64\nr\n  xy: 2147483647, -2147483648\n  size: 10, 10\n"},
+        {"too wide", "page.png\nsize: 64, 64\nr\n  xy: 60, 0\n  size: 10, 10\n"},
+        {"turned too tall", "page.png\nsize: 64, 64\nr\n  rotate: true\n  xy: 0, 0\n  size: 70, 10\n"},
+        {"huge original", "page.png\nsize: 64, 64\nr\n  xy: 0, 0\n  size: 10, 10\n  orig: 99999999, 10\n"},
+        {"offset past the original",
+         "page.png\nsize: 64, 64\nr\n  xy: 0, 0\n  size: 10, 10\n  orig: 12, 12\n  offset: 5, 0\n"},
+    };
+    for (const auto& [what, text] : broken) {
+        SCOPED_TRACE(what);
+        std::string error;
+        EXPECT_EQ(Atlas::parse(text, "", error), nullptr);
+        EXPECT_FALSE(error.empty());
+    }
+    std::string error;
+    EXPECT_NE(
+        Atlas::parse("page.png\nsize: 64, 64\nr\n  rotate: true\n  xy: 54, 0\n  size: 64, 10\n", "", error),
+        nullptr)
+        << error;  // exactly on the page's edges
+}
+
 TEST_F(SkeletonDataTest, TrimmedAndTurnedRegionsKeepTheirPlace) {
     const std::string atlasText =
         "page.png\nsize: 100,100\n"

@@ -1,12 +1,19 @@
 // The settings store: typed values survive a save and a restart, a write cut short never costs
 // the previous values, and a damaged file is kept aside and reported.
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/engine_test.h"
@@ -27,6 +34,16 @@ std::string slurp(const std::string& path) {
 void spit(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+// Temporaries ("<file>.tmp-...") left next to `file`.
+int strayTemporaries(const std::string& file) {
+    namespace fs = std::filesystem;
+    const std::string prefix = fs::path(file).filename().string() + ".tmp";
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(file).parent_path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) ++n;
+    return n;
 }
 
 class SettingsStoreTest : public EngineTest {
@@ -50,7 +67,7 @@ TEST_F(SettingsStoreTest, EveryTypeSurvivesASaveAndARestart) {
     store().setStringForKey("language", "en \"quoted\" \xc3\xa9");
     store().setFloatForKey("odd", std::numeric_limits<float>::infinity());
     ASSERT_TRUE(store().flush());
-    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    EXPECT_EQ(strayTemporaries(file), 0);
 
     store().open("");
     EXPECT_FALSE(store().hasKey("music"));
@@ -101,17 +118,17 @@ TEST_F(SettingsStoreTest, WriteCutShortBeforeTheRenameKeepsThePreviousValues) {
     ASSERT_TRUE(store().flush());
 
     // The crash: a half-written temporary next to the file, never renamed.
-    spit(file + ".tmp", "{\n  \"level\": {\n    \"type\": \"int\",\n    \"val");
+    spit(file + ".tmp-1-0", "{\n  \"level\": {\n    \"type\": \"int\",\n    \"val");
     store().open(file);
     EXPECT_EQ(store().getIntegerForKey("level"), 4);
     EXPECT_FALSE(store().getBoolForKey("music", true));
 
-    // The next save goes through the stray temporary and replaces the file.
+    // The next save clears the stray temporary away and replaces the file.
     store().setIntegerForKey("level", 5);
     ASSERT_TRUE(store().flush());
     store().open(file);
     EXPECT_EQ(store().getIntegerForKey("level"), 5);
-    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp-1-0"));
 }
 
 TEST_F(SettingsStoreTest, FailedWriteReportsAndLosesNothing) {
@@ -121,15 +138,16 @@ TEST_F(SettingsStoreTest, FailedWriteReportsAndLosesNothing) {
     ASSERT_TRUE(store().flush());
     const std::string before = slurp(file);
 
-    // The temporary cannot be created: a folder sits where it would go.
-    std::filesystem::create_directory(file + ".tmp");
+    // The write cannot take its lock: a folder sits where the lock file would go.
+    std::filesystem::remove(file + ".lock");
+    std::filesystem::create_directory(file + ".lock");
     store().setIntegerForKey("level", 9);
     LogCapture capture;
     EXPECT_FALSE(store().flush());
     EXPECT_EQ(capture.count("settings not saved"), 1);
     EXPECT_EQ(store().getIntegerForKey("level"), 9);  // still in memory
     EXPECT_EQ(slurp(file), before);                   // still on disk
-    std::filesystem::remove(file + ".tmp");
+    std::filesystem::remove(file + ".lock");
     EXPECT_TRUE(store().flush());
     store().open(file);
     EXPECT_EQ(store().getIntegerForKey("level"), 9);
@@ -144,7 +162,6 @@ TEST_F(SettingsStoreTest, DamagedFileIsKeptAsideLoggedAndReadAsEmpty) {
         LogCapture capture;
         store().open(file);
         EXPECT_TRUE(store().entries().empty());
-        EXPECT_EQ(capture.lines().size(), 1u);
         EXPECT_EQ(capture.count(file + ".damaged"), 1);  // names the file and its copy
         EXPECT_EQ(slurp(file + ".damaged"), damaged);
         EXPECT_EQ(slurp(file), damaged);  // not touched while reading
@@ -174,6 +191,131 @@ TEST_F(SettingsStoreTest, HostThreadsMayWriteWhileTheGameSaves) {
     ASSERT_TRUE(store().flush());
     store().open(file);
     for (int t = 0; t < 4; ++t) EXPECT_EQ(store().getIntegerForKey("key" + std::to_string(t)), 499);
+}
+
+// One damaged entry used to discard the whole file; numbers out of range were read as -1 or inf.
+// Now each bad entry is reported and left out, and every good one is kept.
+TEST_F(SettingsStoreTest, DamagedEntriesCostOnlyThemselves) {
+    const std::string file = dir.file("settings.json");
+    nlohmann::json doc = nlohmann::json::object();
+    for (int i = 0; i < 1505; ++i) doc["key" + std::to_string(i)] = {{"type", "int"}, {"value", i}};
+    const std::vector<std::pair<const char*, const char*>> bad = {
+        {"int_above", R"({"type": "int", "value": 4294967295})"},
+        {"int_below", R"({"type": "int", "value": -2147483649})"},
+        {"int_unsigned", R"({"type": "int", "value": 18446744073709551615})"},
+        {"int_fraction", R"({"type": "int", "value": 1.5})"},
+        {"float_huge", R"({"type": "float", "value": 1e300})"},
+        {"bool_text", R"({"type": "bool", "value": "yes"})"},
+        {"no_value", R"({"type": "string"})"},
+        {"odd_type", R"({"type": "colour", "value": 1})"},
+    };
+    for (const auto& [key, entry] : bad) doc[key] = nlohmann::json::parse(entry);
+    doc["double_huge"] = {{"type", "double"}, {"value", 1e300}};  // fits a double: kept
+    doc["float_inf"] = {{"type", "float"}, {"value", "inf"}};     // infinity as written: kept
+    spit(file, doc.dump(2));
+
+    LogCapture capture;
+    store().open(file);
+    EXPECT_EQ(store().entries().size(), 1505u + 2u);
+    EXPECT_EQ(store().getIntegerForKey("key1504"), 1504);
+    EXPECT_EQ(store().getDoubleForKey("double_huge"), 1e300);
+    EXPECT_EQ(store().getFloatForKey("float_inf"), std::numeric_limits<float>::infinity());
+    for (const auto& [key, entry] : bad) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(store().hasKey(key));
+        EXPECT_EQ(capture.count(std::string("\"") + key + "\""), 1);
+    }
+    EXPECT_EQ(capture.count("8 damaged entries skipped, 1507 kept"), 1);
+    EXPECT_EQ(slurp(file + ".damaged"), doc.dump(2));
+}
+
+// Two copies of the game on one file used to share "<file>.tmp" and rename each other's
+// half-written files into place. Two processes now write 200 keys each, over and over, while the
+// test reads the file: it is always one writer's whole store.
+TEST_F(SettingsStoreTest, TwoCopiesOnOneFileNeverTearIt) {
+    const std::string file = dir.file("settings.json");
+    auto writer = [&](const std::string& prefix) {
+        pid_t pid = fork();
+        if (pid != 0) return pid;
+        SettingsStore own;
+        own.open(file);
+        bool ok = true;
+        for (int round = 0; round < 120 && ok; ++round) {
+            for (int i = 0; i < 200; ++i)
+                own.setStringForKey(prefix + std::to_string(i), std::string(64, 'x'));
+            ok = own.flush();
+        }
+        _exit(ok ? 0 : 1);
+    };
+    pid_t a = writer("a");
+    pid_t b = writer("b");
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    int torn = 0;
+    int seen = 0;
+    auto check = [&] {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return;  // nothing written yet
+        std::ostringstream buffer;
+        buffer << in.rdbuf();
+        const std::string text = buffer.str();
+        ++seen;
+        nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+        // A copy that started after the other had written also keeps the other's keys: whole
+        // means every writer's 200 keys or none of them.
+        if (doc.is_discarded() || !doc.is_object() || doc.empty()) {
+            ++torn;
+            return;
+        }
+        int a = 0, b = 0;
+        for (auto it = doc.begin(); it != doc.end(); ++it) ++(it.key()[0] == 'a' ? a : b);
+        if ((a != 0 && a != 200) || (b != 0 && b != 200)) ++torn;
+    };
+    int status = 0;
+    int running = 2;
+    while (running > 0) {
+        check();
+        pid_t done = waitpid(-1, &status, WNOHANG);
+        if (done == a || done == b) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            --running;
+        }
+    }
+    check();
+    EXPECT_EQ(torn, 0) << "of " << seen << " reads";
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(strayTemporaries(file), 0);
+}
+
+// 300 writes in one frame used to mean 300 whole-store writes on the main thread. They now share
+// one write, made by the background writer after the frame: the frame goes on even while another
+// copy of the game holds the file's lock.
+TEST_F(SettingsStoreTest, WritesOfOneFrameShareOneWriteOffTheMainThread) {
+    const std::string file = dir.file("settings.json");
+    store().open(file);
+    for (int i = 0; i < 2000; ++i)
+        store().setStringForKey("filler" + std::to_string(i), std::string(120, 'f'));
+    ASSERT_TRUE(store().flush());
+    const uint64_t before = store().writeCount();
+
+    int lock = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    for (int i = 0; i < 300; ++i) {
+        store().setIntegerForKey("call" + std::to_string(i), i);
+        store().requestFlush();
+    }
+    frames(3);  // returns although the write waits for the lock
+    EXPECT_EQ(store().writeCount(), before);
+    ::close(lock);
+
+    EXPECT_TRUE(store().finishPendingWrites());
+    EXPECT_EQ(store().writeCount(), before + 1);
+    EXPECT_FALSE(store().hasPendingWrites());
+    SettingsStore reader;
+    reader.open(file);
+    EXPECT_EQ(reader.getIntegerForKey("call299"), 299);
+    EXPECT_EQ(reader.entries().size(), 2300u);
 }
 
 TEST_F(SettingsStoreTest, MissingFileIsAQuietEmptyStart) {

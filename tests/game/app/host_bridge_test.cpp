@@ -1,9 +1,11 @@
 // The host bridge: outgoing operations found or silently missing, and every incoming entry point,
 // from the main thread, from the host's own thread, and with arguments that do not fit.
 
+#include <sys/stat.h>
+
 #include <atomic>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +16,7 @@
 #include "engine/render/texture.h"
 #include "engine/storage/file_utils.h"
 #include "game/app/app_fixture.h"
+#include "support/temp_folder.h"
 
 namespace app_test {
 namespace {
@@ -166,6 +169,36 @@ TEST_F(HostBridgeTest, EntryPointsStoreWhatTheHostReports) {
     EXPECT_EQ(access.size(), 3u);
     EXPECT_EQ(access.find_first_not_of("0123456789"), std::string::npos);
     EXPECT_TRUE(callHostEntry("GetAccessModifier", {}));
+}
+
+// Each settings-writing entry used to rewrite and fsync the whole store at once, on the calling
+// (main) thread: 300 calls on a large store stalled one frame for seconds. Now the calls only
+// change memory; the file is written once, after the frame, and holds every value.
+TEST_F(HostBridgeTest, SettingsWritingEntriesOfOneFrameLeaveTheFileAlone) {
+    lumi::testing::TempFolder folder;
+    const std::string file = folder.file("settings.json");
+    store().open(file);
+    for (int i = 0; i < 2000; ++i)
+        store().setStringForKey("filler" + std::to_string(i), std::string(120, 'f'));
+    ASSERT_TRUE(store().flush());
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto before = inode();
+    for (int i = 0; i < 300; ++i) {
+        lumi_bridge_isRewardedVideoAdDisplayFromService(i % 2);
+        lumi_bridge_isAdLoadFirstTimeAtLevelFromService(1 - i % 2);
+    }
+    EXPECT_EQ(inode(), before);  // not one write during the calls
+    frames(1);
+    store().finishPendingWrites();
+    EXPECT_NE(inode(), before);
+    engine::SettingsStore reader;
+    reader.open(file);
+    EXPECT_TRUE(reader.getBoolForKey("IsRewardedVideoDisplayFromService"));
+    EXPECT_FALSE(reader.getBoolForKey("isAdLoadFirstTimeAtLevelFromService", true));
+    store().open("");
 }
 
 TEST_F(HostBridgeTest, PauseAndResumeViewStopAndRestartTime) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,7 @@ ProgramRun runLumi(const std::vector<std::string>& args, const std::string& cwd,
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+        alarm(120);  // a run that hangs (a FIFO opened for writing ...) is ended, not waited for
         std::vector<char*> argv;
         std::string binary = LUMI_BINARY;
         argv.push_back(binary.data());
@@ -227,6 +229,45 @@ TEST_F(HeadlessCli, StoreOptionKeepsTheSettingsAndTheTemporaryStoreLeavesNothing
     json fresh = json::parse(readFile(tmp.file("fresh.json")));
     EXPECT_FALSE(fresh["settings"].contains("MyMultiLanguageID"));
     EXPECT_TRUE(fs::is_empty(tmp.file("tmp")));
+}
+
+// A FIFO used to hang the run (opened for writing, it waits for a reader); a link was replaced by a
+// screenshot and by the settings store but written through by a dump. Now a FIFO is refused
+// before anything runs, and every writer writes a link's target and keeps the link.
+TEST_F(HeadlessCli, FifosAreRefusedAndLinksAreWrittenThrough) {
+    ASSERT_EQ(mkfifo(tmp.file("fifo").c_str(), 0644), 0);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> extra;
+    };
+    const std::vector<Case> fifos = {
+        {"store", "wait 0.1\n", {"--store", tmp.file("fifo")}},
+        {"dump", "dump fifo\n", {}},
+        {"screenshot", "screenshot fifo\n", {}},
+    };
+    for (const Case& c : fifos) {
+        SCOPED_TRACE(c.what);
+        ProgramRun run = script(c.text, c.extra);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.err;
+    }
+
+    fs::create_directory(tmp.file("real"));
+    for (const char* name : {"settings.json", "state.json", "shot.png"}) {
+        writeFile(tmp.file(std::string("real/") + name), "old");
+        fs::create_symlink(tmp.file(std::string("real/") + name), tmp.file(std::string("link-") + name));
+    }
+    ProgramRun run =
+        script("store SpineIndex int 7\nwait 0.1\ndump link-state.json\nscreenshot link-shot.png\n",
+               {"--store", tmp.file("link-settings.json")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* name : {"settings.json", "state.json", "shot.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fs::is_symlink(tmp.file(std::string("link-") + name)));
+        EXPECT_NE(readFile(tmp.file(std::string("real/") + name)), "old");
+    }
+    EXPECT_NE(readFile(tmp.file("real/settings.json")).find("\"SpineIndex\""), std::string::npos);
 }
 
 // Real art replaces a pack file by name: the folder given is searched first.

@@ -9,6 +9,8 @@
 
 #include "app/host_bridge.h"
 #include "app/platform_services.h"
+#include "desktop/desktop_host.h"
+#include "engine/audio/recording_backend.h"
 #include "game/desktop/small_scene.h"
 #include "support/game_driver.h"
 
@@ -41,8 +43,12 @@ TEST(GameDriver, HostEntriesAndTheHostCallLog) {
 
     const json calls = d["host_calls"];
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0], json({{"t", 0.0333}, {"role", "host_activity"}, {"method", "adshow"}, {"signature", "()V"},
-                              {"args", json::array()}, {"found", true}}));
+    EXPECT_EQ(calls[0], json({{"t", 0.0333},
+                              {"role", "host_activity"},
+                              {"method", "adshow"},
+                              {"signature", "()V"},
+                              {"args", json::array()},
+                              {"found", true}}));
     EXPECT_EQ(calls[1]["role"], "ads_activity");
     EXPECT_EQ(calls[1]["method"], "showInterstitialAd");
     EXPECT_EQ(calls[1]["found"], false);
@@ -117,4 +123,47 @@ TEST(GameDriver, PlatformLogOfTheDesktopHost) {
     EXPECT_EQ(p["saved_pictures"], json::array({"<writable>/Image_Save.png"}));
     EXPECT_EQ(p["quit_requested"], true);
     EXPECT_EQ(game.dump()["settings"]["isAdColonyAdAvailable"]["value"], true);
+}
+
+// The host-call log, the message-box log and the recorded sound events used to grow for as long as
+// the game ran. Each now keeps a recent window, and the dump says how many older items it dropped.
+TEST(GameDriver, LongRunsKeepBoundedLogsAndCountWhatTheyDrop) {
+    Seen seen;
+    GameDriver::Options options = smallOptions(seen);
+    options.allowMissingAssets = true;  // the sounds are only recorded
+    GameDriver game(options);
+    game.launch();
+    game.frames(1);
+    HostRegistry::instance().clearCallLog();
+    game.sound().clearEvents();
+    constexpr int kCalls = 20000;
+    for (int i = 0; i < kCalls; ++i) {
+        demoClass::My_LanguageCodeIs(i);
+        platformShowMessageBox("title", "box " + std::to_string(i));
+        game.sound().playEffect("Beautiful.mp3", false, 1.0f, 0.0f, 1.0f);
+    }
+    game.frames(1);
+    json d = game.dump();
+    struct Log {
+        const char* what;
+        json items;
+        uint64_t dropped;
+        size_t window;
+    };
+    const Log logs[] = {
+        {"host calls", d["host_calls"], d["host_calls_dropped"].get<uint64_t>(), HostRegistry::kMaxCallLog},
+        {"message boxes", d["platform"]["message_boxes"],
+         d["platform"]["dropped"]["message_boxes"].get<uint64_t>(), kMaxPlatformLog},
+        {"sounds", d["audio"]["events"], d["audio"]["events_dropped"].get<uint64_t>(),
+         engine::RecordingBackend::kMaxEvents},
+    };
+    for (const Log& log : logs) {
+        SCOPED_TRACE(log.what);
+        EXPECT_GE(log.items.size(), log.window);
+        EXPECT_LT(log.items.size(), 2 * log.window);
+        EXPECT_GE(log.items.size() + log.dropped, static_cast<size_t>(kCalls));
+    }
+    // The newest items are the ones kept.
+    EXPECT_EQ(d["platform"]["message_boxes"].back(), "box " + std::to_string(kCalls - 1));
+    EXPECT_EQ(d["host_calls"].back()["args"], json::array({std::to_string(kCalls - 1)}));
 }

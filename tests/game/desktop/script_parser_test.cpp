@@ -1,5 +1,7 @@
 // The script language: what parses into which command, and the message of every kind of bad line.
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "desktop/script_parser.h"
@@ -104,6 +106,10 @@ TEST(ScriptParser, BadLinesNameTheLineAndTheProblem) {
         {"wait nan", "s.txt:1: wait: 'nan' is not a number"},
         {"wait -1", "s.txt:1: wait: a time cannot be negative"},
         {"wait 1e9", "s.txt:1: wait: '1e9' seconds is too long for one command"},
+        // Beyond int64 frames the count used to overflow and run no frame or one.
+        {"wait 1e18", "s.txt:1: wait: '1e18' seconds is too long for one command"},
+        {"wait 1e300", "s.txt:1: wait: '1e300' seconds is too long for one command"},
+        {"drag 0 0 1 1 1e18", "s.txt:1: drag: '1e18' seconds is too long for one command"},
         {"frames 2.5", "s.txt:1: frames: '2.5' is not a whole number from 0 to 10000000"},
         {"frames -1", "s.txt:1: frames: '-1' is not a whole number from 0 to 10000000"},
         {"tap 10 x", "s.txt:1: tap: 'x' is not a number"},
@@ -121,7 +127,8 @@ TEST(ScriptParser, BadLinesNameTheLineAndTheProblem) {
         {"key home", "s.txt:1: key: unknown key 'home' (known: back)"},
         {"dump \"\"", "s.txt:1: dump: the file name is empty"},
         {"tap 1 2\nseed 3", "s.txt:2: seed must come before the game is launched (line 1 launched it)"},
-        {"seed 1\nwait 0\nstore a int 1", "s.txt:3: store must come before the game is launched (line 2 launched it)"},
+        {"seed 1\nwait 0\nstore a int 1",
+         "s.txt:3: store must come before the game is launched (line 2 launched it)"},
         {"tap \"1 2", "s.txt:1: unterminated quote"},
     };
     for (const Case& c : cases) {
@@ -143,8 +150,9 @@ TEST(ScriptParser, SecondsBecomeWholeFrames) {
     EXPECT_EQ(framesForSeconds(0.0), 0);
     EXPECT_EQ(framesForSeconds(1.0), 60);
     EXPECT_EQ(framesForSeconds(0.5), 30);
-    EXPECT_EQ(framesForSeconds(0.0083), 0);   // under half a frame
+    EXPECT_EQ(framesForSeconds(0.0083), 0);  // under half a frame
     EXPECT_EQ(framesForSeconds(0.0084), 1);
+    EXPECT_EQ(framesForSeconds(1e18), std::numeric_limits<int64_t>::max());  // saturates
 }
 
 }  // namespace

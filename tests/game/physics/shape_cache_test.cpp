@@ -157,3 +157,38 @@ TEST_F(ShapeCacheTest, FixturesGoOntoTheBody) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// Finite numbers Box2D still cannot weigh (found by fuzzing the shape file): a tiny square far
+// from the origin, a vertex at -2.2e18, a radius of 4.4e29, a negative density. Each bad fixture
+// is skipped and reported; the good one beside it goes onto a body that then steps normally.
+TEST(ShapeCacheExtremeTest, FixturesBox2DCannotWeighAreSkippedBeforeItSeesThem) {
+    engine::Director::instance().reset();
+    engine::FileUtils::instance().setSearchPaths({std::string(LUMI_FIXTURES_DIR) + "/physics"});
+    engine::FileUtils::instance().clearAssetReports();
+    GB2ShapeCache& cache = *GB2ShapeCache::getInstance();
+    cache.reset();
+    engine::LogCapture log;
+    cache.addShapesWithFile("extreme.plist");
+    b2World world(b2Vec2(0.0f, -10.0f));
+    for (const char* name : {"far_square", "far_vertex", "huge_circle", "negative_density"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(list(cache.bodyDef(name)).size(), 1u);
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        b2Body* body = world.CreateBody(&def);
+        cache.addFixturesToBody(body, name);
+        EXPECT_GT(body->GetMass(), 0.0f);
+        EXPECT_GT(body->GetInertia(), 0.0f);
+    }
+    for (int i = 0; i < 10; ++i) world.Step(kFrame, 8, 3);
+    EXPECT_EQ(log.count("skipped"), 4);
+    EXPECT_EQ(engine::FileUtils::instance().brokenAssets(), std::vector<std::string>{"extreme.plist"});
+    cache.reset();
+    engine::FileUtils::instance().clearAssetReports();
+}
+
+}  // namespace
+}  // namespace physics_test
