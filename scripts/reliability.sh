@@ -25,7 +25,9 @@ rm -rf "$out"
 mkdir -p "$out/replays" "$out/logs" "$out/fuzz"
 export SDL_VIDEODRIVER=offscreen
 export SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1:strict_string_checks=1"
+# intercept_tls_get_addr=0 as in scripts/test.sh: the leak checker's record of dynamic TLS goes
+# stale with Debian 12's glibc and its exit-time thread walk would crash by itself.
+export ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1:strict_string_checks=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer/lsan.supp:print_suppressions=0"
 # A new stretch of random play on every run; the seeds are printed, so any failure can be replayed.
