@@ -5,14 +5,16 @@
 //
 // Each run is a fresh process started the same way (so that the first frame counts the whole
 // start-up), with bench/support/present_probe.c preloaded to stamp every SDL_RenderPresent:
-//   1. the game in a 1024 x 768 window, playing tests/fixtures/scripts/whole_play.txt at 60 fps;
-//   2. the same script headless, drawing and finishing every frame (--draw-every-frame);
+//   1. the game in a 1024 x 768 window, playing each script of tests/fixtures/scripts in turn at
+//      60 fps: whole_play.txt (to the trolley yard's overlay), then hub_tour.txt (every activity the
+//      hub opens);
+//   2. the same scripts headless, drawing and finishing every frame (--draw-every-frame);
 //   3. SDL's testsprite2 (package libsdl2-tests) in a 1024 x 768 OpenGL window with vsync, for S
 //      seconds.
 // It prints the game's own frame statistics per screen (`--stats`) for 1 and 2, the probe's figures
 // for all three, the ratios game / testsprite2, and the targets the figures are held to.
 //
-// `frame_budget_bench --play window|headless STATS_FILE` is the child that plays one run.
+// `frame_budget_bench --play window|headless STATS_FILE SCRIPT` is the child that plays one run.
 
 #include <signal.h>
 #include <spawn.h>
@@ -44,12 +46,16 @@ namespace {
 
 constexpr const char* kSpriteTest = "/usr/libexec/installed-tests/SDL2/testsprite2";
 
-int play(const std::string& mode, const std::string& statsPath) {
-    std::ifstream in(LUMI_BENCH_SCRIPT);
+// The scripts played, each by a fresh process (in tests/fixtures/scripts).
+constexpr const char* kScripts[] = {"whole_play.txt", "hub_tour.txt"};
+
+int play(const std::string& mode, const std::string& statsPath, const std::string& scriptName) {
+    const std::string scriptPath = std::string(LUMI_BENCH_SCRIPT_DIR) + "/" + scriptName;
+    std::ifstream in(scriptPath);
     std::stringstream text;
     text << in.rdbuf();
     lumi::Script script;
-    script.name = LUMI_BENCH_SCRIPT;
+    script.name = scriptPath;
     if (auto error = lumi::parseScript(text.str(), script)) {
         std::fprintf(stderr, "%s\n", lumi::formatScriptError(script.name, *error).c_str());
         return 2;
@@ -157,7 +163,7 @@ void printStats(const char* title, const nlohmann::json& stats) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 3 && args[0] == "--play") return play(args[1], args[2]);
+    if (args.size() == 4 && args[0] == "--play") return play(args[1], args[2], args[3]);
     double spriteSeconds = 10.0;
     if (args.size() == 2 && args[0] == "--sprite-seconds") spriteSeconds = std::atof(args[1].c_str());
     if (!std::getenv("DISPLAY")) {
@@ -173,10 +179,16 @@ int main(int argc, char** argv) {
 
     std::printf("frame budget: %u cores, display %s\n", std::thread::hardware_concurrency(),
                 std::getenv("DISPLAY"));
-    const int window =
-        runProbed({self, "--play", "window", path("window_stats.json")}, path("window_probe.json"), "", 0);
-    const int headless = runProbed({self, "--play", "headless", path("headless_stats.json")},
-                                   path("headless_probe.json"), "", 0);
+    int window = 0, headless = 0;
+    for (const char* script : kScripts) {
+        const std::string stem = fs::path(script).stem().string();
+        window |=
+            runProbed({self, "--play", "window", path(("window_stats_" + stem + ".json").c_str()), script},
+                      path(("window_probe_" + stem + ".json").c_str()), "", 0);
+        headless |= runProbed(
+            {self, "--play", "headless", path(("headless_stats_" + stem + ".json").c_str()), script},
+            path(("headless_probe_" + stem + ".json").c_str()), "", 0);
+    }
     int sprite = -1;
     if (fs::exists(kSpriteTest)) {
         // Vsync on, as the game's window asks for it.
@@ -189,27 +201,38 @@ int main(int argc, char** argv) {
     if (window != 0 || headless != 0)
         std::printf("runs ended with status window %d, headless %d\n", window, headless);
 
-    const nlohmann::json windowStats = readJson(path("window_stats.json"));
-    const nlohmann::json headlessStats = readJson(path("headless_stats.json"));
-    printStats("window (Xvfb)", windowStats);
-    printStats("headless, every frame drawn and finished", headlessStats);
+    for (const char* script : kScripts) {
+        const std::string stem = fs::path(script).stem().string();
+        printStats(("window (Xvfb), " + stem).c_str(),
+                   readJson(path(("window_stats_" + stem + ".json").c_str())));
+        printStats(("headless, every frame drawn and finished, " + stem).c_str(),
+                   readJson(path(("headless_stats_" + stem + ".json").c_str())));
+    }
 
-    const nlohmann::json probes[3] = {readJson(path("window_probe.json")),
-                                      readJson(path("headless_probe.json")),
-                                      readJson(path("sprite_probe.json"))};
-    const char* names[3] = {"game, window", "game, headless", "testsprite2"};
+    // The ratios compare the first script's runs (0 and 1) with testsprite2 (the last).
+    std::vector<nlohmann::json> probes;
+    std::vector<std::string> names;
+    for (const char* script : kScripts) {
+        const std::string stem = fs::path(script).stem().string();
+        for (const char* mode : {"window", "headless"}) {
+            probes.push_back(readJson(path((std::string(mode) + "_probe_" + stem + ".json").c_str())));
+            names.push_back(stem + ", " + mode);
+        }
+    }
+    probes.push_back(readJson(path("sprite_probe.json")));
+    names.push_back("testsprite2");
     std::printf("\nmeasured from outside (every SDL_RenderPresent):\n");
-    std::printf("  %-16s %8s %12s %10s %10s %10s %8s %8s %10s\n", "", "frames", "first frame", "interval",
+    std::printf("  %-22s %8s %12s %10s %10s %10s %8s %8s %10s\n", "", "frames", "first frame", "interval",
                 "interval", "interval", ">16.7", ">100", "peak MB");
-    std::printf("  %-16s %8s %12s %10s %10s %10s %8s %8s %10s %6s\n", "", "", "ms", "median", "p99", "max",
+    std::printf("  %-22s %8s %12s %10s %10s %10s %8s %8s %10s %6s\n", "", "", "ms", "median", "p99", "max",
                 "", "", "", "cores");
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < probes.size(); ++i) {
         const nlohmann::json& p = probes[i];
         if (!p.contains("frames")) {
-            std::printf("  %-16s (no figures)\n", names[i]);
+            std::printf("  %-22s (no figures)\n", names[i].c_str());
             continue;
         }
-        std::printf("  %-16s %8d %12.1f %10.2f %10.2f %10.2f %8d %8d %10.1f %6.2f\n", names[i],
+        std::printf("  %-22s %8d %12.1f %10.2f %10.2f %10.2f %8d %8d %10.1f %6.2f\n", names[i].c_str(),
                     p["frames"].get<int>(), p["first_frame_ms"].get<double>(),
                     p["interval_ms"]["median"].get<double>(), p["interval_ms"]["p99"].get<double>(),
                     p["interval_ms"]["max"].get<double>(), p["frames_over_16_7_ms"].get<int>(),
@@ -218,7 +241,7 @@ int main(int argc, char** argv) {
     }
     auto ratio = [&](int game, const char* a, const char* b = nullptr) {
         const nlohmann::json& x = probes[game];
-        const nlohmann::json& y = probes[2];
+        const nlohmann::json& y = probes.back();
         if (!x.contains("frames") || !y.contains("frames")) return 0.0;
         double p = b ? x[a][b].get<double>() : x[a].get<double>();
         double q = b ? y[a][b].get<double>() : y[a].get<double>();

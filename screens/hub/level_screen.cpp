@@ -333,6 +333,21 @@ void Level_Screen::startStation(int whichLevel, Vec2 burstAt, float inputOffFor,
         std::vector<std::string> pictures = screen_pictures::activity(entry->className);
         for (const char* picture : {entry->background, entry->settingsButton.picture})
             if (picture && *picture) pictures.emplace_back(picture);
+        // The customer sent (Which_char is set above), facing the child; the coffee corner builds
+        // its own from the same three.
+        if (entry->customer.kind == activity::Customer::ByWhichChar ||
+            entry->className == std::string("Coffie_view")) {
+            static const char* const kFront[] = {"Boy_1_F.png", "Boy_2_Front.png", "Front_Girl.png"};
+            if (Which_char >= 1 && Which_char <= 3) pictures.emplace_back(kFront[Which_char - 1]);
+        }
+        // The overlay where the served customer leaves with the shopping.
+        if (entry->completion.overlay == activity::Overlay::Customer)
+            for (const char* picture :
+                 {"Buyingview_BG.png", "Boy_1_F.png", "coffee_view_trolly_1.png", "coffee_view_trolly_2.png",
+                  "coffee_view_trolly_objects_1.png", "coffee_view_trolly_objects_2.png",
+                  "coffee_view_trolly_objects_3.png", "coffee_view_trolly_objects_4.png",
+                  "coffee_view_trolly_objects_5.png"})
+                pictures.emplace_back(picture);
         screen_pictures::preload(pictures);
     }
     unschedule("navigate");

@@ -1,18 +1,23 @@
-// The whole play (tests/fixtures/scripts/whole_play.txt) with the frame-budget work switched on:
-// every screen finds its pictures decoded ahead, and what each screen shows is the same as when
+// The whole play (tests/fixtures/scripts/whole_play.txt) and the hub tour (hub_tour.txt) with the
+// frame-budget work switched on: every screen finds its pictures decoded ahead, every activity the
+// hub opens included, and what each screen shows is the same as when
 // every quad is drawn whole (no cut to the window, no trimmed margins, nothing left out under an
 // opaque cover, no cached pictures of still subtrees).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "activities/activity_table.h"
 #include "engine/platform/application.h"
 #include "engine/render/drawing_cache.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
+#include "screens/hub/level_screen.h"
 #include "support/game_driver.h"
 
 using lumi::testing::GameDriver;
@@ -25,8 +30,15 @@ struct Stage {
     std::string lines;
 };
 
+std::string scriptText(const std::string& name) {
+    std::ifstream in(std::string(LUMI_FIXTURES_DIR) + "/scripts/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 std::vector<Stage> wholePlayStages() {
-    std::ifstream in(std::string(LUMI_FIXTURES_DIR) + "/scripts/whole_play.txt");
+    std::istringstream in(scriptText("whole_play.txt"));
     std::vector<Stage> stages;
     std::string line, lines;
     int waits = 0;
@@ -53,6 +65,51 @@ TEST(FrameBudget, EveryScreenFindsItsPicturesDecodedAhead) {
     ASSERT_NE(game.findByClass("complated_screen"), nullptr) << "the play no longer reaches the overlay";
     // Even the splash's picture is decoded ahead, while the renderer opens.
     EXPECT_EQ(engine::TextureCache::instance().decodedOnDemand(), std::vector<std::string>{});
+}
+
+// The tour leaves each activity through its pause popup, so the hub shows again between them.
+TEST(FrameBudget, EveryActivityOnTheHubTourFindsItsPicturesDecodedAhead) {
+    GameDriver game;
+    const std::string tour = scriptText("hub_tour.txt");
+    ASSERT_FALSE(tour.empty());
+    std::vector<std::string> entered;
+    std::istringstream lines(tour);
+    std::string line, chunk;
+    // Played a line at a time, noting each activity that comes up on top of the hub.
+    while (std::getline(lines, line)) {
+        chunk = line + "\n";
+        lumi::ScriptOutcome outcome = lumi::runScriptText("hub_tour.txt", chunk, game.session());
+        ASSERT_EQ(outcome.status, lumi::ScriptOutcome::Status::Done) << outcome.message;
+        for (const char* activity : {"Trolly_view", "Dustbin_view", "StoreroomView", "CleaningView",
+                                     "Step_view", "Chocolateview", "Vegetable", "Weight_View"})
+            if (game.findByClass(activity) &&
+                std::find(entered.begin(), entered.end(), activity) == entered.end())
+                entered.emplace_back(activity);
+    }
+    EXPECT_EQ(entered,
+              (std::vector<std::string>{"Trolly_view", "Dustbin_view", "StoreroomView", "CleaningView",
+                                        "Step_view", "Chocolateview", "Vegetable", "Weight_View"}));
+    EXPECT_EQ(engine::TextureCache::instance().decodedOnDemand(), std::vector<std::string>{});
+}
+
+// Every station, the two the tour cannot reach (the shop holds three customers) included, with each
+// of the three customers in turn: what the activity shows in its first seconds was decoded ahead.
+TEST(FrameBudget, EveryStationsActivityFindsItsPicturesDecodedAhead) {
+    const std::map<int, int> spotOf = {{1, 4}, {4, 5}, {6, 3}, {7, 2}, {8, 1}};
+    for (int level = 1; level <= 10; ++level) {
+        const int customer = level % 3 + 1;
+        SCOPED_TRACE("which_level " + std::to_string(level) + ", customer " + std::to_string(customer));
+        GameDriver game;
+        Level_Screen* hub = game.enterHub();
+        ASSERT_NE(hub, nullptr);
+        if (auto spot = spotOf.find(level); spot != spotOf.end()) game.seatCustomer(customer, spot->second);
+        game.tapStation(level);
+        game.wait(8.0);
+        const activity::Entry* entry = activity::findByLevel(level);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_NE(game.findByClass(entry->className), nullptr) << "the station did not open its activity";
+        EXPECT_EQ(engine::TextureCache::instance().decodedOnDemand(), std::vector<std::string>{});
+    }
 }
 
 TEST(FrameBudget, EveryScreenLooksTheSameAsWithEveryQuadDrawnWhole) {
