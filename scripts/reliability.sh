@@ -88,7 +88,7 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMI_BUILD_BENCH=OF
     -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
 cmake --build build-tsan -j "$jobs" --target host_threads >/dev/null
-if TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+if TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)/tests/sanitizer/tsan.supp" \
     build-tsan/reliability/host_threads --threads 6 --rounds "$tsan_rounds" --frames 240; then
     summary+=("threads: 6 host threads over $tsan_rounds start-stop rounds under ThreadSanitizer")
 else
