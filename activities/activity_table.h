@@ -35,8 +35,8 @@ enum class TouchGate {
 
 // How touches reach the activity's three handlers.
 enum class TouchListener {
-    OneByOne,  // a single-touch listener; the began handler claims the touch
-    AllAtOnce, // an all-at-once listener; the handlers see the first touch of each event only
+    OneByOne,   // a single-touch listener; the began handler claims the touch
+    AllAtOnce,  // an all-at-once listener; the handlers see the first touch of each event only
 };
 
 // How touch is held off while the scene settles in.
@@ -64,9 +64,9 @@ enum class VoicePattern {
 
 // The overlay the frame's completion adds.
 enum class Overlay {
-    None,     // the activity celebrates on its own (the coffee corner)
-    Plain,    // complated_screen
-    Customer, // complated_screen_2: the served customer leaves with the shopping
+    None,      // the activity celebrates on its own (the coffee corner)
+    Plain,     // complated_screen
+    Customer,  // complated_screen_2: the served customer leaves with the shopping
 };
 
 // The flag completion sets for the hub to read when it is shown again.
@@ -93,7 +93,7 @@ struct SettingsButton {
 
 struct CustomerSettings {
     Customer kind = Customer::None;
-    const char* skeletonJson = "";   // Customer::Fixed only
+    const char* skeletonJson = "";  // Customer::Fixed only
     const char* skeletonAtlas = "";
     bool xScaleByBtnScaleY = false;  // the van's x scale is the global BtnScaleY
     FramePoint position;
@@ -123,7 +123,7 @@ struct CompletionSettings {
 using SceneFactory = std::unique_ptr<engine::Scene> (*)();
 
 struct Entry {
-    int which_level = 0;        // 0: not chosen by the hub
+    int which_level = 0;         // 0: not chosen by the hub
     const char* className = "";  // the layer's class, also the analytics screen name's tail
     SceneFactory createScene = nullptr;
 

@@ -24,15 +24,15 @@ struct GameGlobals {
     int effects = 1;          // 1 on, 0 off
     int only_once_music = 0;  // 1 once the title music has been started
     // Language, navigation and results.
-    int LanguageID = 13;   // 13 unless the stored language applies
-    int which_level = 0;   // the activity chosen on the hub
-    int Which_char = 1;    // the customer (1 to 3) taking part in it
+    int LanguageID = 13;  // 13 unless the stored language applies
+    int which_level = 0;  // the activity chosen on the hub
+    int Which_char = 1;   // the customer (1 to 3) taking part in it
     bool IsLevelCompleted = false;
     bool IsWaterClean = false;
     // Layout.
-    bool isIphone5 = false;   // wide layout: true on every device after launch
-    int I5_Width = 0;         // horizontal layout offset: 44 after launch
-    float BtnScaleY = 1.0f;   // 0.8 after launch
+    bool isIphone5 = false;  // wide layout: true on every device after launch
+    int I5_Width = 0;        // horizontal layout offset: 44 after launch
+    float BtnScaleY = 1.0f;  // 0.8 after launch
     // Character-kind names indexed by Which_char, used to form voice file names.
     std::array<std::string, 10> char_name{"", "Boy", "Boy", "Girl"};
     std::array<std::string, 10> char_name1{"", "Boy", "Boy", "Girl"};

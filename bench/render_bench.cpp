@@ -39,8 +39,12 @@ struct Placement {
 std::vector<Placement> placements(int n) {
     std::vector<Placement> out;
     uint32_t seed = 12345;
-    auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return (seed >> 8) / 16777216.0f; };
-    for (int i = 0; i < n; ++i) out.push_back({next() * 1024.0f, next() * 768.0f, next() * 360.0f, 0.5f + next()});
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < n; ++i)
+        out.push_back({next() * 1024.0f, next() * 768.0f, next() * 360.0f, 0.5f + next()});
     return out;
 }
 
@@ -67,8 +71,8 @@ Texture* picture() {
             rgba[i * 4 + 2] = 200;
             rgba[i * 4 + 3] = (i % 5) ? 255 : 128;
         }
-        return TextureCache::instance().add("bench.png",
-                                            std::make_unique<Texture>(kPicture, kPicture, std::move(rgba), "bench.png"));
+        return TextureCache::instance().add(
+            "bench.png", std::make_unique<Texture>(kPicture, kPicture, std::move(rgba), "bench.png"));
     }();
     return texture;
 }
@@ -115,7 +119,8 @@ public:
     explicit DirectSide(int n) : quads_(placements(n)), vertices_(static_cast<size_t>(n) * 6) {
         renderer_ = app().renderer()->sdl();
         const std::vector<uint8_t>& rgba = picture()->pixels();
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kPicture, kPicture);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kPicture,
+                                     kPicture);
         SDL_UpdateTexture(texture_, nullptr, rgba.data(), kPicture * 4);
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
@@ -144,8 +149,12 @@ public:
                 corner[k] = {{x * sx_, (768.0f - y) * sy_}, {255, 255, 255, 255}, {u[k], v[k]}};
             }
             SDL_Vertex* out = &vertices_[static_cast<size_t>(i) * 6];
-            out[0] = corner[0]; out[1] = corner[1]; out[2] = corner[2];
-            out[3] = corner[2]; out[4] = corner[1]; out[5] = corner[3];
+            out[0] = corner[0];
+            out[1] = corner[1];
+            out[2] = corner[2];
+            out[3] = corner[2];
+            out[4] = corner[1];
+            out[5] = corner[3];
         }
         SDL_RenderGeometry(renderer_, texture_, vertices_.data(), n * 6, nullptr, 0);
         finishFrame(renderer_);
@@ -172,9 +181,15 @@ void Compare(benchmark::State& state) {
     bool oursFirst = true;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        if (oursFirst) ours.frame(); else direct.frame();
+        if (oursFirst)
+            ours.frame();
+        else
+            direct.frame();
         auto t1 = Clock::now();
-        if (oursFirst) direct.frame(); else ours.frame();
+        if (oursFirst)
+            direct.frame();
+        else
+            ours.frame();
         auto t2 = Clock::now();
         const double first = std::chrono::duration<double>(t1 - t0).count();
         const double second = std::chrono::duration<double>(t2 - t1).count();
@@ -231,8 +246,15 @@ private:
 }  // namespace
 
 // Repeated, and the medians compared: the software rasteriser's own threads make single runs noisy.
-BENCHMARK(Compare)->Arg(50)->Arg(200)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond)->UseRealTime()
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(Compare)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);

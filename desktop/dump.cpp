@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/number_text.h"
 #include "desktop/game_links.h"
 #include "engine/audio/recording_backend.h"
 #include "engine/core/director.h"
 #include "engine/core/node.h"
+#include "engine/core/number_text.h"
 #include "engine/core/scene.h"
 #include "engine/storage/file_utils.h"
 #include "engine/storage/settings_store.h"
@@ -62,11 +62,21 @@ DumpJson settingsJson() {
         DumpJson item = DumpJson::object();
         item["type"] = engine::SettingsStore::typeName(entry.type);
         switch (entry.type) {
-            case Type::Bool: item["value"] = std::get<bool>(entry.value); break;
-            case Type::Int: item["value"] = std::get<int>(entry.value); break;
-            case Type::Float: item["value"] = floatJson(std::get<float>(entry.value)); break;
-            case Type::Double: item["value"] = doubleJson(std::get<double>(entry.value)); break;
-            case Type::String: item["value"] = std::get<std::string>(entry.value); break;
+            case Type::Bool:
+                item["value"] = std::get<bool>(entry.value);
+                break;
+            case Type::Int:
+                item["value"] = std::get<int>(entry.value);
+                break;
+            case Type::Float:
+                item["value"] = floatJson(std::get<float>(entry.value));
+                break;
+            case Type::Double:
+                item["value"] = doubleJson(std::get<double>(entry.value));
+                break;
+            case Type::String:
+                item["value"] = std::get<std::string>(entry.value);
+                break;
         }
         out[key] = std::move(item);
     }
@@ -130,8 +140,10 @@ double roundForDump(double value) {
 void roundNumbers(nlohmann::json& j) {
     if (j.is_number_float()) {
         double v = j.get<double>();
-        if (std::isfinite(v)) j = roundForDump(v);
-        else j = nullptr;
+        if (std::isfinite(v))
+            j = roundForDump(v);
+        else
+            j = nullptr;
     } else if (j.is_structured()) {
         for (auto& item : j) roundNumbers(item);
     }

@@ -13,7 +13,7 @@
 namespace engine {
 class Node;
 class RecordingBackend;
-}
+}  // namespace engine
 
 namespace lumi {
 
@@ -21,9 +21,9 @@ using DumpJson = nlohmann::ordered_json;
 
 // What the session knows that the engine does not.
 struct DumpContext {
-    uint64_t frame = 0;                                  // frames run since launch
-    const engine::RecordingBackend* sound = nullptr;     // the sound log (null: empty audio)
-    std::string writablePath;                            // replaced by "<writable>/" in paths
+    uint64_t frame = 0;                               // frames run since launch
+    const engine::RecordingBackend* sound = nullptr;  // the sound log (null: empty audio)
+    std::string writablePath;                         // replaced by "<writable>/" in paths
 };
 
 // The whole dump.

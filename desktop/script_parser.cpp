@@ -13,7 +13,7 @@ struct CommandShape {
     const char* name;
     ScriptOp op;
     int minArgs;
-    int maxArgs;      // -1: any number
+    int maxArgs;  // -1: any number
     const char* usage;
 };
 
@@ -46,9 +46,11 @@ const CommandShape* findCommand(const std::string& name) {
 std::string quoted(const std::string& word) { return "'" + word + "'"; }
 
 bool parseStoreType(const std::string& word, StoreType& out) {
-    static const std::pair<const char*, StoreType> kTypes[] = {
-        {"bool", StoreType::Bool}, {"int", StoreType::Int}, {"float", StoreType::Float},
-        {"double", StoreType::Double}, {"string", StoreType::String}};
+    static const std::pair<const char*, StoreType> kTypes[] = {{"bool", StoreType::Bool},
+                                                               {"int", StoreType::Int},
+                                                               {"float", StoreType::Float},
+                                                               {"double", StoreType::Double},
+                                                               {"string", StoreType::String}};
     for (const auto& [name, type] : kTypes) {
         if (word == name) {
             out = type;
@@ -62,11 +64,16 @@ bool parseStoreType(const std::string& word, StoreType& out) {
 
 const char* storeTypeName(StoreType type) {
     switch (type) {
-        case StoreType::Bool: return "bool";
-        case StoreType::Int: return "int";
-        case StoreType::Float: return "float";
-        case StoreType::Double: return "double";
-        case StoreType::String: return "string";
+        case StoreType::Bool:
+            return "bool";
+        case StoreType::Int:
+            return "int";
+        case StoreType::Float:
+            return "float";
+        case StoreType::Double:
+            return "double";
+        case StoreType::String:
+            return "string";
     }
     return "?";
 }
@@ -95,7 +102,8 @@ bool parseScriptReal(const std::string& word, double& out) {
     if (word.empty()) return false;
     // strtod also takes "nan", "inf" and hexadecimal floats; a script means plain decimals.
     for (char c : word) {
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return false;
     }
     char* end = nullptr;
     errno = 0;
@@ -182,8 +190,10 @@ std::optional<ScriptError> parseScript(const std::string& text, Script& out) {
         if (argc < shape->minArgs || (shape->maxArgs >= 0 && argc > shape->maxArgs)) {
             std::ostringstream msg;
             msg << name << " takes ";
-            if (shape->maxArgs < 0) msg << "at least " << shape->minArgs;
-            else msg << shape->minArgs;
+            if (shape->maxArgs < 0)
+                msg << "at least " << shape->minArgs;
+            else
+                msg << shape->minArgs;
             msg << (shape->minArgs == 1 ? " argument" : " arguments") << ", got " << argc
                 << " (usage: " << shape->usage << ")";
             return ScriptError{lineNo, msg.str()};
@@ -213,7 +223,8 @@ std::optional<ScriptError> parseScript(const std::string& text, Script& out) {
             if (seconds < 0.0) return ScriptError{lineNo, name + ": a time cannot be negative"};
             int64_t f = framesForSeconds(seconds);
             if (f > kMaxFramesPerCommand)
-                return ScriptError{lineNo, name + ": " + quoted(words[index]) + " seconds is too long for one command"};
+                return ScriptError{
+                    lineNo, name + ": " + quoted(words[index]) + " seconds is too long for one command"};
             framesOut = static_cast<int>(f);
             return std::nullopt;
         };
@@ -222,7 +233,8 @@ std::optional<ScriptError> parseScript(const std::string& text, Script& out) {
             case ScriptOp::Seed: {
                 int64_t v = 0;
                 if (!parseScriptInt(words[1], 0, std::numeric_limits<uint32_t>::max(), v))
-                    return ScriptError{lineNo, "seed: " + quoted(words[1]) + " is not a whole number from 0 to 4294967295"};
+                    return ScriptError{
+                        lineNo, "seed: " + quoted(words[1]) + " is not a whole number from 0 to 4294967295"};
                 cmd.seed = static_cast<uint32_t>(v);
                 break;
             }
@@ -236,11 +248,13 @@ std::optional<ScriptError> parseScript(const std::string& text, Script& out) {
                 switch (cmd.storeType) {
                     case StoreType::Bool:
                         if (!parseScriptBool(value, cmd.boolValue))
-                            return ScriptError{lineNo, "store: " + quoted(value) + " is not a bool (true, false, 1 or 0)"};
+                            return ScriptError{
+                                lineNo, "store: " + quoted(value) + " is not a bool (true, false, 1 or 0)"};
                         break;
                     case StoreType::Int: {
                         int64_t v = 0;
-                        if (!parseScriptInt(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v))
+                        if (!parseScriptInt(value, std::numeric_limits<int>::min(),
+                                            std::numeric_limits<int>::max(), v))
                             return ScriptError{lineNo, "store: " + quoted(value) + " is not an int"};
                         cmd.intValue = static_cast<int>(v);
                         break;
@@ -249,7 +263,8 @@ std::optional<ScriptError> parseScript(const std::string& text, Script& out) {
                     case StoreType::Double:
                         if (!parseScriptReal(value, cmd.realValue))
                             return ScriptError{lineNo, "store: " + quoted(value) + " is not a number"};
-                        if (cmd.storeType == StoreType::Float && std::fabs(cmd.realValue) > std::numeric_limits<float>::max())
+                        if (cmd.storeType == StoreType::Float &&
+                            std::fabs(cmd.realValue) > std::numeric_limits<float>::max())
                             return ScriptError{lineNo, "store: " + quoted(value) + " does not fit a float"};
                         break;
                     case StoreType::String:
@@ -268,7 +283,8 @@ std::optional<ScriptError> parseScript(const std::string& text, Script& out) {
             case ScriptOp::Frames: {
                 int64_t v = 0;
                 if (!parseScriptInt(words[1], 0, kMaxFramesPerCommand, v))
-                    return ScriptError{lineNo, "frames: " + quoted(words[1]) + " is not a whole number from 0 to " +
+                    return ScriptError{lineNo, "frames: " + quoted(words[1]) +
+                                                   " is not a whole number from 0 to " +
                                                    std::to_string(kMaxFramesPerCommand)};
                 cmd.frameCount = static_cast<int>(v);
                 break;
@@ -285,7 +301,8 @@ std::optional<ScriptError> parseScript(const std::string& text, Script& out) {
                 if (auto e = duration(5, cmd.frameCount)) return e;
                 break;
             case ScriptOp::KeyBack:
-                if (words[1] != "back") return ScriptError{lineNo, "key: unknown key " + quoted(words[1]) + " (known: back)"};
+                if (words[1] != "back")
+                    return ScriptError{lineNo, "key: unknown key " + quoted(words[1]) + " (known: back)"};
                 break;
             case ScriptOp::Host:
                 cmd.text = words[1];

@@ -41,7 +41,7 @@ enum class StoreType { Bool, Int, Float, Double, String };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Launch;
-    int line = 0;                     // 1-based line in the script
+    int line = 0;  // 1-based line in the script
     // seed
     uint32_t seed = 0;
     // store
@@ -49,13 +49,13 @@ struct ScriptCommand {
     StoreType storeType = StoreType::Int;
     bool boolValue = false;
     int intValue = 0;
-    double realValue = 0.0;           // float and double
-    std::string text;                 // string value; dump/screenshot file; host entry
+    double realValue = 0.0;  // float and double
+    std::string text;        // string value; dump/screenshot file; host entry
     // wait / drag
-    int frameCount = 0;               // wait, frames, drag: whole 1/60 s frames
+    int frameCount = 0;  // wait, frames, drag: whole 1/60 s frames
     // touches
-    engine::Vec2 from;                // down/move/up/tap point; drag start
-    engine::Vec2 to;                  // drag end
+    engine::Vec2 from;  // down/move/up/tap point; drag start
+    engine::Vec2 to;    // drag end
     // host
     std::vector<std::string> args;
 };
@@ -66,7 +66,7 @@ struct ScriptError {
 };
 
 struct Script {
-    std::string name;                 // as shown in messages (the path given on the command line)
+    std::string name;  // as shown in messages (the path given on the command line)
     std::vector<ScriptCommand> commands;
 };
 

@@ -50,7 +50,8 @@ std::optional<ScriptError> checkBeforeRunning(const Script& script) {
     const std::vector<std::string> entries = links::hostEntryNames();
     for (const ScriptCommand& cmd : script.commands) {
         if (cmd.op == ScriptOp::Host && std::find(entries.begin(), entries.end(), cmd.text) == entries.end())
-            return ScriptError{cmd.line, "unknown host entry '" + cmd.text + "' (known: " + joined(entries) + ")"};
+            return ScriptError{cmd.line,
+                               "unknown host entry '" + cmd.text + "' (known: " + joined(entries) + ")"};
         std::string why;
         if ((cmd.op == ScriptOp::Dump || cmd.op == ScriptOp::Screenshot) && !outputPathUsable(cmd.text, why))
             return ScriptError{cmd.line, "cannot write " + cmd.text + ": " + why};
@@ -79,47 +80,82 @@ ScriptOutcome runScript(const Script& script, GameSession& session) {
                 break;
             case ScriptOp::Store:
                 switch (cmd.storeType) {
-                    case StoreType::Bool: session.storeBool(cmd.key, cmd.boolValue); break;
-                    case StoreType::Int: session.storeInt(cmd.key, cmd.intValue); break;
-                    case StoreType::Float: session.storeFloat(cmd.key, static_cast<float>(cmd.realValue)); break;
-                    case StoreType::Double: session.storeDouble(cmd.key, cmd.realValue); break;
-                    case StoreType::String: session.storeString(cmd.key, cmd.text); break;
+                    case StoreType::Bool:
+                        session.storeBool(cmd.key, cmd.boolValue);
+                        break;
+                    case StoreType::Int:
+                        session.storeInt(cmd.key, cmd.intValue);
+                        break;
+                    case StoreType::Float:
+                        session.storeFloat(cmd.key, static_cast<float>(cmd.realValue));
+                        break;
+                    case StoreType::Double:
+                        session.storeDouble(cmd.key, cmd.realValue);
+                        break;
+                    case StoreType::String:
+                        session.storeString(cmd.key, cmd.text);
+                        break;
                 }
                 break;
-            case ScriptOp::Launch: session.launch(); break;
+            case ScriptOp::Launch:
+                session.launch();
+                break;
             case ScriptOp::Wait:
-            case ScriptOp::Frames: session.frames(cmd.frameCount); break;
-            case ScriptOp::Down: session.down(cmd.from); break;
-            case ScriptOp::Move: session.move(cmd.from); break;
-            case ScriptOp::Up: session.up(cmd.from); break;
-            case ScriptOp::Tap: session.tap(cmd.from); break;
-            case ScriptOp::Drag: session.drag(cmd.from, cmd.to, cmd.frameCount); break;
-            case ScriptOp::KeyBack: session.keyBack(); break;
-            case ScriptOp::Background: session.background(); break;
-            case ScriptOp::Foreground: session.foreground(); break;
+            case ScriptOp::Frames:
+                session.frames(cmd.frameCount);
+                break;
+            case ScriptOp::Down:
+                session.down(cmd.from);
+                break;
+            case ScriptOp::Move:
+                session.move(cmd.from);
+                break;
+            case ScriptOp::Up:
+                session.up(cmd.from);
+                break;
+            case ScriptOp::Tap:
+                session.tap(cmd.from);
+                break;
+            case ScriptOp::Drag:
+                session.drag(cmd.from, cmd.to, cmd.frameCount);
+                break;
+            case ScriptOp::KeyBack:
+                session.keyBack();
+                break;
+            case ScriptOp::Background:
+                session.background();
+                break;
+            case ScriptOp::Foreground:
+                session.foreground();
+                break;
             case ScriptOp::Host:
                 switch (session.host(cmd.text, cmd.args)) {
-                    case links::HostEntryResult::Done: break;
+                    case links::HostEntryResult::Done:
+                        break;
                     case links::HostEntryResult::UnknownEntry:
                         return fail(ScriptOutcome::Status::ScriptError, cmd.line,
-                                    "unknown host entry '" + cmd.text + "' (known: " + joined(links::hostEntryNames()) + ")");
+                                    "unknown host entry '" + cmd.text +
+                                        "' (known: " + joined(links::hostEntryNames()) + ")");
                     case links::HostEntryResult::BadArguments:
-                        return fail(ScriptOutcome::Status::ScriptError, cmd.line,
-                                    "host " + cmd.text + ": the arguments do not fit this entry (see the log)");
+                        return fail(
+                            ScriptOutcome::Status::ScriptError, cmd.line,
+                            "host " + cmd.text + ": the arguments do not fit this entry (see the log)");
                 }
                 break;
             case ScriptOp::Dump: {
                 std::string error;
                 if (!session.isLaunched()) session.launch();
-                if (!session.writeDump(cmd.text, error)) return fail(ScriptOutcome::Status::ScriptError, cmd.line, error);
+                if (!session.writeDump(cmd.text, error))
+                    return fail(ScriptOutcome::Status::ScriptError, cmd.line, error);
                 break;
             }
             case ScriptOp::Screenshot: {
                 std::string error;
                 bool unwritable = false;
                 if (!session.screenshot(cmd.text, error, &unwritable))
-                    return fail(unwritable ? ScriptOutcome::Status::ScriptError : ScriptOutcome::Status::Failure,
-                                cmd.line, error);
+                    return fail(
+                        unwritable ? ScriptOutcome::Status::ScriptError : ScriptOutcome::Status::Failure,
+                        cmd.line, error);
                 break;
             }
         }

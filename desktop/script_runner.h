@@ -15,7 +15,7 @@ class GameSession;
 struct ScriptOutcome {
     enum class Status { Done, ScriptError, Failure };
     Status status = Status::Done;
-    std::string message;   // "<script>:<line>: ..." for script errors
+    std::string message;  // "<script>:<line>: ..." for script errors
     // The exit status of the command line: 0 done, 2 a bad script, 1 anything else.
     int exitCode() const { return status == Status::Done ? 0 : status == Status::ScriptError ? 2 : 1; }
 };

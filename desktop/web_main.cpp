@@ -40,7 +40,9 @@ int main() {
     g_game = new lumi::GameSession(options);
     if (!g_game->application()) {
         engine::logError("web: the game cannot draw in this browser (no WebGL)");
-        EM_ASM({ if (Module.lumiFailed) Module.lumiFailed(); });
+        EM_ASM({
+            if (Module.lumiFailed) Module.lumiFailed();
+        });
         return 1;
     }
     g_game->launch();

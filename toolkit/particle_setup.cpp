@@ -6,8 +6,8 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
 #include "engine/particles/particle_system.h"
-#include "toolkit/particle_layer_handle.h"
 #include "toolkit/node_factories.h"
+#include "toolkit/particle_layer_handle.h"
 
 using namespace engine;
 

@@ -60,7 +60,8 @@ bool ActivityFrame::init() {
         background->setName("background");
         if (entry_.touchLockIsBackground) touch_lock = background;
     }
-    scheduleOnce("Start_Vocal", [this](float) { Start_Vocal(); }, 1.0f);
+    scheduleOnce(
+        "Start_Vocal", [this](float) { Start_Vocal(); }, 1.0f);
     Create_PlayArea();
     applyWideLayout();
     applyStartLock();
@@ -72,18 +73,20 @@ void ActivityFrame::createKeyListener() {
         case activity::KeyListener::CreatedDisabled:
             key_listener = addKeyListener(this, &ActivityFrame::onKeyReleased);
             key_listener->setEnabled(false);
-            scheduleOnce("EnableKeyBack", [this](float) { EnableKeyBack(); }, entry_.keyListenerDelay);
+            scheduleOnce(
+                "EnableKeyBack", [this](float) { EnableKeyBack(); }, entry_.keyListenerDelay);
             break;
         case activity::KeyListener::RegisteredLater:
-            scheduleOnce("EnabledKeyBack", [this](float) { EnabledKeyBack(); }, entry_.keyListenerDelay);
+            scheduleOnce(
+                "EnabledKeyBack", [this](float) { EnabledKeyBack(); }, entry_.keyListenerDelay);
             break;
     }
 }
 
 void ActivityFrame::createTouchListener() {
     if (entry_.touchListener == activity::TouchListener::OneByOne) {
-        touch_listener = addTouchListener(this, &ActivityFrame::onTouchesBegan, &ActivityFrame::onTouchesMoved,
-                                          &ActivityFrame::onTouchesEnded);
+        touch_listener = addTouchListener(this, &ActivityFrame::onTouchesBegan,
+                                          &ActivityFrame::onTouchesMoved, &ActivityFrame::onTouchesEnded);
         return;
     }
     // All at once: the handlers see the first touch of each event; other fingers are ignored.
@@ -97,8 +100,8 @@ void ActivityFrame::createTouchListener() {
     listener->onTouchesEnded = [this](const std::vector<engine::Touch*>& touches) {
         if (!touches.empty()) onTouchesEnded(touches.front());
     };
-    touch_listener =
-        Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(listener), this);
+    touch_listener = Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(
+        std::move(listener), this);
 }
 
 void ActivityFrame::applyWideLayout() {
@@ -109,14 +112,17 @@ void ActivityFrame::applyWideLayout() {
 
 void ActivityFrame::applyStartLock() {
     switch (entry_.startLock) {
-        case activity::StartLock::None: break;
+        case activity::StartLock::None:
+            break;
         case activity::StartLock::TouchLockDelay:
             assert(touch_lock && "a start lock on touch_lock needs the activity to set touch_lock");
             if (!touch_lock) break;
             touch_lock->stopAllActions();
             touch_lock->runAction(engine::DelayTime::create(entry_.startLockSeconds));
             break;
-        case activity::StartLock::Gate: lockTouchFor(entry_.startLockSeconds); break;
+        case activity::StartLock::Gate:
+            lockTouchFor(entry_.startLockSeconds);
+            break;
     }
 }
 
@@ -154,13 +160,21 @@ engine::SkeletonAnimation* ActivityFrame::createCustomer() {
     std::string json = cs.skeletonJson;
     std::string atlas = cs.skeletonAtlas;
     switch (cs.kind) {
-        case activity::Customer::None: return nullptr;
-        case activity::Customer::Fixed: break;
+        case activity::Customer::None:
+            return nullptr;
+        case activity::Customer::Fixed:
+            break;
         case activity::Customer::ByWhichChar:
             switch (Which_char) {
-                case 1: json = "Boy_1_F.json", atlas = "Boy_1_F.atlas"; break;
-                case 2: json = "Boy_2_Front.json", atlas = "Boy_2_Front.atlas"; break;
-                case 3: json = "Front_Girl.json", atlas = "Front_Girl.atlas"; break;
+                case 1:
+                    json = "Boy_1_F.json", atlas = "Boy_1_F.atlas";
+                    break;
+                case 2:
+                    json = "Boy_2_Front.json", atlas = "Boy_2_Front.atlas";
+                    break;
+                case 3:
+                    json = "Front_Girl.json", atlas = "Front_Girl.atlas";
+                    break;
                 default:
                     // The hub only sets 1 to 3; anything else shows no customer.
                     engine::logWarning("%s: no customer for Which_char %d", entry_.className, Which_char);
@@ -174,7 +188,8 @@ engine::SkeletonAnimation* ActivityFrame::createCustomer() {
     if (cs.xScaleByBtnScaleY) customer->setScaleX(BtnScaleY);
     customer->setAnimation(kCustomerTrack, cs.startAnimation, false);
     idle_list = cs.idleList;
-    schedule("randomAnimation", [this](float) { randomAnimation(); }, 0.0f);
+    schedule(
+        "randomAnimation", [this](float) { randomAnimation(); }, 0.0f);
     return customer;
 }
 
@@ -206,10 +221,12 @@ void ActivityFrame::DisableTouch() {
 }
 
 void ActivityFrame::Touch_Method(float seconds) {
-    assert(entry_.gate == activity::TouchGate::Listener && "dispatcher-gated activities lock with lockTouchFor");
+    assert(entry_.gate == activity::TouchGate::Listener &&
+           "dispatcher-gated activities lock with lockTouchFor");
     DisableTouch();
     unschedule("EnableTouch");
-    scheduleOnce("EnableTouch", [this](float) { EnableTouch(); }, seconds);
+    scheduleOnce(
+        "EnableTouch", [this](float) { EnableTouch(); }, seconds);
 }
 
 void ActivityFrame::Touch_Enable() { Director::instance().eventDispatcher().setEnabled(true); }
@@ -263,21 +280,28 @@ void ActivityFrame::randomAnimation() {
 std::string ActivityFrame::voiceFileFor(const std::string& animation) const {
     auto prefix = [](const std::array<std::string, 10>& table) {
         return (Which_char >= 0 && Which_char < static_cast<int>(table.size())) ? table[Which_char]
-                                                                                 : std::string();
+                                                                                : std::string();
     };
     switch (entry_.customer.voice) {
-        case activity::VoicePattern::None: return {};
-        case activity::VoicePattern::PrefixName: return prefix(char_name) + "_" + animation + ".mp3";
-        case activity::VoicePattern::PrefixName1: return prefix(char_name1) + "_" + animation + ".mp3";
-        case activity::VoicePattern::StoryGirl: return "Story_Girl_" + animation + ".mp3";
-        case activity::VoicePattern::NameOnly: return animation + ".mp3";
+        case activity::VoicePattern::None:
+            return {};
+        case activity::VoicePattern::PrefixName:
+            return prefix(char_name) + "_" + animation + ".mp3";
+        case activity::VoicePattern::PrefixName1:
+            return prefix(char_name1) + "_" + animation + ".mp3";
+        case activity::VoicePattern::StoryGirl:
+            return "Story_Girl_" + animation + ".mp3";
+        case activity::VoicePattern::NameOnly:
+            return animation + ".mp3";
     }
     return {};
 }
 
 // --- while playing -------------------------------------------------------------------------------
 
-Vec2 ActivityFrame::touchPoint(const engine::Touch* touch) const { return convertToNodeSpace(touch->location); }
+Vec2 ActivityFrame::touchPoint(const engine::Touch* touch) const {
+    return convertToNodeSpace(touch->location);
+}
 
 bool ActivityFrame::isTouchLocked() const { return touch_lock && touch_lock->numberOfRunningActions() > 0; }
 
@@ -293,9 +317,9 @@ bool ActivityFrame::handleSettingsButton(Vec2 point) {
     if (!settings_button || !settings_button->boundingBox().containsPoint(point)) return false;
     TapButtonSound();
     if (touch_lock) touch_lock->runAction(engine::DelayTime::create(kSettingsTapLock));
-    settings_button->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.1f),
-                                                        engine::ScaleTo::create(0.2f, 1.0f),
-                                                        engine::CallFunc::create([this] { openPausePopup(); })));
+    settings_button->runAction(
+        engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.1f), engine::ScaleTo::create(0.2f, 1.0f),
+                                 engine::CallFunc::create([this] { openPausePopup(); })));
     return true;
 }
 
@@ -312,9 +336,14 @@ void ActivityFrame::showCompletion() {
     if (settings_button) settings_button->setPosition(kParked);
     std::unique_ptr<engine::Node> overlay;
     switch (done.overlay) {
-        case activity::Overlay::None: break;
-        case activity::Overlay::Plain: overlay = complated_screen::create(); break;
-        case activity::Overlay::Customer: overlay = complated_screen_2::create(); break;
+        case activity::Overlay::None:
+            break;
+        case activity::Overlay::Plain:
+            overlay = complated_screen::create();
+            break;
+        case activity::Overlay::Customer:
+            overlay = complated_screen_2::create();
+            break;
     }
     if (overlay) {
         completion_overlay = addChild(std::move(overlay), done.z, kCompletionOverlayTag);
@@ -322,9 +351,14 @@ void ActivityFrame::showCompletion() {
         if (done.scaleX != 1.0f) completion_overlay->setScaleX(done.scaleX);
     }
     switch (done.flag) {
-        case activity::CompletionFlag::None: break;
-        case activity::CompletionFlag::LevelCompleted: IsLevelCompleted = true; break;
-        case activity::CompletionFlag::WaterClean: IsWaterClean = true; break;
+        case activity::CompletionFlag::None:
+            break;
+        case activity::CompletionFlag::LevelCompleted:
+            IsLevelCompleted = true;
+            break;
+        case activity::CompletionFlag::WaterClean:
+            IsWaterClean = true;
+            break;
     }
 }
 

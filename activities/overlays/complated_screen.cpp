@@ -62,5 +62,6 @@ bool complated_screen::init() {
 void complated_screen::adjustPopup(ExitPopup* popup) {
     // The activity that finished says how wide its popups are.
     const activity::Entry* finished = activity::findByLevel(which_level);
-    if (finished && finished->completion.popupScaleX != 1.0f) popup->setScaleX(finished->completion.popupScaleX);
+    if (finished && finished->completion.popupScaleX != 1.0f)
+        popup->setScaleX(finished->completion.popupScaleX);
 }

@@ -65,4 +65,6 @@ void CompletionOverlay::openPopup() {
     if (ExitPopup* popup = ExitPopup::open(this)) adjustPopup(popup);
 }
 
-ExitPopup* CompletionOverlay::popup() const { return dynamic_cast<ExitPopup*>(getChildByTag(ExitPopup::kTag)); }
+ExitPopup* CompletionOverlay::popup() const {
+    return dynamic_cast<ExitPopup*>(getChildByTag(ExitPopup::kTag));
+}

@@ -17,7 +17,6 @@ class Sprite;
 struct Touch;
 }  // namespace engine
 
-
 class CompletionOverlay : public engine::Layer {
 public:
     static constexpr int kOverlayTag = 6470;

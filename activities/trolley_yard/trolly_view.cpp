@@ -20,10 +20,10 @@ const char* const kTrollyPicture = "Trolly_view_main_trolly_4.png";
 const char* const kRoadPicture = "Trolly_view_bg_road.png";
 const char* const kDoorSound = "door open.mp3";
 const char* const kThanksLine = "this are looks so clean thank you so much for your help.mp3";
-constexpr int kLastSlot = 9;             // next_slot after the seventh placement
-constexpr float kWideShift = 130.0f;     // the wide layout's shift, in window points
-constexpr uint8_t kRolledIn = 254;       // a place that has passed the gate
-constexpr uint8_t kDoorsClosing = 253;   // place 0 once the doors were told to close
+constexpr int kLastSlot = 9;            // next_slot after the seventh placement
+constexpr float kWideShift = 130.0f;    // the wide layout's shift, in window points
+constexpr uint8_t kRolledIn = 254;      // a place that has passed the gate
+constexpr uint8_t kDoorsClosing = 253;  // place 0 once the doors were told to close
 
 // Loose trolleys (entry k has tag k + 1); entry 2 alone carries the wide shift.
 struct TrollyStart {
@@ -116,7 +116,8 @@ void Trolly_view::buildTrollies() {
         loose->setName("trollies[" + std::to_string(k) + "]");
         trollies[k] = loose;
 
-        engine::Sprite* place = createSprite(stack_layer, kTrollyPicture, shifted(kStackPlaces[k].x, kStackPlaces[k].y), 1);
+        engine::Sprite* place =
+            createSprite(stack_layer, kTrollyPicture, shifted(kStackPlaces[k].x, kStackPlaces[k].y), 1);
         place->setVisible(false);
         place->setName("stack_trollies[" + std::to_string(k) + "]");
         stack_trollies[k] = place;
@@ -193,7 +194,9 @@ void Trolly_view::onTouchesMoved(engine::Touch* touch) {
     held_trolly = 0;
     next_slot += 1;
     lockTouchFor(0.5f);
-    if (next_slot == kLastSlot) scheduleOnce("move_all_trolly", [this](float) { move_all_trolly(); }, 0.5f);
+    if (next_slot == kLastSlot)
+        scheduleOnce(
+            "move_all_trolly", [this](float) { move_all_trolly(); }, 0.5f);
 }
 
 void Trolly_view::onTouchesEnded(engine::Touch* touch) {
@@ -205,9 +208,11 @@ void Trolly_view::onTouchesEnded(engine::Touch* touch) {
     drag_hint->setVisible(false);
     drag_hint_off = 0;
     trolly->stopAllActions();
-    trolly->runAction(engine::Sequence::create(engine::MoveTo::create(0.25f, held_start), ZorderLocal::create(1)));
+    trolly->runAction(
+        engine::Sequence::create(engine::MoveTo::create(0.25f, held_start), ZorderLocal::create(1)));
     if (next_slot == 2) {
-        start_hint->runAction(engine::Sequence::create(engine::DelayTime::create(0.25f), engine::Show::create()));
+        start_hint->runAction(
+            engine::Sequence::create(engine::DelayTime::create(0.25f), engine::Show::create()));
     }
     lockTouchFor(0.25f);
     held_trolly = 0;
@@ -227,14 +232,15 @@ void Trolly_view::move_all_trolly() {
     left_door->stopAllActions();
     left_door->runAction(engine::MoveTo::create(1.0f, {left_door->positionX() - 85, left_door->positionY()}));
     right_door->stopAllActions();
-    right_door->runAction(engine::MoveTo::create(1.0f, {right_door->positionX() + 85, right_door->positionY()}));
+    right_door->runAction(
+        engine::MoveTo::create(1.0f, {right_door->positionX() + 85, right_door->positionY()}));
 
     // The stack rolls up through the gate; the lower places travel further.
     for (int k = 0; k < 8; ++k) {
         engine::Sprite* place = stack_trollies[k];
         place->stopAllActions();
-        place->runAction(engine::MoveTo::create(
-            2.0f, {place->positionX() + 80, place->positionY() + 250 + 25.0f * k}));
+        place->runAction(
+            engine::MoveTo::create(2.0f, {place->positionX() + 80, place->positionY() + 250 + 25.0f * k}));
     }
 }
 
@@ -254,8 +260,10 @@ void Trolly_view::update(float) {
 
     playEffect(kDoorSound);
     left_door->runAction(engine::MoveTo::create(1.0f, {left_door->positionX() + 85, left_door->positionY()}));
-    right_door->runAction(engine::MoveTo::create(1.0f, {right_door->positionX() - 85, right_door->positionY()}));
-    scheduleOnce("navigate_main", [this](float) { navigate_main(); }, 1.5f);
+    right_door->runAction(
+        engine::MoveTo::create(1.0f, {right_door->positionX() - 85, right_door->positionY()}));
+    scheduleOnce(
+        "navigate_main", [this](float) { navigate_main(); }, 1.5f);
     stack_trollies[0]->setOpacity(kDoorsClosing);
 }
 

@@ -34,8 +34,8 @@ private:
         uint64_t addedFrame = 0;
         bool addedInFrame = false;  // started during a frame: first steps in the next one
         bool started = false;
-        bool removed = false;       // gone from the node's point of view (finished or discarded)
-        bool discarded = false;     // stopped from outside: the action's discard flag points here
+        bool removed = false;    // gone from the node's point of view (finished or discarded)
+        bool discarded = false;  // stopped from outside: the action's discard flag points here
     };
     void sweep();
     std::vector<std::unique_ptr<Entry>> entries_;

@@ -22,8 +22,7 @@ public:
     virtual void setMusicVolume(float volume) = 0;
     virtual float musicVolume() const = 0;
 
-    virtual unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
-                                float gain) = 0;
+    virtual unsigned playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) = 0;
     virtual void stopEffect(unsigned id) = 0;
     virtual void stopAllEffects() = 0;
     virtual void pauseAllEffects() = 0;
@@ -38,9 +37,9 @@ public:
 
 // One call as the recording backend saw it.
 struct SoundEvent {
-    double t = 0.0;      // game time of the call
-    std::string op;      // play_music, stop_music, music_volume, play_effect, stop_effect,
-                         // stop_all_effects, pause_all_effects, resume_all_effects, effects_volume
+    double t = 0.0;  // game time of the call
+    std::string op;  // play_music, stop_music, music_volume, play_effect, stop_effect,
+                     // stop_all_effects, pause_all_effects, resume_all_effects, effects_volume
     std::string file;
     unsigned id = 0;
     bool loop = false;
@@ -60,8 +59,8 @@ public:
     bool isBackgroundMusicPlaying() { return backend().isMusicPlaying(); }
     void setBackgroundMusicVolume(float v) { backend().setMusicVolume(v); }
     float backgroundMusicVolume() { return backend().musicVolume(); }
-    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
-                        float pan = 0.0f, float gain = 1.0f) {
+    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+                        float gain = 1.0f) {
         return backend().playEffect(file, loop, pitch, pan, gain);
     }
     void stopEffect(unsigned id) { backend().stopEffect(id); }

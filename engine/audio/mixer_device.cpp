@@ -85,8 +85,8 @@ double soundFileDuration(const std::string& fullPath, bool* decodeFailed) {
         if (decodeFailed) *decodeFailed = true;
         return -1.0;
     }
-    double seconds = static_cast<double>(chunk->alen) /
-                     (static_cast<double>(s.frequency) * s.channels * s.bytesPerSample);
+    double seconds =
+        static_cast<double>(chunk->alen) / (static_cast<double>(s.frequency) * s.channels * s.bytesPerSample);
     Mix_FreeChunk(chunk);
     return seconds;
 }

@@ -7,8 +7,8 @@
 namespace engine::audio_detail {
 
 struct MixerState {
-    bool open = false;    // SDL_mixer can load and play
-    bool dummy = false;   // ... into SDL's silent dummy device
+    bool open = false;   // SDL_mixer can load and play
+    bool dummy = false;  // ... into SDL's silent dummy device
     int frequency = 0;
     int channels = 0;
     int bytesPerSample = 0;

@@ -58,7 +58,8 @@ void SdlMixerBackend::playMusic(const std::string& file, bool loop) {
     if (!music_) {
         if (!unusable_.count(file)) {
             unusable_.insert(file);
-            FileUtils::instance().reportBrokenAsset(file, std::string("not playable music: ") + Mix_GetError());
+            FileUtils::instance().reportBrokenAsset(file,
+                                                    std::string("not playable music: ") + Mix_GetError());
         }
         return;
     }

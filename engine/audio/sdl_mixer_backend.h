@@ -62,7 +62,7 @@ private:
     std::set<std::string> unusable_;
     Mix_Music* music_ = nullptr;
     std::string musicFile_;
-    bool musicStarted_ = false;   // for the mixer-less fallback
+    bool musicStarted_ = false;  // for the mixer-less fallback
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
     unsigned nextId_ = 1;

@@ -34,8 +34,8 @@ class Node;
 
 // What drawing passes down the tree.
 struct DrawState {
-    AffineTransform world;   // node-to-world (design points)
-    float opacity = 1.0f;    // 0..1, the displayed opacity of the node being drawn
+    AffineTransform world;  // node-to-world (design points)
+    float opacity = 1.0f;   // 0..1, the displayed opacity of the node being drawn
 };
 
 // Something that can draw a node's subtree for it (engine/render/drawing_cache.h keeps a picture

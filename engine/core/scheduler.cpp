@@ -71,9 +71,9 @@ void Scheduler::unscheduleAll(Node* target) {
         timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
                                      [](const std::unique_ptr<Timer>& t) { return t->cancelled; }),
                       timers_.end());
-        updates_.erase(std::remove_if(updates_.begin(), updates_.end(),
-                                      [](const Update& u) { return u.cancelled; }),
-                       updates_.end());
+        updates_.erase(
+            std::remove_if(updates_.begin(), updates_.end(), [](const Update& u) { return u.cancelled; }),
+            updates_.end());
     }
 }
 
@@ -92,9 +92,9 @@ void Scheduler::unscheduleUpdate(Node* target) {
     for (auto& update : updates_)
         if (update.target == target) update.cancelled = true;
     if (!updating_) {
-        updates_.erase(std::remove_if(updates_.begin(), updates_.end(),
-                                      [](const Update& u) { return u.cancelled; }),
-                       updates_.end());
+        updates_.erase(
+            std::remove_if(updates_.begin(), updates_.end(), [](const Update& u) { return u.cancelled; }),
+            updates_.end());
     }
 }
 
@@ -157,8 +157,9 @@ void Scheduler::update(double dt, uint64_t frame) {
     timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
                                  [](const std::unique_ptr<Timer>& t) { return t->cancelled; }),
                   timers_.end());
-    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const Update& u) { return u.cancelled; }),
-                   updates_.end());
+    updates_.erase(
+        std::remove_if(updates_.begin(), updates_.end(), [](const Update& u) { return u.cancelled; }),
+        updates_.end());
     inFrame_ = false;
 }
 

@@ -27,8 +27,8 @@ class Scheduler {
 public:
     using Callback = std::function<void(float)>;
 
-    void schedule(Node* target, const std::string& key, Callback callback, float interval,
-                  unsigned repeats, float delay);
+    void schedule(Node* target, const std::string& key, Callback callback, float interval, unsigned repeats,
+                  float delay);
     void scheduleOnce(Node* target, const std::string& key, Callback callback, float delay);
     void unschedule(Node* target, const std::string& key);
     void unscheduleAll(Node* target);
@@ -52,8 +52,8 @@ private:
         Callback callback;
         double interval = 0.0;
         double delay = 0.0;
-        double elapsed = 0.0;        // towards the next due time
-        double sinceLastRun = 0.0;   // what the call-back is told
+        double elapsed = 0.0;       // towards the next due time
+        double sinceLastRun = 0.0;  // what the call-back is told
         unsigned repeats = 0;
         uint64_t runs = 0;
         bool inDelay = false;

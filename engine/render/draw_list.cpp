@@ -39,8 +39,8 @@ void DrawList::addQuad(Texture* texture, BlendMode blend, float globalZ, const V
     addTriangles(texture, blend, globalZ, triangles, 6);
 }
 
-void DrawList::addRect(Texture* texture, BlendMode blend, float globalZ, const AffineTransform& world, Size size,
-                       Color4B color, float u0, float u1, float vBottom, float vTop) {
+void DrawList::addRect(Texture* texture, BlendMode blend, float globalZ, const AffineTransform& world,
+                       Size size, Color4B color, float u0, float u1, float vBottom, float vTop) {
     const Vertex quad[4] = {
         {world.apply({0.0f, 0.0f}), {u0, vBottom}, color},
         {world.apply({size.width, 0.0f}), {u1, vBottom}, color},
@@ -59,11 +59,10 @@ void DrawList::clear() {
 
 const std::vector<DrawCommand>& DrawList::sortedCommands() {
     if (needsSort_) {
-        std::stable_sort(commands_.begin(), commands_.end(),
-                         [](const DrawCommand& a, const DrawCommand& b) {
-                             if (a.globalZ != b.globalZ) return a.globalZ < b.globalZ;
-                             return a.sequence < b.sequence;
-                         });
+        std::stable_sort(commands_.begin(), commands_.end(), [](const DrawCommand& a, const DrawCommand& b) {
+            if (a.globalZ != b.globalZ) return a.globalZ < b.globalZ;
+            return a.sequence < b.sequence;
+        });
         needsSort_ = false;
     }
     return commands_;

@@ -13,25 +13,25 @@ namespace engine {
 class Texture;
 
 enum class BlendMode {
-    Normal,          // source alpha over (straight alpha)
-    Premultiplied,   // ONE, ONE_MINUS_SRC_ALPHA
-    Additive,        // SRC_ALPHA, ONE
-    Erase,           // ZERO, ONE_MINUS_SRC_ALPHA on colour and alpha (render-texture eraser)
+    Normal,         // source alpha over (straight alpha)
+    Premultiplied,  // ONE, ONE_MINUS_SRC_ALPHA
+    Additive,       // SRC_ALPHA, ONE
+    Erase,          // ZERO, ONE_MINUS_SRC_ALPHA on colour and alpha (render-texture eraser)
     Multiply,
 };
 
 struct Vertex {
-    Vec2 position;        // design points, world space
-    Vec2 uv;              // 0..1 in the texture
-    Color4B color;        // straight alpha
+    Vec2 position;  // design points, world space
+    Vec2 uv;        // 0..1 in the texture
+    Color4B color;  // straight alpha
 };
 
 struct DrawCommand {
-    Texture* texture = nullptr;   // nullptr: untextured (solid colour)
+    Texture* texture = nullptr;  // nullptr: untextured (solid colour)
     BlendMode blend = BlendMode::Normal;
     float globalZ = 0.0f;
     uint32_t firstVertex = 0;
-    uint32_t vertexCount = 0;     // a multiple of 3
+    uint32_t vertexCount = 0;  // a multiple of 3
     uint64_t sequence = 0;
 };
 

@@ -53,7 +53,8 @@ public:
         TTF_Font* font = TTF_OpenFont(path.c_str(), size);
         if (!font) {
             failed_.insert(file);
-            FileUtils::instance().reportBrokenAsset(file, std::string("not a usable font: ") + TTF_GetError());
+            FileUtils::instance().reportBrokenAsset(file,
+                                                    std::string("not a usable font: ") + TTF_GetError());
             return nullptr;
         }
         if (outline > 0) TTF_SetFontOutline(font, outline);
@@ -84,7 +85,8 @@ std::vector<std::string> layoutLines(TTF_Font* font, const std::string& text, in
     size_t start = 0;
     while (true) {
         size_t end = text.find('\n', start);
-        std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string paragraph =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (maxWidth <= 0 || textWidth(font, paragraph) <= maxWidth) {
             lines.push_back(paragraph);
         } else {
@@ -92,7 +94,8 @@ std::vector<std::string> layoutLines(TTF_Font* font, const std::string& text, in
             size_t pos = 0;
             while (pos <= paragraph.size()) {
                 size_t space = paragraph.find(' ', pos);
-                std::string word = paragraph.substr(pos, space == std::string::npos ? std::string::npos : space - pos);
+                std::string word =
+                    paragraph.substr(pos, space == std::string::npos ? std::string::npos : space - pos);
                 std::string candidate = line.empty() ? word : line + " " + word;
                 if (!line.empty() && textWidth(font, candidate) > maxWidth) {
                     lines.push_back(line);
@@ -118,7 +121,8 @@ void blendOver(std::vector<uint8_t>& canvas, int cw, int ch, SDL_Surface* surfac
     for (int sy = 0; sy < rgba->h; ++sy) {
         int dy = y + sy;
         if (dy < 0 || dy >= ch) continue;
-        const uint8_t* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(sy) * rgba->pitch;
+        const uint8_t* row =
+            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(sy) * rgba->pitch;
         for (int sx = 0; sx < rgba->w; ++sx) {
             int dx = x + sx;
             if (dx < 0 || dx >= cw) continue;
@@ -249,8 +253,10 @@ void Label::rebuild() {
         if (line.empty()) continue;
         const int lineW = textWidth(font, line) + 2 * outline;
         int x = 0;
-        if (align_ == TextAlignment::Center) x = (width - lineW) / 2;
-        else if (align_ == TextAlignment::Right) x = width - lineW;
+        if (align_ == TextAlignment::Center)
+            x = (width - lineW) / 2;
+        else if (align_ == TextAlignment::Right)
+            x = width - lineW;
         const int y = static_cast<int>(i) * lineSkip;
         if (outlineFont) {
             if (SDL_Surface* s = TTF_RenderUTF8_Blended(outlineFont, line.c_str(), edge)) {

@@ -21,9 +21,8 @@ public:
     static std::unique_ptr<Label> createWithTTF(const std::string& text, const std::string& fontFile,
                                                 float fontSize, Size box = {},
                                                 TextAlignment align = TextAlignment::Left);
-    static std::unique_ptr<Label> createWithSystemFont(const std::string& text,
-                                                       const std::string& fontName, float fontSize,
-                                                       Size box = {},
+    static std::unique_ptr<Label> createWithSystemFont(const std::string& text, const std::string& fontName,
+                                                       float fontSize, Size box = {},
                                                        TextAlignment align = TextAlignment::Left);
 
     void setString(const std::string& text);

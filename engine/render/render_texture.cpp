@@ -107,7 +107,8 @@ std::vector<uint8_t> RenderTexture::readPixels() {
         if (a == 0) {
             rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
         } else if (a < 255) {
-            for (int k = 0; k < 3; ++k) rgba[i + k] = static_cast<uint8_t>(std::min(255, (rgba[i + k] * 255 + a / 2) / a));
+            for (int k = 0; k < 3; ++k)
+                rgba[i + k] = static_cast<uint8_t>(std::min(255, (rgba[i + k] * 255 + a / 2) / a));
         }
     }
     return rgba;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "activities/activity_table.h"
 #include "app/analytics.h"
 #include "app/globals.h"
 #include "app/host_bridge.h"
@@ -13,7 +14,6 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
-#include "activities/activity_table.h"
 #include "screens/title/main_screen.h"
 #include "screens/title/transition_round_fade.h"
 #include "toolkit/effects.h"
@@ -277,8 +277,8 @@ void Level_Screen::onTouchEnded(Touch* touch) {
 void Level_Screen::buildStationTable() {
     auto squashShutter = [](Level_Screen& hub) {
         hub.storeroom_shutter_->setScale(1.0f, 1.0f);
-        hub.storeroom_shutter_->runAction(
-            Sequence::create(EaseBackOut::create(ScaleTo::create(0.2f, 1.0f, 0.2f)), DelayTime::create(2.0f)));
+        hub.storeroom_shutter_->runAction(Sequence::create(
+            EaseBackOut::create(ScaleTo::create(0.2f, 1.0f, 0.2f)), DelayTime::create(2.0f)));
     };
     auto cheerYellow = [](Level_Screen& hub) { hub.yellow_character_->setAnimation(1, "Happy", false); };
     // Tested in this order; the first whose picture holds the tap and whose spot (if any) has a

@@ -38,9 +38,9 @@ namespace lumi::testing {
 class GameDriver {
 public:
     struct Options {
-        std::vector<std::string> assetDirs;   // searched before the pack
-        bool usePack = true;                  // search the build's asset pack
-        std::string storePath;                // "" : a fresh temporary store
+        std::vector<std::string> assetDirs;  // searched before the pack
+        bool usePack = true;                 // search the build's asset pack
+        std::string storePath;               // "" : a fresh temporary store
         uint32_t seed = 1;
         bool startRenderer = false;
         bool probeSoundLengths = true;
@@ -202,7 +202,8 @@ public:
     // --- the dump ------------------------------------------------------------------------------
     // The first node (depth-first, bottom scene first) of a dump whose `key` equals `value`;
     // null when there is none.
-    static nlohmann::json findInDump(const nlohmann::json& dump, const std::string& key, const std::string& value) {
+    static nlohmann::json findInDump(const nlohmann::json& dump, const std::string& key,
+                                     const std::string& value) {
         std::vector<nlohmann::json> all = findAllInDump(dump, key, value);
         return all.empty() ? nlohmann::json(nullptr) : all.front();
     }

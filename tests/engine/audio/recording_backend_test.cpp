@@ -41,8 +41,9 @@ TEST_F(RecordingBackendTest, LogsEveryCallWithItsGameTime) {
 
     const auto& ev = sound.events();
     ASSERT_EQ(ev.size(), 9u);
-    const char* ops[] = {"play_music", "play_effect", "music_volume", "effects_volume", "stop_effect",
-                         "pause_all_effects", "resume_all_effects", "stop_all_effects", "stop_music"};
+    const char* ops[] = {"play_music",         "play_effect",      "music_volume",
+                         "effects_volume",     "stop_effect",      "pause_all_effects",
+                         "resume_all_effects", "stop_all_effects", "stop_music"};
     for (size_t i = 0; i < ev.size(); ++i) EXPECT_EQ(ev[i].op, ops[i]) << i;
     EXPECT_NEAR(ev[0].t, 0.5, 1e-6);
     EXPECT_NEAR(ev[2].t, 1.5, 1e-6);

@@ -33,8 +33,10 @@ TEST_F(SdlMixerBackendTest, WithoutADeviceItLogsOnceAndPlaysSilence) {
     setenv("SDL_AUDIODRIVER", "no-such-sound-card", 1);
     LogCapture log;
     SdlMixerBackend sound;
-    if (saved) setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    if (saved)
+        setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(log.count("no audio device"), 1);
     EXPECT_FALSE(sound.hasAudibleDevice());
     unsigned a = sound.playEffect("beep.mp3", true, 1, 0, 1);

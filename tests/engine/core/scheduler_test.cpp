@@ -71,7 +71,8 @@ TEST_F(SchedulerTest, CallBacksAreToldTheTimeSinceTheirLastRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interval);
         std::vector<float> told;
-        node->schedule("k", [&](float dt) { told.push_back(dt); }, c.interval);
+        node->schedule(
+            "k", [&](float dt) { told.push_back(dt); }, c.interval);
         frames(60);
         node->unschedule("k");
         ASSERT_EQ(static_cast<int>(told.size()), c.runsIn60Frames);

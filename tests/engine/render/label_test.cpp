@@ -13,8 +13,8 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/render/label.h"
-#include "engine/render/texture.h"
 #include "engine/render/media_test_support.h"
+#include "engine/render/texture.h"
 
 using namespace engine;
 
@@ -36,8 +36,10 @@ Ink inkOf(const Texture* t) {
         for (int x = 0; x < t->width(); ++x) {
             media_test::Rgba p = media_test::pixelAt(px, t->width(), x, y);
             if (p.a == 0) continue;
-            ink.minX = std::min(ink.minX, x); ink.maxX = std::max(ink.maxX, x);
-            ink.minY = std::min(ink.minY, y); ink.maxY = std::max(ink.maxY, y);
+            ink.minX = std::min(ink.minX, x);
+            ink.maxX = std::max(ink.maxX, x);
+            ink.minY = std::min(ink.minY, y);
+            ink.maxY = std::max(ink.maxY, y);
             if (p.a == 255 && p.r < 10 && p.g < 10 && p.b < 10) ++ink.outlinePixels;
             if (p.a == 255 && p.r > 245 && p.g > 245 && p.b > 245) ++ink.fillPixels;
         }
@@ -134,7 +136,8 @@ TEST_F(LabelTest, SystemFontNamesMapToThePackFonts) {
     EXPECT_TRUE(fallback->hasFont());
     EXPECT_TRUE(FileUtils::instance().missingAssets().empty()) << "the fallback is not a miss";
 
-    folder.copyFrom("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", "Arial Rounded MT Bold.ttf");
+    folder.copyFrom("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+                    "Arial Rounded MT Bold.ttf");
     auto own = Label::createWithSystemFont("Privacy Policy", "Arial Rounded MT Bold", 35);
     EXPECT_EQ(own->fontFile(), "Arial Rounded MT Bold.ttf");
     EXPECT_TRUE(own->hasFont());

@@ -59,7 +59,10 @@ public:
             for (int x = 0; x < w; ++x) {
                 engine::Color4B c = colour(x, y);
                 size_t i = (static_cast<size_t>(y) * w + x) * 4;
-                rgba[i] = c.r; rgba[i + 1] = c.g; rgba[i + 2] = c.b; rgba[i + 3] = c.a;
+                rgba[i] = c.r;
+                rgba[i + 1] = c.g;
+                rgba[i + 2] = c.b;
+                rgba[i + 3] = c.a;
             }
         ASSERT_TRUE(engine::savePixelsAsPNG(file(name), w, h, rgba));
     }

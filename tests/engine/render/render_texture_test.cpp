@@ -9,9 +9,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/render/media_test_support.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/sprite.h"
-#include "engine/render/media_test_support.h"
 
 using namespace engine;
 using media_test::pixelAt;
@@ -65,7 +65,8 @@ TEST_F(RenderTextureTest, ErasingBlendPunchesTransparentHoles) {
     int w = 0, h = 0;
     std::vector<uint8_t> frame = capture(w, h);
     EXPECT_TRUE(media_test::near(pixelAt(frame, w, 68 + 16, 768 - (68 + 16)), 255, 0, 0)) << "hole shows red";
-    EXPECT_TRUE(media_test::near(pixelAt(frame, w, 68 + 40, 768 - (68 + 10)), 0, 255, 0)) << "dirt stays green";
+    EXPECT_TRUE(media_test::near(pixelAt(frame, w, 68 + 40, 768 - (68 + 10)), 0, 255, 0))
+        << "dirt stays green";
 }
 
 TEST_F(RenderTextureTest, NodesDrawWithTheirOwnTransformAndClearEmptiesIt) {
@@ -87,7 +88,8 @@ TEST_F(RenderTextureTest, NodesDrawWithTheirOwnTransformAndClearEmptiesIt) {
     EXPECT_TRUE(media_test::near(a, 120, 60, 0)) << media_test::describe(a);
     media_test::Rgba b = pixelAt(px, 128, 100, 63 - 12);
     EXPECT_NEAR(b.a, 127, 2) << "half-transparent paint keeps its alpha";
-    EXPECT_TRUE(media_test::near(b, 120, 60, 0, 4)) << "read back with straight alpha: " << media_test::describe(b);
+    EXPECT_TRUE(media_test::near(b, 120, 60, 0, 4))
+        << "read back with straight alpha: " << media_test::describe(b);
     EXPECT_EQ(pixelAt(px, 128, 60, 30).a, 0) << "untouched pixels stay transparent";
 
     rt->clear(0, 0, 0, 0);

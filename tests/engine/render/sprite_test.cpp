@@ -9,9 +9,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/render/media_test_support.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
-#include "engine/render/media_test_support.h"
 
 using namespace engine;
 using media_test::pixelAt;
@@ -29,12 +29,12 @@ Color4B quadrants(int x, int y) {
 // the transform rules rather than from the engine's own matrices.
 Vec2 expectedScreen(Vec2 q, Vec2 position, float rotationDegrees, float layerScale, Size size) {
     float lx = q.x - size.width * 0.5f, ly = q.y - size.height * 0.5f;  // anchor at the centre
-    float r = -rotationDegrees * kPi / 180.0f;                           // clockwise on screen
+    float r = -rotationDegrees * kPi / 180.0f;                          // clockwise on screen
     float px = position.x + lx * std::cos(r) - ly * std::sin(r);
     float py = position.y + lx * std::sin(r) + ly * std::cos(r);
     float wx = 512.0f + (px - 512.0f) * layerScale;  // the layer scales about the window centre
     float wy = 384.0f + (py - 384.0f) * layerScale;
-    return {wx, 768.0f - wy};                        // window rows run top down
+    return {wx, 768.0f - wy};  // window rows run top down
 }
 
 class SpriteTest : public media_test::MediaTest {};
@@ -60,7 +60,11 @@ TEST_F(SpriteTest, DrawsWhereItsTransformPutsItWithFlipAndOpacity) {
     ASSERT_EQ(h, 768);
 
     // Flipped horizontally: the left half of the sprite shows the picture's right half.
-    struct Case { Vec2 node; int r, g, b; const char* what; };
+    struct Case {
+        Vec2 node;
+        int r, g, b;
+        const char* what;
+    };
     const int half = 128;  // opacity 128 over black
     const Case cases[] = {
         {{20, 30}, 0, half, 0, "top left shows green"},
@@ -113,7 +117,11 @@ TEST_F(SpriteTest, TintAndVerticalFlipAndGlobalZ) {
 TEST_F(SpriteTest, BlendModesMixWithWhatIsBehind) {
     folder.writePicture("orange.png", 16, 16, [](int, int) { return Color4B{200, 50, 0, 128}; });
     startHeadless();
-    struct Case { BlendMode mode; int r, g, b; const char* what; };
+    struct Case {
+        BlendMode mode;
+        int r, g, b;
+        const char* what;
+    };
     const Case cases[] = {
         {BlendMode::Normal, 150, 75, 50, "normal: src * a + dst * (1 - a)"},
         {BlendMode::Additive, 200, 125, 100, "additive: dst + src * a"},
@@ -160,7 +168,8 @@ TEST_F(SpriteTest, MissingOrCorruptPictureGivesEmptySpriteAndOneLogLine) {
         int w = 0, h = 0;
         std::vector<uint8_t> frame = capture(w, h);
         bool allBlack = true;
-        for (size_t i = 0; i < frame.size(); i += 4) allBlack = allBlack && frame[i] == 0 && frame[i + 1] == 0 && frame[i + 2] == 0;
+        for (size_t i = 0; i < frame.size(); i += 4)
+            allBlack = allBlack && frame[i] == 0 && frame[i + 1] == 0 && frame[i + 2] == 0;
         EXPECT_TRUE(allBlack) << "an empty sprite draws nothing";
         Director::instance().reset();
     }

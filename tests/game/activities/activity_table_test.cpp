@@ -68,7 +68,8 @@ TEST(HubStations, TheCentreOfEachStationsOwnPictureChoosesIt) {
         Level_Screen* hub = game.enterHub();
         ASSERT_NE(hub, nullptr);
         for (const Level_Screen::Station& station : hub->stations())
-            if (station.which_level == entry.which_level && station.spot != 0) game.seatCustomer(2, station.spot);
+            if (station.which_level == entry.which_level && station.spot != 0)
+                game.seatCustomer(2, station.spot);
         which_level = 0;
         game.tapStation(entry.which_level);
         EXPECT_EQ(which_level, entry.which_level) << entry.className;

@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/temp_folder.h"
 #include "desktop/desktop_host.h"
 #include "game/app/app_fixture.h"
+#include "support/temp_folder.h"
 
 namespace app_test {
 namespace {

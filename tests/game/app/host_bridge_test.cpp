@@ -10,7 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/temp_folder.h"
 #include "app/app_delegate.h"
 #include "engine/core/log.h"
 #include "engine/render/texture.h"

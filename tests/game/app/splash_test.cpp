@@ -1,7 +1,7 @@
 // The splash: one full-window picture, no input, and the title after one second.
 
-#include "app/scene_links.h"
 #include "app/splash.h"
+#include "app/scene_links.h"
 #include "engine/render/sprite.h"
 #include "game/app/app_fixture.h"
 #include "screens/title/main_screen.h"

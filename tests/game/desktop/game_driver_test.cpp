@@ -49,8 +49,8 @@ TEST(GameDriver, DumpShowsEveryFieldOfASmallScene) {
     game.frames(6);
     json d = game.dump();
 
-    for (const char* key : {"time", "frame", "input_enabled", "director_paused", "scenes", "globals", "settings",
-                            "audio", "host_calls", "platform", "missing_assets"})
+    for (const char* key : {"time", "frame", "input_enabled", "director_paused", "scenes", "globals",
+                            "settings", "audio", "host_calls", "platform", "missing_assets"})
         EXPECT_TRUE(d.contains(key)) << key;
     EXPECT_DOUBLE_EQ(d["time"].get<double>(), 0.1);
     EXPECT_EQ(d["frame"], 6);
@@ -81,9 +81,10 @@ TEST(GameDriver, DumpShowsEveryFieldOfASmallScene) {
     EXPECT_EQ(layer["children"][2]["name"], "box");
 
     const json box = GameDriver::dumpNodeByName(d, "box");
-    const std::vector<std::string> order = {"type", "class", "name", "tag", "z", "global_z", "x", "y",
-                                            "scale_x", "scale_y", "rotation", "anchor", "size", "opacity",
-                                            "visible", "paused", "running", "actions", "bbox", "screen_bbox"};
+    const std::vector<std::string> order = {"type",     "class",   "name",    "tag",     "z",
+                                            "global_z", "x",       "y",       "scale_x", "scale_y",
+                                            "rotation", "anchor",  "size",    "opacity", "visible",
+                                            "paused",   "running", "actions", "bbox",    "screen_bbox"};
     // parse() sorts the keys; the order on disk is checked on the text below.
     for (const std::string& k : order) EXPECT_TRUE(box.contains(k)) << k;
     EXPECT_EQ(box["type"], "Sprite");
@@ -195,8 +196,11 @@ TEST(GameDriver, EveryScriptCommand) {
         "background\n"
         "wait 1\n"
         "foreground\n"
-        "dump " + tmp.file("state.json") + "\n"
-        "screenshot " + tmp.file("shot.png") + "\n";
+        "dump " +
+        tmp.file("state.json") +
+        "\n"
+        "screenshot " +
+        tmp.file("shot.png") + "\n";
     lumi::ScriptOutcome outcome = game.run(script);
     ASSERT_EQ(outcome.status, lumi::ScriptOutcome::Status::Done) << outcome.message;
     EXPECT_EQ(outcome.exitCode(), 0);
@@ -204,10 +208,9 @@ TEST(GameDriver, EveryScriptCommand) {
     // Touch 0 at the script's points; a tap ends one frame after it began; a drag of 3 frames moves
     // once a frame, the last move on its end point, and ends there.
     const std::vector<std::string> touches = {
-        "began 0 10.00,20.00", "moved 0 11.00,21.00", "ended 0 12.00,22.00",
-        "began 0 300.00,400.00", "ended 0 300.00,400.00",
-        "began 0 0.00,0.00", "moved 0 10.00,20.00", "moved 0 20.00,40.00", "moved 0 30.00,60.00",
-        "ended 0 30.00,60.00"};
+        "began 0 10.00,20.00",   "moved 0 11.00,21.00", "ended 0 12.00,22.00", "began 0 300.00,400.00",
+        "ended 0 300.00,400.00", "began 0 0.00,0.00",   "moved 0 10.00,20.00", "moved 0 20.00,40.00",
+        "moved 0 30.00,60.00",   "ended 0 30.00,60.00"};
     EXPECT_EQ(seen.touches, touches);
     EXPECT_EQ(seen.backPresses, 1);
     EXPECT_EQ(seen.backReleases, 1);
@@ -259,10 +262,12 @@ TEST(GameDriver, ErrorsFoundBeforeAnythingRuns) {
          "play.txt:3: unknown host entry 'Nope' (known: "},
         {"wait 0.1\n\ndump /no/such/folder/state.json\nwait 1\n", lumi::ScriptOutcome::Status::ScriptError,
          "play.txt:3: cannot write /no/such/folder/state.json: "},
-        {"dump /tmp\n", lumi::ScriptOutcome::Status::ScriptError, "play.txt:1: cannot write /tmp: it is a folder"},
+        {"dump /tmp\n", lumi::ScriptOutcome::Status::ScriptError,
+         "play.txt:1: cannot write /tmp: it is a folder"},
         {"screenshot /no/such/folder/shot.png\n", lumi::ScriptOutcome::Status::ScriptError,
          "play.txt:1: cannot write /no/such/folder/shot.png: "},
-        {"tap 1 2\nexplode\n", lumi::ScriptOutcome::Status::ScriptError, "play.txt:2: unknown command 'explode'"},
+        {"tap 1 2\nexplode\n", lumi::ScriptOutcome::Status::ScriptError,
+         "play.txt:2: unknown command 'explode'"},
     };
     for (const Case& c : cases) {
         Seen seen;
@@ -325,7 +330,8 @@ TEST(GameDriver, SameSeedAndScriptGiveTheSameDump) {
             // Something random on screen: where the box goes.
             auto& random = engine::Director::instance().random();
             if (auto* box = engine::Director::instance().runningScene()->findDescendantByName("box"))
-                box->setPosition(static_cast<float>(random.below(1000)), static_cast<float>(random.below(700)));
+                box->setPosition(static_cast<float>(random.below(1000)),
+                                 static_cast<float>(random.below(700)));
         };
         GameDriver game(o);
         game.run("wait 0.3\ntap 100 100\ndrag 0 0 50 50 0.2\n");
@@ -350,7 +356,6 @@ TEST(GameDriver, MissingAssetsAreListed) {
     EXPECT_EQ(game.missingAssets(), std::vector<std::string>{"nowhere.png"});
 }
 
-
 TEST(GameDriver, PhysicsDebugSwitchLastsForTheSession) {
     {
         Seen seen;
@@ -370,7 +375,8 @@ TEST(GameDriver, DumpShowsSkeletonTracksAndParticleFiles) {
     GameDriver::Options o;
     o.handlers.launch = [] {
         auto scene = engine::Scene::create();
-        auto* heroine = scene->addChild(engine::SkeletonAnimation::createWithJsonFile("UI.json", "UI.atlas", 1.0f), 1);
+        auto* heroine =
+            scene->addChild(engine::SkeletonAnimation::createWithJsonFile("UI.json", "UI.atlas", 1.0f), 1);
         heroine->setName("heroine");
         heroine->setAnimation(1, "Right", false);
         heroine->addAnimation(1, "Idle", true);

@@ -16,8 +16,8 @@
 #include "app/platform_services.h"
 #include "engine/core/log.h"
 #include "engine/input/event_dispatcher.h"
-#include "support/temp_folder.h"
 #include "support/engine_fixture.h"
+#include "support/temp_folder.h"
 
 namespace screens_test {
 
