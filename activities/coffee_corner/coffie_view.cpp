@@ -111,21 +111,11 @@ void Coffie_view::buildCounter() {
 
 // Built here rather than by the frame: this customer has a timed idle cycle, not the per-frame one.
 engine::SkeletonAnimation* Coffie_view::buildCustomer() {
-    const char* json = nullptr;
-    const char* atlas = nullptr;
-    switch (Which_char) {
-        case 1:
-            json = "Boy_1_F.json", atlas = "Boy_1_F.atlas";
-            break;
-        case 2:
-            json = "Boy_2_Front.json", atlas = "Boy_2_Front.atlas";
-            break;
-        case 3:
-            json = "Front_Girl.json", atlas = "Front_Girl.atlas";
-            break;
-        default:
-            engine::logWarning("Coffie_view: no customer for Which_char %d", Which_char);
-            return nullptr;
+    std::string json;
+    std::string atlas;
+    if (!customerSkeleton(Which_char, json, atlas)) {
+        engine::logWarning("Coffie_view: no customer for Which_char %d", Which_char);
+        return nullptr;
     }
     customer = createSkeletonAnimation(this, json, atlas, 1.0f, {360, 3}, 0);
     if (!customer) return nullptr;

@@ -155,6 +155,22 @@ engine::Sprite* ActivityFrame::createSettingsButton() {
     return settings_button;
 }
 
+bool ActivityFrame::customerSkeleton(int whichChar, std::string& json, std::string& atlas) {
+    switch (whichChar) {
+        case 1:
+            json = "Boy_1_F.json", atlas = "Boy_1_F.atlas";
+            return true;
+        case 2:
+            json = "Boy_2_Front.json", atlas = "Boy_2_Front.atlas";
+            return true;
+        case 3:
+            json = "Front_Girl.json", atlas = "Front_Girl.atlas";
+            return true;
+        default:
+            return false;
+    }
+}
+
 engine::SkeletonAnimation* ActivityFrame::createCustomer() {
     const activity::CustomerSettings& cs = entry_.customer;
     std::string json = cs.skeletonJson;
@@ -165,20 +181,10 @@ engine::SkeletonAnimation* ActivityFrame::createCustomer() {
         case activity::Customer::Fixed:
             break;
         case activity::Customer::ByWhichChar:
-            switch (Which_char) {
-                case 1:
-                    json = "Boy_1_F.json", atlas = "Boy_1_F.atlas";
-                    break;
-                case 2:
-                    json = "Boy_2_Front.json", atlas = "Boy_2_Front.atlas";
-                    break;
-                case 3:
-                    json = "Front_Girl.json", atlas = "Front_Girl.atlas";
-                    break;
-                default:
-                    // The hub only sets 1 to 3; anything else shows no customer.
-                    engine::logWarning("%s: no customer for Which_char %d", entry_.className, Which_char);
-                    return nullptr;
+            if (!customerSkeleton(Which_char, json, atlas)) {
+                // The hub only sets 1 to 3; anything else shows no customer.
+                engine::logWarning("%s: no customer for Which_char %d", entry_.className, Which_char);
+                return nullptr;
             }
             break;
     }

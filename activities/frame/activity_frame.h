@@ -100,6 +100,8 @@ protected:
     // animation, the idle list and the per-frame idle cycler. Nothing for an entry without one or
     // a Which_char outside 1 to 3.
     engine::SkeletonAnimation* createCustomer();
+    // The front-facing skeleton of customer `whichChar` (1 to 3); false for any other number.
+    static bool customerSkeleton(int whichChar, std::string& json, std::string& atlas);
     // A picture stretched over the window, centred.
     engine::Sprite* addWindowFill(const std::string& picture, int z = 0);
     HintAnimation* addHintLayer(int z);
