@@ -21,7 +21,11 @@ std::unique_ptr<engine::Scene> createTitleScene() {
     return maker ? maker() : nullptr;
 }
 
-std::unique_ptr<engine::Scene> SplashScreen::createScene() { return createSceneWith<SplashScreen>(); }
+std::unique_ptr<engine::Scene> SplashScreen::createScene() {
+    auto scene = createSceneWith<SplashScreen>();
+    scene->setPictures(screen_pictures::launch());
+    return scene;
+}
 
 std::unique_ptr<SplashScreen> SplashScreen::create() { return createAndInit<SplashScreen>(); }
 

@@ -309,6 +309,10 @@ void Node::visit(DrawList& list, const DrawState& parent) {
     visitAs(list, childState(parent));
 }
 
+void Node::collectTextures(std::vector<const Texture*>& out) const {
+    for (const auto& child : children_) child->collectTextures(out);
+}
+
 void Node::visitAs(DrawList& list, const DrawState& self) {
     // What children inherit: this node's opacity only when it cascades.
     DrawState forChildren = self;

@@ -31,6 +31,7 @@ namespace engine {
 class Action;
 class DrawList;
 class Node;
+class Texture;
 
 // What drawing passes down the tree.
 struct DrawState {
@@ -221,6 +222,9 @@ public:
     NodeDrawingCache* drawingCache() const { return drawingCache_.get(); }
     virtual void draw(DrawList& list, const DrawState& state) {}
     DrawState childState(const DrawState& parent) const;
+    // Adds the pictures this node and its subtree hold (visible or not) to `out`: what must stay
+    // loaded while the node exists (TextureCache::releaseUnused).
+    virtual void collectTextures(std::vector<const Texture*>& out) const;
 
     // --- inspection ------------------------------------------------------------------------------
     // "Node", "Sprite", "Label", "Layer", "Scene", "Skeleton", "Particles", "RenderTexture".

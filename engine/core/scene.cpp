@@ -74,6 +74,12 @@ void TransitionScene::finish() {
     Director::instance().completeTransition(this);
 }
 
+void TransitionScene::collectTextures(std::vector<const Texture*>& out) const {
+    Node::collectTextures(out);
+    if (in_) in_->collectTextures(out);
+    if (out_) out_->collectTextures(out);
+}
+
 void TransitionScene::visit(DrawList& list, const DrawState& parent) {
     if (!isVisible()) return;
     drawScenes(list, parent);

@@ -3,6 +3,8 @@
 // and rotation pivot about their centre (anchor 0.5, 0.5).
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/node.h"
 
@@ -32,6 +34,14 @@ public:
     Scene();
     static std::unique_ptr<Scene> create();
     const char* typeName() const override { return "Scene"; }
+    // The pictures this screen shows over its life (its decode-ahead list): they stay loaded
+    // while it is on the stack, though no node holds them yet. The rest of what the screens before
+    // it loaded is released when it arrives (TextureCache::releaseUnused).
+    void setPictures(std::vector<std::string> pictures) { pictures_ = std::move(pictures); }
+    const std::vector<std::string>& pictures() const { return pictures_; }
+
+private:
+    std::vector<std::string> pictures_;
 };
 
 // A scene that shows the change from the outgoing scene to the incoming one over `duration`
@@ -49,6 +59,8 @@ public:
     void onEnter() override;
     void onExit() override;
     void visit(DrawList& list, const DrawState& parent) override;
+    // Both scenes' pictures too: they are not children.
+    void collectTextures(std::vector<const Texture*>& out) const override;
 
     // Ends the transition now (subclasses call it when their effect is over).
     void finish();

@@ -420,6 +420,11 @@ std::vector<Vec2> ParticleSystem::particlePositions() const {
     return out;
 }
 
+void ParticleSystem::collectTextures(std::vector<const Texture*>& out) const {
+    if (texture_) out.push_back(texture_);
+    Node::collectTextures(out);
+}
+
 void ParticleSystem::draw(DrawList& list, const DrawState& state) {
     if (!texture_ || particles_.empty()) return;
     const Color3B tint = color();

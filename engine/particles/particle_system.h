@@ -70,6 +70,7 @@ public:
     void onEnter() override;
     void update(float dt) override;
     void draw(DrawList& list, const DrawState& state) override;
+    void collectTextures(std::vector<const Texture*>& out) const override;
     const char* typeName() const override { return "Particles"; }
     void describe(nlohmann::json& out) const override;
 

@@ -3,12 +3,16 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cmath>
 #include <string>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/platform/frame_stats.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/texture.h"
@@ -34,6 +38,17 @@ std::string runningSceneClass() {
     return "Scene";
 }
 
+// Decoded pictures are large buffers that live for a moment (decoded, uploaded, let go), many of
+// them on the decoding threads. The C library's default raises its threshold for giving such
+// buffers their own mapping each time one is freed, after which they come from the heap and its
+// pages stay with the process: tens of megabytes over a play. A fixed threshold gives every
+// buffer from 256 KB up back to the system when it is freed.
+void keepLargeBuffersOutOfTheHeap() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
 }  // namespace
 
 Application::Application() = default;
@@ -53,6 +68,7 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     }
     config_ = config;
     callbacks_ = std::move(callbacks);
+    keepLargeBuffersOutOfTheHeap();
     const bool fitScreen = config_.width <= 0 || config_.height <= 0;
     if (fitScreen) {
         config_.width = 1024;
@@ -202,6 +218,7 @@ void Application::frame(double dt) {
     if (callbacks_.beforeFrame) callbacks_.beforeFrame(dt);
     Director::instance().stepFrame(dt);
     AudioEngine::instance().backend().update(Director::instance().totalTime());
+    releaseUnusedPictures();
     const uint64_t afterLogic = SDL_GetPerformanceCounter();
     uint64_t afterDraw = afterLogic;
     const bool drawn = (!config_.headless || config_.drawEveryHeadlessFrame) && !minimized_;
@@ -211,10 +228,33 @@ void Application::frame(double dt) {
         afterDraw = SDL_GetPerformanceCounter();
         renderer_->present();
         // Headless there is no swap to wait on: without this the GPU's work would land in
-        // whichever later call happens to wait for it.
-        if (stats_ && config_.headless) renderer_->finish();
+        // whichever later call happens to wait for it, and the frames queued meanwhile hold
+        // their memory (a gigabyte over a whole play).
+        if (config_.headless) renderer_->finish();
     }
     if (stats_) recordFrame(start, afterLogic, afterDraw, SDL_GetPerformanceCounter(), drawn);
+}
+
+void Application::releaseUnusedPictures() {
+    const std::vector<Scene*> stack = Director::instance().sceneStack();
+    if (std::equal(stack.begin(), stack.end(), lastStack_.begin(), lastStack_.end())) return;
+    lastStack_.assign(stack.begin(), stack.end());
+    std::vector<const Texture*> shown;
+    std::vector<std::string> listed;
+    auto note = [&](const Scene* scene) {
+        if (!scene) return;
+        listed.insert(listed.end(), scene->pictures().begin(), scene->pictures().end());
+    };
+    for (const Scene* scene : stack) {
+        scene->collectTextures(shown);
+        note(scene);
+        if (auto* transition = dynamic_cast<const TransitionScene*>(scene)) {
+            note(transition->inScene());
+            note(transition->outScene());
+        }
+    }
+    // Pictures on their way for the next screen are not released (the cache skips preloads).
+    TextureCache::instance().releaseUnused(shown, listed);
 }
 
 void Application::uploadAhead() {

@@ -181,8 +181,8 @@ SDL_Texture* SdlRenderer::textureFor(Texture* texture) {
     }
     if (texture->pixels_dirty_) {
         // A file picture whose CPU copy went after an earlier upload (this renderer replaced
-        // another) is decoded again.
-        if (!texture->hasPixels()) texture->restorePixels();
+        // another, or the picture was released) is decoded again.
+        if (!texture->hasPixels()) TextureCache::instance().restore(texture);
         const auto& pixels = texture->pixels();
         if (pixels.size() >= static_cast<size_t>(texture->width()) * texture->height() * 4) {
             SDL_UpdateTexture(sdlTexture, nullptr, pixels.data(), texture->width() * 4);

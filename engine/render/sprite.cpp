@@ -47,6 +47,11 @@ bool trimMargins = true;
 
 void Sprite::setTrimTransparentMargins(bool on) { trimMargins = on; }
 
+void Sprite::collectTextures(std::vector<const Texture*>& out) const {
+    if (texture_) out.push_back(texture_);
+    Node::collectTextures(out);
+}
+
 void Sprite::draw(DrawList& list, const DrawState& state) {
     if (!texture_) return;
     const Size size = contentSize();

@@ -40,6 +40,7 @@ public:
     BlendMode blendMode() const { return blend_; }
 
     void draw(DrawList& list, const DrawState& state) override;
+    void collectTextures(std::vector<const Texture*>& out) const override;
     const char* typeName() const override { return "Sprite"; }
     void describe(nlohmann::json& out) const override;
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <unordered_set>
 
 #include "engine/core/log.h"
 #include "engine/render/picture_header.h"
@@ -43,7 +44,7 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string n
 Texture::~Texture() {
     SdlRenderer::forgetTexture(this);
     --texturesAlive;
-    textureBytesAlive -= byteSize(width_, height_);
+    if (!released_) textureBytesAlive -= byteSize(width_, height_);
 }
 
 int64_t Texture::aliveCount() { return texturesAlive.load(); }
@@ -147,6 +148,34 @@ bool Texture::restorePixels() {
     }
     pixels_ = std::move(pixels);
     pixels_dirty_ = true;
+    if (released_) {
+        released_ = false;
+        textureBytesAlive += byteSize(width_, height_);
+    }
+    return true;
+}
+
+bool Texture::release() {
+    if (!fromFile || isRenderTarget) return false;
+    if (released_) return true;
+    SdlRenderer::forgetTexture(this);
+    std::vector<uint8_t>().swap(pixels_);
+    pixels_dirty_ = true;
+    released_ = true;
+    textureBytesAlive -= byteSize(width_, height_);
+    return true;
+}
+
+bool Texture::restoreDecoded(int width, int height, std::vector<uint8_t> rgba) {
+    if (!released_) return true;
+    if (width != width_ || height != height_ || rgba.size() < static_cast<size_t>(byteSize(width, height))) {
+        logError("picture %s cannot be decoded again (it changed)", name_.c_str());
+        return false;
+    }
+    pixels_ = std::move(rgba);
+    pixels_dirty_ = true;
+    released_ = false;
+    textureBytesAlive += byteSize(width_, height_);
     return true;
 }
 
@@ -239,7 +268,9 @@ void TextureCache::preload(const std::vector<std::string>& fileNames) {
     return;
 #endif
     for (const std::string& name : fileNames) {
-        if (name.empty() || textures_.count(name) || failed_.count(name) || pending_.count(name)) continue;
+        if (name.empty() || failed_.count(name) || pending_.count(name)) continue;
+        if (auto found = textures_.find(name); found != textures_.end() && !found->second->isReleased())
+            continue;
         // A name that is not there is left for get(), which reports it.
         const std::string path = FileUtils::instance().findFullPath(name);
         if (path.empty()) continue;
@@ -256,6 +287,12 @@ void TextureCache::preload(const std::vector<std::string>& fileNames) {
 }
 
 Texture* TextureCache::adopt(const std::string& fileName, Decoded decoded) {
+    // A released picture comes back in place: sprites and actions still point at it.
+    if (auto found = textures_.find(fileName); found != textures_.end()) {
+        Texture* existing = found->second.get();
+        existing->restoreDecoded(decoded.width, decoded.height, std::move(decoded.pixels));
+        return existing;
+    }
     auto texture =
         std::make_unique<Texture>(decoded.width, decoded.height, std::move(decoded.pixels), fileName);
     texture->fromFile = true;
@@ -294,6 +331,7 @@ std::vector<std::string> TextureCache::collectPreloaded() {
 Texture* TextureCache::get(const std::string& fileName) {
     if (fileName.empty()) return nullptr;
     auto found = textures_.find(fileName);
+    // A released picture is handed out as it is: its pixels come back when it is drawn.
     if (found != textures_.end()) return found->second.get();
     // A picture that failed once fails quietly afterwards: one log line per file.
     if (failed_.count(fileName)) return nullptr;
@@ -350,6 +388,36 @@ Texture* TextureCache::add(const std::string& key, std::unique_ptr<Texture> text
     return raw;
 }
 
+bool TextureCache::restore(Texture* texture) {
+    if (!texture) return false;
+    if (texture->hasPixels() || !texture->fromFile) return texture->hasPixels();
+    const bool wasReleased = texture->isReleased();
+    auto pending = pending_.find(texture->name());
+    if (pending != pending_.end() && textures_.count(texture->name())) {
+        Decoded decoded = pending->second.get();
+        pending_.erase(pending);
+        if (decoded.ok && texture->restoreDecoded(decoded.width, decoded.height, std::move(decoded.pixels)))
+            return true;
+    }
+    if (wasReleased) restoredOnDemand_.push_back(texture->name());
+    return texture->restorePixels();
+}
+
+int64_t TextureCache::releaseUnused(const std::vector<const Texture*>& shown,
+                                    const std::vector<std::string>& keep) {
+    std::unordered_set<const Texture*> inUse(shown.begin(), shown.end());
+    std::unordered_set<std::string> wanted(keep.begin(), keep.end());
+    int64_t released = 0;
+    for (auto& [name, texture] : textures_) {
+        if (texture->isReleased() || !texture->fromFile || inUse.count(texture.get()) || wanted.count(name) ||
+            pending_.count(name))
+            continue;
+        const int64_t bytes = static_cast<int64_t>(texture->width()) * texture->height() * 4;
+        if (texture->release()) released += bytes;
+    }
+    return released;
+}
+
 void TextureCache::clear() {
     // Jobs not started are dropped and the decoders end: a cleared cache (a session that ends)
     // leaves no thread behind; the next preload starts them again.
@@ -358,6 +426,7 @@ void TextureCache::clear() {
     textures_.clear();
     failed_.clear();
     onDemand_.clear();
+    restoredOnDemand_.clear();
 }
 
 }  // namespace engine

@@ -4,6 +4,11 @@
 // can be decoded again should the GPU copy be lost); pictures made in code keep theirs, since
 // tests and read-backs look at them.
 //
+// When the screens change, the pictures loaded from files that no screen still on the stack uses
+// are released (TextureCache::releaseUnused): both copies go, the Texture itself stays (sprites
+// and actions may still point at it) with its size and coverage, and its pixels come back,
+// decoded again, when it is preloaded or drawn.
+//
 // TextureCache loads pictures by file name through FileUtils. A missing or corrupt picture logs one
 // line naming the file and yields nullptr (callers show an empty node of size 0). preload() decodes
 // pictures on worker threads ahead of need (while the screen before is still showing); get() then
@@ -28,7 +33,8 @@ public:
     Texture(int width, int height, std::vector<uint8_t> rgba, std::string name);
     ~Texture();
     // Textures that exist in this process, and the bytes their pixels take (width x height x 4
-    // each, whether they live on the CPU, the GPU or both): the frame statistics report them.
+    // each, whether they live on the CPU, the GPU or both; a released picture takes none): the
+    // frame statistics report them.
     static int64_t aliveCount();
     static int64_t aliveBytes();
     int width() const { return width_; }
@@ -57,8 +63,15 @@ public:
     // file (fromFile); others keep it. The backend calls it after an upload.
     void releaseUploadedPixels();
     // Decodes the file again when the CPU copy is needed after it was let go (the GPU copy was
-    // lost). false (one log line) when the file no longer gives the same picture.
+    // lost, or the picture was released). false (one log line) when the file no longer gives the
+    // same picture.
     bool restorePixels();
+    // Lets both copies go, for a picture loaded from a file (false, nothing done, for others).
+    bool release();
+    bool isReleased() const { return released_; }
+    // Takes back the pixels of a released picture decoded again elsewhere (a preload). false (one
+    // log line, still released) when they are not this picture's size.
+    bool restoreDecoded(int width, int height, std::vector<uint8_t> rgba);
 
     // Backend bookkeeping (an SDL_Texture*, created on first draw).
     void* backendHandle = nullptr;
@@ -74,6 +87,7 @@ private:
     std::vector<uint8_t> pixels_;
     std::string name_;
     Coverage coverage_;
+    bool released_ = false;
 };
 
 // Decodes a picture file's bytes (PNG, JPEG, BMP ...) into a straight-alpha RGBA texture.
@@ -106,6 +120,17 @@ public:
     // Pictures get() had to decode itself because no preload had asked for them (tests check
     // that every screen's pictures were asked for ahead).
     const std::vector<std::string>& decodedOnDemand() const { return onDemand_; }
+    // Released pictures that had to be decoded again on the spot, when drawn, because no preload
+    // brought them back first.
+    const std::vector<std::string>& restoredOnDemand() const { return restoredOnDemand_; }
+    // Brings a released picture's pixels back for drawing: from its preload when one is on the
+    // way (waiting for it), else decoded here and noted in restoredOnDemand(). The renderer calls
+    // it for a picture that has no pixels to upload.
+    bool restore(Texture* texture);
+    // Releases every picture loaded from a file that is neither in `shown` (what the screens on
+    // the stack hold: Node::collectTextures) nor named in `keep` (what they will show later, such
+    // as their decode-ahead lists), and is not on its way from a preload. Returns the bytes let go.
+    int64_t releaseUnused(const std::vector<const Texture*>& shown, const std::vector<std::string>& keep);
     // Adds a texture made in code under `key` (replacing one with that key).
     Texture* add(const std::string& key, std::unique_ptr<Texture> texture);
     // Forgets every picture (and every remembered failure). Pointers handed out become invalid.
@@ -130,6 +155,7 @@ private:
     std::map<std::string, bool> failed_;
     std::map<std::string, std::future<Decoded>> pending_;
     std::vector<std::string> onDemand_;
+    std::vector<std::string> restoredOnDemand_;
     // Decoding jobs, run by a few worker threads.
     struct Job {
         std::string path;

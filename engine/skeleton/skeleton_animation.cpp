@@ -180,6 +180,12 @@ uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) 
 
 }  // namespace
 
+void SkeletonAnimation::collectTextures(std::vector<const Texture*>& out) const {
+    for (const Texture* page : pageTextures_)
+        if (page) out.push_back(page);
+    Node::collectTextures(out);
+}
+
 void SkeletonAnimation::draw(DrawList& list, const DrawState& state) {
     if (!skeleton_) return;
     const Color3B tint = color();

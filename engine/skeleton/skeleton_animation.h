@@ -65,6 +65,7 @@ public:
     void onEnter() override;
     void update(float dt) override;
     void draw(DrawList& list, const DrawState& state) override;
+    void collectTextures(std::vector<const Texture*>& out) const override;
     // The box of the current attachments' corners, in the parent's space.
     Rect boundingBox() const override;
     const char* typeName() const override { return "Skeleton"; }

@@ -56,7 +56,11 @@ float Level_Screen::spotContentX(int spot) { return spotTable(spot).contentX; }
 
 // --- creation -------------------------------------------------------------------------------------
 
-std::unique_ptr<Scene> Level_Screen::createScene() { return createSceneWith<Level_Screen>(); }
+std::unique_ptr<Scene> Level_Screen::createScene() {
+    auto scene = createSceneWith<Level_Screen>();
+    scene->setPictures(screen_pictures::hub());
+    return scene;
+}
 
 std::unique_ptr<Level_Screen> Level_Screen::create() { return createAndInit<Level_Screen>(); }
 
@@ -239,6 +243,8 @@ void Level_Screen::onHomeButton() {
     scroll_enabled_ = false;
     switchInputOffFor(0.6f);
     touch_lock_->runAction(DelayTime::create(1.5f));
+    // The title's pictures decode during the button's bounce.
+    screen_pictures::preload(screen_pictures::title());
     home_button_->runAction(
         Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.2f, 1.0f), CallFunc::create([this] {
                              replaceWithTitle(Color3B{0, 0, 0});
@@ -246,6 +252,8 @@ void Level_Screen::onHomeButton() {
 }
 
 void Level_Screen::replaceWithTitle(Color3B colour) {
+    // The title's pictures went when the hub came; they decode again while the ring closes.
+    screen_pictures::preload(screen_pictures::title());
     auto transition = TransitionRoundFade::create(0.25f, Main_Screen::createScene(), colour);
     if (transition) Director::instance().replaceScene(std::move(transition));
 }
@@ -349,6 +357,7 @@ void Level_Screen::startStation(int whichLevel, Vec2 burstAt, float inputOffFor,
                   "coffee_view_trolly_objects_5.png"})
                 pictures.emplace_back(picture);
         screen_pictures::preload(pictures);
+        activity_pictures_ = std::move(pictures);
     }
     unschedule("navigate");
     scheduleOnce(
@@ -363,7 +372,11 @@ void Level_Screen::startStation(int whichLevel, Vec2 burstAt, float inputOffFor,
 
 void Level_Screen::navigate(float) {
     if (!activity::findByLevel(which_level)) return;  // no station chooses anything else
-    if (auto scene = activity::createScene(which_level)) Director::instance().pushScene(std::move(scene));
+    if (auto scene = activity::createScene(which_level)) {
+        // What it shows later (the overlay, pictures swapped in) stays loaded while it runs.
+        scene->setPictures(activity_pictures_);
+        Director::instance().pushScene(std::move(scene));
+    }
 }
 
 void Level_Screen::EnabledKeyBack(float) { addKeyListener(this, &Level_Screen::onKeyReleased); }

@@ -157,6 +157,8 @@ private:
     std::array<bool, kSpotCount> station_busy_{};
     std::array<int, kSpotCount> station_customer_{};
     int chosen_spot_ = 0;
+    // The pictures of the activity a station tap is about to open (decoding ahead).
+    std::vector<std::string> activity_pictures_;
     HintAnimation* hint_layer_ = nullptr;
     ParticleSetup* particle_layer_ = nullptr;
 

@@ -56,7 +56,11 @@ std::unique_ptr<FiniteTimeAction> slideIn(float delay, Vec2 to, float duration) 
 
 const char* Main_Screen::privacyPolicyUrl() { return "https://www.lumis-supermarket.example/privacy"; }
 
-std::unique_ptr<Scene> Main_Screen::createScene() { return createSceneWith<Main_Screen>(); }
+std::unique_ptr<Scene> Main_Screen::createScene() {
+    auto scene = createSceneWith<Main_Screen>();
+    scene->setPictures(screen_pictures::title());
+    return scene;
+}
 
 std::unique_ptr<Main_Screen> Main_Screen::create() { return createAndInit<Main_Screen>(); }
 

@@ -800,6 +800,12 @@ def pack(regions, page_w, page_h, pad=2):
     return out
 
 
+def used_height(regions, places, pad=2, step=16):
+    """Rows a page needs for its packed regions: the lowest one's bottom and its padding."""
+    bottom = max((places[name][1] + regions[name][3] for name in places), default=0) + pad
+    return -(-bottom // step) * step
+
+
 def build(entry, rig_params, out_dir):
     """Writes <name>.json, its atlas and page. Returns the files written."""
     import os
@@ -834,6 +840,9 @@ def build(entry, rig_params, out_dir):
             anims[name].setdefault("slots", {}).setdefault(slot, {})["attachment"] = [{"time": 0, "name": slot}]
     page_w, page_h = entry["page_size"]
     places = pack(rig.regions, page_w, page_h)
+    # The page ends below its lowest region (rounded up to 16 rows): the rest would be empty
+    # texels that every screen showing the character keeps in memory. Regions keep their places.
+    page_h = min(page_h, used_height(rig.regions, places))
     surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, page_w, page_h)
     ctx = cairo.Context(surf)
     for name in sorted(places):
