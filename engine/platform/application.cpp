@@ -7,7 +7,9 @@
 #include <malloc.h>
 #endif
 #include <cmath>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
@@ -300,12 +302,28 @@ void Application::recordFrame(uint64_t start, uint64_t afterLogic, uint64_t afte
     stats_->record(screen.empty() ? "none" : screen, sample);
 }
 
-void Application::paceFrame(uint64_t frameStart) const {
+void Application::paceFrame(uint64_t frameStart) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const double target = std::max(0.001, Director::instance().animationInterval());
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
-    if (!config_.headless && !minimized_ && spent >= target / 2.0) return;
-    if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+    const auto interval = static_cast<uint64_t>(target * frequency);
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (!config_.headless && !minimized_ && now - frameStart >= interval / 2) {
+        nextFrameDue_ = 0;  // the display keeps time
+        return;
+    }
+    const uint64_t due = nextFrameDue_ != 0 ? nextFrameDue_ : frameStart + interval;
+    if (now >= due) {
+        nextFrameDue_ = now - due > interval ? now + interval : due + interval;
+        return;
+    }
+    // The system wakes a sleeper a little late (tens of microseconds, more under load): sleep to
+    // a fraction of a millisecond before the moment, then watch the clock for the rest.
+    const auto early = static_cast<uint64_t>(0.0004 * frequency);
+    if (due - now > early)
+        std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(due - now - early) / frequency));
+    while (SDL_GetPerformanceCounter() < due) {
+    }
+    nextFrameDue_ = due + interval;
 }
 
 int Application::run() {

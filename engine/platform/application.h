@@ -101,12 +101,16 @@ public:
     void frame(double dt);
     // Headless: one fixed 1/60 s frame.
     void stepHeadless() { frame(1.0 / 60.0); }
-    // Sleeps what is left of the Director's animation interval since `frameStart` (a
-    // performance-counter value): the window loop's pacing, for loops that step frames themselves.
-    // In the window, whose present waits for the display, a frame that already took half the
-    // interval is not held back further: sleeping on top of the display's own wait drifts against
-    // it and every so often misses a refresh (a 33 ms frame).
-    void paceFrame(uint64_t frameStart) const;
+    // Waits until the next frame is due, `frameStart` (a performance-counter value) being the
+    // start of the one just run: the window loop's pacing, for loops that step frames themselves.
+    // Frames are due on a steady clock, one animation interval apart (not an interval after each
+    // frame's end, which gathers every late wake-up into the next frame); the wait sleeps to just
+    // short of the moment and then watches the clock. A frame that ran late starts the next at
+    // once, and one late by more than an interval starts the count again. In the window, whose
+    // present waits for the display, a frame that already took half the interval is not held
+    // back further: sleeping on top of the display's own wait drifts against it and every so
+    // often misses a refresh (a 33 ms frame).
+    void paceFrame(uint64_t frameStart);
 
     // --- statistics ------------------------------------------------------------------------------
     // Every frame from now on is measured into `stats` (nullptr stops), under the name
@@ -170,6 +174,7 @@ private:
     uint64_t lastFrameStart_ = 0;
     std::deque<std::string> uploads_;      // preloaded pictures waiting for their upload
     std::vector<const Scene*> lastStack_;  // the scene stack after the last frame
+    uint64_t nextFrameDue_ = 0;            // performance-counter value; 0: not counting yet
 };
 
 }  // namespace engine
