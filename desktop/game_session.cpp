@@ -318,6 +318,7 @@ void GameSession::stepFrame() {
         // What Application::frame does, without a window to pump or draw.
         engine::Director::instance().stepFrame(kFrameTime);
         engine::AudioEngine::instance().backend().update(engine::Director::instance().totalTime());
+        engine::TextureCache::instance().followSceneStack();
     }
     ++frame_;
 }

@@ -6,15 +6,14 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
-#include "engine/core/scene.h"
 #include "engine/platform/frame_stats.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/texture.h"
@@ -220,7 +219,7 @@ void Application::frame(double dt) {
     if (callbacks_.beforeFrame) callbacks_.beforeFrame(dt);
     Director::instance().stepFrame(dt);
     AudioEngine::instance().backend().update(Director::instance().totalTime());
-    releaseUnusedPictures();
+    TextureCache::instance().followSceneStack();
     const uint64_t afterLogic = SDL_GetPerformanceCounter();
     uint64_t afterDraw = afterLogic;
     const bool drawn = (!config_.headless || config_.drawEveryHeadlessFrame) && !minimized_;
@@ -235,28 +234,6 @@ void Application::frame(double dt) {
         if (config_.headless) renderer_->finish();
     }
     if (stats_) recordFrame(start, afterLogic, afterDraw, SDL_GetPerformanceCounter(), drawn);
-}
-
-void Application::releaseUnusedPictures() {
-    const std::vector<Scene*> stack = Director::instance().sceneStack();
-    if (std::equal(stack.begin(), stack.end(), lastStack_.begin(), lastStack_.end())) return;
-    lastStack_.assign(stack.begin(), stack.end());
-    std::vector<const Texture*> shown;
-    std::vector<std::string> listed;
-    auto note = [&](const Scene* scene) {
-        if (!scene) return;
-        listed.insert(listed.end(), scene->pictures().begin(), scene->pictures().end());
-    };
-    for (const Scene* scene : stack) {
-        scene->collectTextures(shown);
-        note(scene);
-        if (auto* transition = dynamic_cast<const TransitionScene*>(scene)) {
-            note(transition->inScene());
-            note(transition->outScene());
-        }
-    }
-    // Pictures on their way for the next screen are not released (the cache skips preloads).
-    TextureCache::instance().releaseUnused(shown, listed);
 }
 
 void Application::uploadAhead() {
@@ -320,7 +297,8 @@ void Application::paceFrame(uint64_t frameStart) {
     // a fraction of a millisecond before the moment, then watch the clock for the rest.
     const auto early = static_cast<uint64_t>(0.0004 * frequency);
     if (due - now > early)
-        std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(due - now - early) / frequency));
+        std::this_thread::sleep_for(
+            std::chrono::duration<double>(static_cast<double>(due - now - early) / frequency));
     while (SDL_GetPerformanceCounter() < due) {
     }
     nextFrameDue_ = due + interval;

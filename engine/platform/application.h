@@ -41,7 +41,6 @@
 namespace engine {
 
 class FrameStats;
-class Scene;
 class SdlRenderer;
 
 // The drawing surface the game asks for before the window exists (bits per channel, depth,
@@ -152,9 +151,6 @@ private:
     void shutdown();
     void setIcon();
     void uploadAhead();
-    // After a frame that changed the scene stack: releases the pictures loaded from files that no
-    // scene on the stack holds or lists (Scene::pictures), so memory follows what is on show.
-    void releaseUnusedPictures();
     void recordFrame(uint64_t start, uint64_t afterLogic, uint64_t afterDraw, uint64_t end, bool drawn);
     int touchIdForFinger(SDL_FingerID finger, bool create);
     Vec2 mouseToDesign(int x, int y) const;
@@ -172,9 +168,8 @@ private:
     FrameStats* stats_ = nullptr;
     std::function<std::string()> screenName_;
     uint64_t lastFrameStart_ = 0;
-    std::deque<std::string> uploads_;      // preloaded pictures waiting for their upload
-    std::vector<const Scene*> lastStack_;  // the scene stack after the last frame
-    uint64_t nextFrameDue_ = 0;            // performance-counter value; 0: not counting yet
+    std::deque<std::string> uploads_;  // preloaded pictures waiting for their upload
+    uint64_t nextFrameDue_ = 0;        // performance-counter value; 0: not counting yet
 };
 
 }  // namespace engine

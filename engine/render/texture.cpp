@@ -13,7 +13,9 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "engine/core/director.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/render/picture_header.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/storage/file_utils.h"
@@ -418,6 +420,26 @@ int64_t TextureCache::releaseUnused(const std::vector<const Texture*>& shown,
     return released;
 }
 
+void TextureCache::followSceneStack() {
+    const std::vector<Scene*> stack = Director::instance().sceneStack();
+    if (std::equal(stack.begin(), stack.end(), lastStack_.begin(), lastStack_.end())) return;
+    lastStack_.assign(stack.begin(), stack.end());
+    std::vector<const Texture*> shown;
+    std::vector<std::string> listed;
+    auto note = [&](const Scene* scene) {
+        if (scene) listed.insert(listed.end(), scene->pictures().begin(), scene->pictures().end());
+    };
+    for (const Scene* scene : stack) {
+        scene->collectTextures(shown);
+        note(scene);
+        if (auto* transition = dynamic_cast<const TransitionScene*>(scene)) {
+            note(transition->inScene());
+            note(transition->outScene());
+        }
+    }
+    releaseUnused(shown, listed);
+}
+
 void TextureCache::clear() {
     // Jobs not started are dropped and the decoders end: a cleared cache (a session that ends)
     // leaves no thread behind; the next preload starts them again.
@@ -427,6 +449,7 @@ void TextureCache::clear() {
     failed_.clear();
     onDemand_.clear();
     restoredOnDemand_.clear();
+    lastStack_.clear();
 }
 
 }  // namespace engine

@@ -131,6 +131,10 @@ public:
     // the stack hold: Node::collectTextures) nor named in `keep` (what they will show later, such
     // as their decode-ahead lists), and is not on its way from a preload. Returns the bytes let go.
     int64_t releaseUnused(const std::vector<const Texture*>& shown, const std::vector<std::string>& keep);
+    // Once a frame, after the director stepped: when the scene stack changed, releases what no
+    // scene on it (nor a transition's two scenes) holds or lists (Scene::pictures), so memory
+    // follows what is on show.
+    void followSceneStack();
     // Adds a texture made in code under `key` (replacing one with that key).
     Texture* add(const std::string& key, std::unique_ptr<Texture> texture);
     // Forgets every picture (and every remembered failure). Pointers handed out become invalid.
@@ -156,6 +160,7 @@ private:
     std::map<std::string, std::future<Decoded>> pending_;
     std::vector<std::string> onDemand_;
     std::vector<std::string> restoredOnDemand_;
+    std::vector<const void*> lastStack_;  // the scenes on the stack when last followed
     // Decoding jobs, run by a few worker threads.
     struct Job {
         std::string path;

@@ -1,10 +1,12 @@
 // Pictures the cache refuses before decoding (their header claims more than the renderer holds),
-// sizes read from headers, and a broken override in the first search folder falling through to
-// the next folder's file of that name.
+// sizes read from headers, a broken override in the first search folder falling through to the
+// next folder's file of that name, and pictures released when no screen uses them any more.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <zlib.h>
@@ -141,6 +143,55 @@ TEST_F(TextureTest, ABrokenOverrideFallsThroughToTheNextFolder) {
     EXPECT_EQ(
         FileUtils::instance().brokenAssets(),
         (std::vector<std::string>{dir.file("override/both.png"), dir.file("override/play.png"), "both.png"}));
+}
+
+// What the screens hold or list stays; the rest lets its pixels go and comes back in the same
+// Texture (sprites and actions point at it), from a preload or, drawn without one, on the spot.
+TEST_F(TextureTest, PicturesNoScreenUsesAreReleasedAndComeBackInPlace) {
+    constexpr int kW = 16, kH = 8, kBytes = kW * kH * 4;
+    const std::vector<std::string> names = {"held.png", "listed.png", "spare.png", "drawn.png"};
+    std::filesystem::create_directories(dir.file("pack"));
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::vector<uint8_t> rgba(kBytes);
+        for (size_t b = 0; b < rgba.size(); ++b) rgba[b] = static_cast<uint8_t>(b * (i + 3));
+        ASSERT_TRUE(savePixelsAsPNG(dir.file("pack/" + names[i]), kW, kH, rgba));
+    }
+    TextureCache& cache = TextureCache::instance();
+    Texture* held = cache.get("held.png");
+    Texture* listed = cache.get("listed.png");
+    Texture* spare = cache.get("spare.png");
+    Texture* drawn = cache.get("drawn.png");
+    ASSERT_TRUE(held && listed && spare && drawn);
+    Texture* made = cache.add("made", std::make_unique<Texture>(4, 4, std::vector<uint8_t>(64, 1), "made"));
+    const std::vector<uint8_t> spareBefore = spare->pixels();
+    const int64_t bytesBefore = Texture::aliveBytes();
+
+    EXPECT_EQ(cache.releaseUnused({held}, {"listed.png"}), 2 * kBytes);
+    EXPECT_FALSE(held->isReleased() || listed->isReleased() || made->isReleased());
+    EXPECT_TRUE(spare->isReleased() && drawn->isReleased());
+    EXPECT_FALSE(spare->hasPixels());
+    EXPECT_EQ(spare->width(), kW);  // sprites keep their size meanwhile
+    EXPECT_EQ(Texture::aliveBytes(), bytesBefore - 2 * kBytes);
+    EXPECT_EQ(cache.get("spare.png"), spare);
+
+    cache.preload({"spare.png"});
+    for (int i = 0; i < 500 && spare->isReleased(); ++i) {
+        cache.collectPreloaded();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(spare->isReleased());
+    EXPECT_EQ(spare->pixels(), spareBefore);
+
+    // Drawn while its preload is still on the way: the preload's pixels, nothing decoded twice.
+    ASSERT_EQ(cache.releaseUnused({}, {}), 3 * kBytes);  // drawn was released already
+    cache.preload({"drawn.png"});
+    EXPECT_TRUE(cache.restore(drawn));
+    EXPECT_EQ(cache.restoredOnDemand(), std::vector<std::string>{});
+    // Drawn with no preload asked for: decoded on the spot, and noted for the tests of the lists.
+    EXPECT_TRUE(cache.restore(spare));
+    EXPECT_EQ(spare->pixels(), spareBefore);
+    EXPECT_EQ(cache.restoredOnDemand(), std::vector<std::string>{"spare.png"});
+    EXPECT_EQ(Texture::aliveBytes(), bytesBefore - 2 * kBytes);  // held and listed still released
 }
 
 }  // namespace

@@ -90,6 +90,41 @@ TEST(FrameBudget, EveryActivityOnTheHubTourFindsItsPicturesDecodedAhead) {
               (std::vector<std::string>{"Trolly_view", "Dustbin_view", "StoreroomView", "CleaningView",
                                         "Step_view", "Chocolateview", "Vegetable", "Weight_View"}));
     EXPECT_EQ(engine::TextureCache::instance().decodedOnDemand(), std::vector<std::string>{});
+    // The pictures of the screens that left went with them; the hub's stay while it is shown.
+    auto released = [](const char* name) {
+        const engine::Texture* picture = engine::TextureCache::instance().loaded(name);
+        return picture && picture->isReleased();
+    };
+    for (const char* gone : {"MS_bg_1.png", "Splash.png", "Dustbin_view_Dust_main_1.png", "Storeroom_Bg.png",
+                             "steps_view_bg_2.png", "vagetable_view_bg.png"})
+        EXPECT_TRUE(released(gone)) << gone;
+    for (const char* kept : {"Leval_screen_background_2.png", "LumiSM.png", "LS_basket.png"})
+        EXPECT_FALSE(released(kept)) << kept;
+}
+
+// From the hub back to the title, drawn frame by frame as the window does: the title's pictures,
+// released when the hub came, are decoded again before the title shows.
+TEST(FrameBudget, ScreensShownAgainFindTheirReleasedPicturesDecodedAhead) {
+    GameDriver::Options options;
+    options.startRenderer = true;
+    GameDriver game(options);
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    Level_Screen* hub = game.enterHub();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_TRUE(game.session().captureFrame(rgba, w, h));
+    const engine::Texture* titleBackdrop = engine::TextureCache::instance().loaded("MS_bg_1.png");
+    ASSERT_NE(titleBackdrop, nullptr);
+    EXPECT_TRUE(titleBackdrop->isReleased());
+    game.tap(GameDriver::screenCentre(hub->homeButton()));
+    for (int frame = 0; frame < 120; ++frame) {
+        game.wait(1.0 / 60.0);
+        ASSERT_TRUE(game.session().captureFrame(rgba, w, h));
+    }
+    EXPECT_NE(game.findByClass("Main_Screen"), nullptr);
+    EXPECT_FALSE(titleBackdrop->isReleased());
+    EXPECT_EQ(engine::TextureCache::instance().restoredOnDemand(), std::vector<std::string>{});
+    EXPECT_EQ(engine::TextureCache::instance().decodedOnDemand(), std::vector<std::string>{});
 }
 
 // Every station, the two the tour cannot reach (the shop holds three customers) included, with each
