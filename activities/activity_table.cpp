@@ -20,6 +20,14 @@ namespace activity {
 
 namespace {
 
+// The checkout opens the cash drawer on top of itself.
+std::vector<std::string> checkoutPictures() {
+    std::vector<std::string> pictures = BuyingView::picturesShown();
+    const std::vector<std::string> drawer = payment_collection::picturesShown();
+    pictures.insert(pictures.end(), drawer.begin(), drawer.end());
+    return pictures;
+}
+
 // Every activity, by `which_level`, then the scenes that another activity opens. An entry without
 // `createScene` is a station whose activity is not in the game yet: the hub pushes nothing.
 const std::array<Entry, 11> kEntries = {{
@@ -27,6 +35,7 @@ const std::array<Entry, 11> kEntries = {{
         .which_level = 1,
         .className = "BuyingView",
         .createScene = &BuyingView::createScene,
+        .pictures = &checkoutPictures,
         .startLock = StartLock::Gate,
         .startLockSeconds = 3.0f,
         .instruction = "let's scan the things.mp3",
@@ -45,6 +54,7 @@ const std::array<Entry, 11> kEntries = {{
         .which_level = 2,
         .className = "Dustbin_view",
         .createScene = &Dustbin_view::createScene,
+        .pictures = &Dustbin_view::picturesShown,
         .keyListener = KeyListener::RegisteredLater,
         .gate = TouchGate::Dispatcher,
         .startLock = StartLock::TouchLockDelay,
@@ -61,6 +71,7 @@ const std::array<Entry, 11> kEntries = {{
         .which_level = 3,
         .className = "StoreroomView",
         .createScene = &StoreroomView::createScene,
+        .pictures = &StoreroomView::picturesShown,
         .instruction = "unload the truck and put the boxes into their proper places.mp3",
         // The storeroom builds its own start lock (6.5 s on its middle floor tile).
         .settingsButton = {.position = {60.0f, 700.0f}, .xScaleByBtnScaleY = true},
@@ -82,6 +93,7 @@ const std::array<Entry, 11> kEntries = {{
         .which_level = 4,
         .className = "Coffie_view",
         .createScene = &Coffie_view::createScene,
+        .pictures = &Coffie_view::picturesShown,
         .keyListener = KeyListener::RegisteredLater,
         .gate = TouchGate::Dispatcher,
         // Start_Vocal speaks two lines of its own; the customer is built by the activity itself
@@ -98,6 +110,7 @@ const std::array<Entry, 11> kEntries = {{
         .which_level = 5,
         .className = "Step_view",
         .createScene = &Step_view::createScene,
+        .pictures = &Step_view::picturesShown,
         .keyListener = KeyListener::RegisteredLater,
         .gate = TouchGate::Dispatcher,
         .touchListener = TouchListener::AllAtOnce,
@@ -117,6 +130,7 @@ const std::array<Entry, 11> kEntries = {{
         .which_level = 6,
         .className = "Chocolateview",
         .createScene = &Chocolateview::createScene,
+        .pictures = &Chocolateview::picturesShown,
         .instruction = "put the chocolates into the bag.mp3",
         .background = "chocolateview_bg.png",
         .touchLockIsBackground = true,
@@ -135,6 +149,7 @@ const std::array<Entry, 11> kEntries = {{
         .which_level = 7,
         .className = "Weight_View",
         .createScene = &Weight_View::createScene,
+        .pictures = &Weight_View::picturesShown,
         .gate = TouchGate::Dispatcher,
         .startLock = StartLock::Gate,
         .startLockSeconds = 3.9f,
@@ -153,6 +168,7 @@ const std::array<Entry, 11> kEntries = {{
         .which_level = 8,
         .className = "Vegetable",
         .createScene = &Vegetable::createScene,
+        .pictures = &Vegetable::picturesShown,
         .keyListenerDelay = 2.0f,
         .gate = TouchGate::Dispatcher,
         .startLock = StartLock::Gate,
@@ -167,6 +183,7 @@ const std::array<Entry, 11> kEntries = {{
         .which_level = 9,
         .className = "Trolly_view",
         .createScene = &Trolly_view::createScene,
+        .pictures = &Trolly_view::picturesShown,
         .keyListener = KeyListener::RegisteredLater,
         .gate = TouchGate::Dispatcher,
         .startLock = StartLock::TouchLockDelay,
@@ -184,6 +201,7 @@ const std::array<Entry, 11> kEntries = {{
         .which_level = 10,
         .className = "CleaningView",
         .createScene = &CleaningView::createScene,
+        .pictures = &CleaningView::picturesShown,
         .instruction = "oh no the floor is dirty let's clean it.mp3",
         .background = "Cleaningview_bg.png",
         .touchLockIsBackground = true,
@@ -202,6 +220,7 @@ const std::array<Entry, 11> kEntries = {{
         .which_level = 0,
         .className = "payment_collection",
         .createScene = &payment_collection::createScene,
+        .pictures = &payment_collection::picturesShown,
         .keyListener = KeyListener::RegisteredLater,
         .gate = TouchGate::Dispatcher,
         .instruction = "it's billing time collect the cash.mp3",

@@ -126,6 +126,10 @@ struct Entry {
     int which_level = 0;         // 0: not chosen by the hub
     const char* className = "";  // the layer's class, also the analytics screen name's tail
     SceneFactory createScene = nullptr;
+    // The pictures the activity's own code shows over its life (and those of the scenes it opens),
+    // decoded during the hub's second before it is pushed. The window fill, the settings button,
+    // the customer and the overlay follow from the rest of the entry; nullptr lists none.
+    std::vector<std::string> (*pictures)() = nullptr;
 
     KeyListener keyListener = KeyListener::CreatedDisabled;
     float keyListenerDelay = 1.0f;

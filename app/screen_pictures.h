@@ -17,8 +17,9 @@ const std::vector<std::string>& launch();
 const std::vector<std::string>& title();
 // The hub and the round transition that leads into it.
 const std::vector<std::string>& hub();
-// The activity of that class (empty when unknown) and the completion overlay it ends on.
-std::vector<std::string> activity(const std::string& activityClass);
+// What every activity shares: the settings button, its pause popup and the completion overlays.
+// Each activity's own pictures are in its entry of the activity table.
+const std::vector<std::string>& activityShared();
 
 // Starts decoding the list (TextureCache::preload).
 void preload(const std::vector<std::string>& pictures);

@@ -63,6 +63,14 @@ const Stack kDrawerMoney[] = {
 };
 }  // namespace
 
+std::vector<std::string> payment_collection::picturesShown() {
+    return {
+        "payment_collection_drover.png",  "payment_collection_money_1.png", "payment_collection_money_2.png",
+        "payment_collection_money_3.png", "payment_collection_money_4.png", "payment_collection_money_5.png",
+        "payment_collection_money_6.png", "payment_collection_up-part.png",
+    };
+}
+
 std::unique_ptr<engine::Scene> payment_collection::createScene() {
     return createSceneWith<payment_collection>();
 }

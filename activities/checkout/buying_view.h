@@ -12,6 +12,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "activities/frame/activity_frame.h"
 
@@ -31,6 +33,9 @@ public:
     static constexpr engine::Rect kCustomerHand{707, 282, 240, 190};
 
     static std::unique_ptr<engine::Scene> createScene();
+    // The pictures its own code shows over its life, decoded during the hub's second before it
+    // is pushed.
+    static std::vector<std::string> picturesShown();
 
     void Create_PlayArea() override;
     bool onTouchesBegan(engine::Touch* touch) override;

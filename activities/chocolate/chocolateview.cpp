@@ -98,6 +98,20 @@ Chocolateview::~Chocolateview() {
     world.reset();
 }
 
+std::vector<std::string> Chocolateview::picturesShown() {
+    return {
+        "chocolateview_table.png",      "chocolateview_candy1_1.png",
+        "chocolateview_candy2_1.png",   "chocolateview_candy2_2.png",
+        "chocolateview_candy3_1.png",   "chocolateview_candy3_2.png",
+        "chocolateview_candy4_1.png",   "chocolateview_candy4_2.png",
+        "chocolateview_candy4_3.png",   "chocolateview_candy5_1.png",
+        "chocolateview_candy6_1.png",   "cleanview_hand.png",
+        "chocolateview_plasticbag.png", "chocolateview_plasticbagup.png",
+        "chocolateview_shovel.png",     "White_Dot.png",
+        "chocolateview_closebag.png",
+    };
+}
+
 std::unique_ptr<engine::Scene> Chocolateview::createScene() { return createSceneWith<Chocolateview>(); }
 
 Rect Chocolateview::pileRect(int kind) { return kind >= 1 && kind <= kKinds ? pile_rects[kind - 1] : Rect{}; }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <box2d/box2d.h>
@@ -34,6 +35,9 @@ public:
     static constexpr int kRestingTagOffset = 100;
 
     static std::unique_ptr<engine::Scene> createScene();
+    // The pictures its own code shows over its life, decoded during the hub's second before it
+    // is pushed.
+    static std::vector<std::string> picturesShown();
     ~Chocolateview() override;
 
     void Create_PlayArea() override;

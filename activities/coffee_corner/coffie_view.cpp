@@ -58,6 +58,35 @@ Coffie_view::~Coffie_view() {
     world.reset();
 }
 
+std::vector<std::string> Coffie_view::picturesShown() {
+    return {
+        "coffee_view_trolly_1.png",
+        "coffee_view_trolly_objects_1.png",
+        "coffee_view_trolly_objects_2.png",
+        "coffee_view_trolly_objects_3.png",
+        "coffee_view_trolly_objects_4.png",
+        "coffee_view_trolly_objects_5.png",
+        "coffee_view_trolly_2.png",
+        "coffee_view_dish_cokkie.png",
+        "coffee_view_table.png",
+        "coffee_view_milk.png",
+        "coffee_view_milk_ani_1.png",
+        "coffee_view_towal.png",
+        "coffee_view_dish_main.png",
+        "coffee_view_jar_full.png",
+        "coffee_view_machine_1.png",
+        "coffee_view_glass_inner.png",
+        "coffee_view_glass_coffie_2.png",
+        "coffee_view_glass_ani_1.png",
+        "coffee_view_glass_outter.png",
+        "coffee_view_glass_ani_main_1.png",
+        "coffee_view_machine_part_2.png",
+        "coffee_view_machine_handle.png",
+        "coffee_view_hand.png",
+        "coffee_view_jar_sugar.png",
+    };
+}
+
 std::unique_ptr<engine::Scene> Coffie_view::createScene() { return createSceneWith<Coffie_view>(); }
 
 Sprite* Coffie_view::addPicture(const std::string& picture, Vec2 position, int z, const std::string& name) {

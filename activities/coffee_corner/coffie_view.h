@@ -14,6 +14,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <box2d/box2d.h>
 
@@ -35,6 +37,9 @@ public:
     static constexpr uint8_t kCupWithMilk = 255;
 
     static std::unique_ptr<engine::Scene> createScene();
+    // The pictures its own code shows over its life, decoded during the hub's second before it
+    // is pushed.
+    static std::vector<std::string> picturesShown();
     ~Coffie_view() override;
 
     void Create_PlayArea() override;

@@ -52,6 +52,27 @@ const Vec2 kWaterPlaces[3] = {{826, 95}, {243, 143}, {492, 235}};
 
 CleaningView::CleaningView() : ActivityFrame(activity::entryFor("CleaningView")) {}
 
+std::vector<std::string> CleaningView::picturesShown() {
+    return {
+        "Cleaningview_leftshop_shadow.png",
+        "Cleaningview_Leftshop.png",
+        "Cleaningview_rightshop.png",
+        "Cleaningview_dust1.png",
+        "Cleaningview_dust2.png",
+        "Cleaningview_dust3.png",
+        "Cleaningview_dust4.png",
+        "Cleaningview_dust5.png",
+        "Cleaningview_water1.png",
+        "Cleaningview_water2.png",
+        "Cleaningview_water3.png",
+        "cleanview_hand.png",
+        "Cleaningview_cleaner.png",
+        "CleaningDustTool.png",
+        "White_Dot.png",
+        "particle_dot.png",
+    };
+}
+
 std::unique_ptr<engine::Scene> CleaningView::createScene() { return createSceneWith<CleaningView>(); }
 
 // --- building ------------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "activities/frame/activity_frame.h"
 
@@ -26,6 +28,9 @@ public:
     static constexpr uint8_t kClothDirtiest = 250;
 
     static std::unique_ptr<engine::Scene> createScene();
+    // The pictures its own code shows over its life, decoded during the hub's second before it
+    // is pushed.
+    static std::vector<std::string> picturesShown();
 
     void Create_PlayArea() override;
     bool onTouchesBegan(engine::Touch* touch) override;

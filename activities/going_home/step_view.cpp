@@ -60,6 +60,34 @@ float soundSeconds(const std::string& file) {
 
 Step_view::Step_view() : ActivityFrame(activity::entryFor("Step_view")) {}
 
+std::vector<std::string> Step_view::picturesShown() {
+    return {
+        "steps_view_hardle.png",
+        "steps_view_step_three_back_side.png",
+        "steps_view_step_three_3.png",
+        "steps_view_bg_2.png",
+        "steps_view_light.png",
+        "steps_view_lift_1.png",
+        "steps_view_lift_2.png",
+        "Boy_Cross.png",
+        "Boy_2_Cross.png",
+        "Girl_Cross.png",
+        "steps_view_step_three_1.png",
+        "steps_view_step_two_2.png",
+        "steps_view_step_two_1.png",
+        "steps_view_step_one_2.png",
+        "steps_view_step_one_1.png",
+        "steps_view_handle.png",
+        "steps_view_bag.png",
+        "steps_view_Car_main_1.png",
+        "steps_view_Car_shadow.png",
+        "steps_view_Car_2.png",
+        "particle_dot.png",
+        "steps_view_Car_main_2.png",
+        "steps_view_Car_main_3.png",
+    };
+}
+
 std::unique_ptr<engine::Scene> Step_view::createScene() { return createSceneWith<Step_view>(); }
 
 Vec2 Step_view::shifted(float x, float y) const {

@@ -12,6 +12,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "activities/frame/activity_frame.h"
 
@@ -24,6 +26,9 @@ class SkeletonAnimation;
 class Step_view : public ActivityFrame {
 public:
     static std::unique_ptr<engine::Scene> createScene();
+    // The pictures its own code shows over its life, decoded during the hub's second before it
+    // is pushed.
+    static std::vector<std::string> picturesShown();
 
     // A rider's place in the story.
     static constexpr int kRiding = 0;

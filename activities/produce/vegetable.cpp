@@ -1,5 +1,7 @@
 #include "activities/produce/vegetable.h"
 
+#include <set>
+
 #include "app/globals.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
@@ -68,6 +70,30 @@ std::string indexed(const char* name, int i) { return std::string(name) + "[" + 
 }  // namespace
 
 Vegetable::Vegetable() : ActivityFrame(activity::entryFor("Vegetable")) {}
+
+std::vector<std::string> Vegetable::picturesShown() {
+    std::vector<std::string> pictures = {
+        "vagetable_view_bg.png",
+        "shop.png",
+        "vagetable_view_next.png.png",
+        "vege_pre.png",
+        "middle-part.png",
+        "part.png",
+        "front.png",
+        "back.png",
+        "vagetable_view_panel.png",
+        "vagetable_view_circle.png",
+        "vagetable_view_sine.png",
+    };
+    for (const PageBoards& boards : kBoards) pictures.insert(pictures.end(), {boards.left, boards.right});
+    // Every good on the shelves, on the shopping list and under a shadow, each once.
+    std::set<std::string> goods(Self_Items.begin(), Self_Items.end());
+    goods.insert(pannel.begin(), pannel.end());
+    goods.insert(object_shadow.begin(), object_shadow.end());
+    goods.erase("");
+    pictures.insert(pictures.end(), goods.begin(), goods.end());
+    return pictures;
+}
 
 std::unique_ptr<engine::Scene> Vegetable::createScene() { return createSceneWith<Vegetable>(); }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "activities/frame/activity_frame.h"
 #include "activities/produce/produce_tables.h"
@@ -39,6 +40,9 @@ public:
     static constexpr uint8_t kArrowInactive = 150;
 
     static std::unique_ptr<engine::Scene> createScene();
+    // The pictures its own code shows over its life, decoded during the hub's second before it
+    // is pushed.
+    static std::vector<std::string> picturesShown();
 
     void Create_PlayArea() override;
     void Start_Vocal() override;

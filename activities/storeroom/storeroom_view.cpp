@@ -63,6 +63,23 @@ StoreroomView::~StoreroomView() {
     world.reset();
 }
 
+std::vector<std::string> StoreroomView::picturesShown() {
+    return {
+        "Storeroom_Bg.png",          "storeroom_truck_part1.png",
+        "storeroom_truck_part2.png", "storeroom_truck_part3.png",
+        "storeroom_truck_part4.png", "Storeroom_bular1.png",
+        "Storeroom_bular2.png",      "Storeroom_bular3.png",
+        "Storeroom_stand1.png",      "Storeroom_stand2.png",
+        "Storeroom_stand3.png",      "Storeroom_stand5.png",
+        "Storeroom_box1.png",        "Storeroom_Right-side-bg-wall.png",
+        "Storeroom_LeftBg.png",      "Storeroom_sidebg.png",
+        "Storeroom_FruitBox1.png",   "Storeroom_FruitBox2.png",
+        "Storeroom_FruitBox3.png",   "Storeroom_FruitBox4.png",
+        "Storeroom_FruitBox5.png",   "Storeroom_FruitBox6.png",
+        "Car_Character.png",         "storeroo,_wheel.png",
+    };
+}
+
 std::unique_ptr<engine::Scene> StoreroomView::createScene() { return createSceneWith<StoreroomView>(); }
 
 engine::Sprite* StoreroomView::addToWorld(const std::string& picture, Vec2 position, int z) {

@@ -16,6 +16,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <box2d/box2d.h>
 
@@ -32,6 +34,9 @@ class Layer;
 class StoreroomView : public ActivityFrame {
 public:
     static std::unique_ptr<engine::Scene> createScene();
+    // The pictures its own code shows over its life, decoded during the hub's second before it
+    // is pushed.
+    static std::vector<std::string> picturesShown();
     ~StoreroomView() override;
 
     static constexpr int kPlaces = 12;

@@ -40,6 +40,31 @@ const Vec2 kStackPlaces[8] = {{618, 355}, {617, 325}, {617, 290}, {617, 255},
 
 Trolly_view::Trolly_view() : ActivityFrame(activity::entryFor("Trolly_view")) {}
 
+std::vector<std::string> Trolly_view::picturesShown() {
+    return {
+        "Trolly_view_bg_road.png",
+        "Trolly_view_bg_yellow.png",
+        "Trolly_view_building.png",
+        "Trolly_view_tree.png",
+        "Trolly_view_streat_light.png",
+        "Trolly_view_tree_1_shadow.png",
+        "Trolly_view_tree_2_shadow.png",
+        "Trolly_view_door_gate_behind.png",
+        "Trolly_view_mall_gate.png",
+        "Trolly_view_door_left_door.png",
+        "Trolly_view_door_right_door.png",
+        "Trolly_view_door_left_handle.png",
+        "Trolly_view_door_right_handle.png",
+        "Trolly_view_board.png",
+        "Trolly_view_gate_part.png",
+        "Trolly_view_gate_board.png",
+        "Trolly_view_dustbin.png",
+        "Trolly_view_step_1.png",
+        "Trolly_view_step_2.png",
+        "Trolly_view_main_trolly_4.png",
+    };
+}
+
 std::unique_ptr<engine::Scene> Trolly_view::createScene() { return createSceneWith<Trolly_view>(); }
 
 Vec2 Trolly_view::shifted(float x, float y) const {

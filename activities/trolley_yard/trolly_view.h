@@ -5,6 +5,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "activities/frame/activity_frame.h"
 
@@ -17,6 +19,9 @@ class SkeletonAnimation;
 class Trolly_view : public ActivityFrame {
 public:
     static std::unique_ptr<engine::Scene> createScene();
+    // The pictures its own code shows over its life, decoded during the hub's second before it
+    // is pushed.
+    static std::vector<std::string> picturesShown();
 
     void Create_PlayArea() override;
     bool onTouchesBegan(engine::Touch* touch) override;

@@ -66,6 +66,27 @@ Dustbin_view::Dustbin_view() : ActivityFrame(activity::entryFor("Dustbin_view"))
 // The world goes before the nodes its bodies point at; nothing reads them on the way out.
 Dustbin_view::~Dustbin_view() = default;
 
+std::vector<std::string> Dustbin_view::picturesShown() {
+    return {
+        "Dustbin_view_Dust_main_1.png",
+        "Dustbin_view_Dust_main_2.png",
+        "Dustbin_view_Dust_main_3.png",
+        "Dustbin_view_Dust_main_4.png",
+        "Dustbin_view_Dust_main_5.png",
+        "Dustbin_view_Dust_main_6.png",
+        "Dustbin_view_Dust_main_7.png",
+        "Dustbin_view_Dust_main_8.png",
+        "Dustbin_view_Dust_main_9.png",
+        "Dustbin_view_Dust_main_10.png",
+        "Dustbin_view_Dust_main_11.png",
+        "Dustbin_view_Dust_main_12.png",
+        "Dustbin_view_Dust_main_13.png",
+        "Dustbin_view_Dust_main_14.png",
+        "Bule.png",
+        "Green.png",
+    };
+}
+
 std::unique_ptr<engine::Scene> Dustbin_view::createScene() { return createSceneWith<Dustbin_view>(); }
 
 int Dustbin_view::binFor(int tag) {

@@ -6,6 +6,8 @@
 // Dispatcher-gated frame, no customer.
 
 #include <box2d/box2d.h>
+#include <string>
+#include <vector>
 
 #include <array>
 #include <memory>
@@ -34,6 +36,9 @@ public:
     static constexpr float kRightWallX = 130.0f + 1024.0f;
 
     static std::unique_ptr<engine::Scene> createScene();
+    // The pictures its own code shows over its life, decoded during the hub's second before it
+    // is pushed.
+    static std::vector<std::string> picturesShown();
     ~Dustbin_view() override;
 
     void Create_PlayArea() override;

@@ -84,6 +84,20 @@ std::unique_ptr<engine::Sequence> blinkOnce() {
 
 Weight_View::Weight_View() : ActivityFrame(activity::entryFor("Weight_View")) {}
 
+std::vector<std::string> Weight_View::picturesShown() {
+    return {
+        "table.png",        "machine_wire.png", "machine_subpart.png",  "machine.png",
+        "button_1.png",     "button_2.png",     "button_3.png",         "button_4.png",
+        "button_5.png",     "button_6.png",     "button_7.png",         "button_8.png",
+        "sButton_1.png",    "sButton_2.png",    "sButton_3.png",        "sButton_4.png",
+        "sButton_5.png",    "sButton_6.png",    "sButton_7.png",        "sButton_8.png",
+        "basket_back.png",  "backet_front.png", "cleanview_hand.png",   "grapes.png",
+        "water_mallon.png", "tomato.png",       "apple1.png",           "priceTag.png",
+        "0007_bag.png",     "0009_apple.png",   "0012_water-milon.png", "Grape_1.png",
+        "apple_1.png",      "tometo_1.png",     "water-milon_1.png",
+    };
+}
+
 std::unique_ptr<engine::Scene> Weight_View::createScene() { return createSceneWith<Weight_View>(); }
 
 int Weight_View::keyIndexOf(int k) { return kTurns[k].key; }

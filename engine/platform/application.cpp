@@ -69,7 +69,6 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     }
     config_ = config;
     callbacks_ = std::move(callbacks);
-    keepLargeBuffersOutOfTheHeap();
     const bool fitScreen = config_.width <= 0 || config_.height <= 0;
     if (fitScreen) {
         config_.width = 1024;
@@ -155,6 +154,9 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
         shutdown();
         return false;
     }
+    // Not under SDL's software renderer, the last resort: it was seen to crash now and then on
+    // a read of memory just handed back to the system, where the heap would have kept it mapped.
+    if (renderer_->driverName() != "software") keepLargeBuffersOutOfTheHeap();
     currentApplication() = this;
     Director::instance().setFitMode(config_.fit);
     if (!config_.headless) setIcon();

@@ -420,9 +420,9 @@ int64_t TextureCache::releaseUnused(const std::vector<const Texture*>& shown,
     return released;
 }
 
-void TextureCache::followSceneStack() {
+int64_t TextureCache::followSceneStack() {
     const std::vector<Scene*> stack = Director::instance().sceneStack();
-    if (std::equal(stack.begin(), stack.end(), lastStack_.begin(), lastStack_.end())) return;
+    if (std::equal(stack.begin(), stack.end(), lastStack_.begin(), lastStack_.end())) return 0;
     lastStack_.assign(stack.begin(), stack.end());
     std::vector<const Texture*> shown;
     std::vector<std::string> listed;
@@ -437,7 +437,7 @@ void TextureCache::followSceneStack() {
             note(transition->outScene());
         }
     }
-    releaseUnused(shown, listed);
+    return releaseUnused(shown, listed);
 }
 
 void TextureCache::clear() {

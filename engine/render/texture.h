@@ -134,7 +134,8 @@ public:
     // Once a frame, after the director stepped: when the scene stack changed, releases what no
     // scene on it (nor a transition's two scenes) holds or lists (Scene::pictures), so memory
     // follows what is on show.
-    void followSceneStack();
+    // Returns the bytes let go.
+    int64_t followSceneStack();
     // Adds a texture made in code under `key` (replacing one with that key).
     Texture* add(const std::string& key, std::unique_ptr<Texture> texture);
     // Forgets every picture (and every remembered failure). Pointers handed out become invalid.

@@ -338,7 +338,11 @@ void Level_Screen::startStation(int whichLevel, Vec2 burstAt, float inputOffFor,
     if (const activity::Entry* entry = activity::findByLevel(whichLevel)) {
         // Every activity's own list, and in any case the window fill and the settings button the
         // table names for it (the fill is the largest picture of most).
-        std::vector<std::string> pictures = screen_pictures::activity(entry->className);
+        std::vector<std::string> pictures = screen_pictures::activityShared();
+        if (entry->pictures) {
+            const std::vector<std::string> own = entry->pictures();
+            pictures.insert(pictures.end(), own.begin(), own.end());
+        }
         for (const char* picture : {entry->background, entry->settingsButton.picture})
             if (picture && *picture) pictures.emplace_back(picture);
         // The customer sent (Which_char is set above), facing the child; the coffee corner builds
