@@ -154,8 +154,10 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
         shutdown();
         return false;
     }
-    // Not under SDL's software renderer, the last resort: it was seen to crash now and then on
-    // a read of memory just handed back to the system, where the heap would have kept it mapped.
+    // Not under SDL's software renderer, the last resort: its triangle filler reads a little
+    // outside a picture's pixels along some edges (seen drawing the title's backdrop scaled to
+    // the window). Inside the heap that reads a neighbour's bytes; from a buffer with a mapping of
+    // its own it crashed.
     if (renderer_->driverName() != "software") keepLargeBuffersOutOfTheHeap();
     currentApplication() = this;
     Director::instance().setFitMode(config_.fit);
