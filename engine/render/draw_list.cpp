@@ -73,27 +73,37 @@ const std::vector<DrawCommand>& DrawList::sortedCommands() {
 namespace engine {
 namespace {
 
-// Where the segment a-b crosses the line `value` on axis `axis` (0: x, 1: y). The ends are taken in
-// a fixed order, so the two triangles sharing an edge get bit-identical points and no seam opens.
-Vertex crossing(Vertex a, Vertex b, int axis, float value) {
-    auto key = [](const Vertex& v) { return std::make_pair(v.position.x, v.position.y); };
-    if (key(b) < key(a)) std::swap(a, b);
-    const float pa = axis == 0 ? a.position.x : a.position.y;
-    const float pb = axis == 0 ? b.position.x : b.position.y;
-    const float t = pb == pa ? 0.0f : (value - pa) / (pb - pa);
+// The point a fraction t of the way from a to b, texture coordinates and colours included.
+Vertex between(const Vertex& a, const Vertex& b, float t) {
     auto mix = [t](float u, float v) { return u + (v - u) * t; };
     auto mixByte = [t](uint8_t u, uint8_t v) {
         return static_cast<uint8_t>(std::lround(u + (static_cast<float>(v) - u) * t));
     };
     Vertex out;
     out.position = {mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)};
+    out.uv = {mix(a.uv.x, b.uv.x), mix(a.uv.y, b.uv.y)};
+    out.color = {mixByte(a.color.r, b.color.r), mixByte(a.color.g, b.color.g), mixByte(a.color.b, b.color.b),
+                 mixByte(a.color.a, b.color.a)};
+    return out;
+}
+
+// The ends of an edge in a fixed order, so that the two triangles sharing it get bit-identical
+// cut points and no seam opens.
+void orderEnds(Vertex& a, Vertex& b) {
+    auto key = [](const Vertex& v) { return std::make_pair(v.position.x, v.position.y); };
+    if (key(b) < key(a)) std::swap(a, b);
+}
+
+// Where the segment a-b crosses the line `value` on axis `axis` (0: x, 1: y).
+Vertex crossing(Vertex a, Vertex b, int axis, float value) {
+    orderEnds(a, b);
+    const float pa = axis == 0 ? a.position.x : a.position.y;
+    const float pb = axis == 0 ? b.position.x : b.position.y;
+    Vertex out = between(a, b, pb == pa ? 0.0f : (value - pa) / (pb - pa));
     if (axis == 0)
         out.position.x = value;
     else
         out.position.y = value;
-    out.uv = {mix(a.uv.x, b.uv.x), mix(a.uv.y, b.uv.y)};
-    out.color = {mixByte(a.color.r, b.color.r), mixByte(a.color.g, b.color.g), mixByte(a.color.b, b.color.b),
-                 mixByte(a.color.a, b.color.a)};
     return out;
 }
 
@@ -125,7 +135,114 @@ double polygonArea(const Vertex* polygon, int n) {
     return std::abs(twice) / 2.0;
 }
 
+// A polygon edge from `from` to `to`; the inside is on its left (the polygon turns left).
+struct Edge {
+    Vec2 from, to;
+    float side(const Vec2& p) const {
+        return (to.x - from.x) * (p.y - from.y) - (to.y - from.y) * (p.x - from.x);
+    }
+};
+
+// One Sutherland-Hodgman step against a slanted edge.
+void clipAgainstEdge(const std::vector<Vertex>& polygon, const Edge& edge, std::vector<Vertex>& out) {
+    out.clear();
+    const size_t n = polygon.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Vertex& current = polygon[i];
+        const Vertex& next = polygon[(i + 1) % n];
+        const bool currentIn = edge.side(current.position) >= 0.0f;
+        const bool nextIn = edge.side(next.position) >= 0.0f;
+        if (currentIn) out.push_back(current);
+        if (currentIn != nextIn) {
+            Vertex a = current, b = next;
+            orderEnds(a, b);
+            const float sa = edge.side(a.position), sb = edge.side(b.position);
+            out.push_back(between(a, b, sa / (sa - sb)));
+        }
+    }
+}
+
 }  // namespace
+
+double clipTrianglesToConvex(const Vertex* in, uint32_t count, const std::vector<Vec2>& polygon,
+                             std::vector<Vertex>& out) {
+    const size_t n = polygon.size();
+    if (n < 3) return 0.0;
+    double twice = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 a = polygon[i], b = polygon[(i + 1) % n];
+        twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    std::vector<Edge> edges;
+    edges.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (twice >= 0.0)
+            edges.push_back({polygon[i], polygon[(i + 1) % n]});
+        else
+            edges.push_back({polygon[(i + 1) % n], polygon[i]});
+    }
+    double area = 0.0;
+    std::vector<Vertex> a, b;
+    for (uint32_t t = 0; t + 3 <= count; t += 3) {
+        const Vertex* tri = in + t;
+        bool inside = true, outside = false;
+        for (const Edge& edge : edges) {
+            const float s0 = edge.side(tri[0].position), s1 = edge.side(tri[1].position),
+                        s2 = edge.side(tri[2].position);
+            if (s0 < 0.0f && s1 < 0.0f && s2 < 0.0f) {
+                outside = true;
+                break;
+            }
+            if (s0 < 0.0f || s1 < 0.0f || s2 < 0.0f) inside = false;
+        }
+        if (outside) continue;
+        if (inside) {
+            out.insert(out.end(), tri, tri + 3);
+            area += polygonArea(tri, 3);
+            continue;
+        }
+        a.assign(tri, tri + 3);
+        for (const Edge& edge : edges) {
+            clipAgainstEdge(a, edge, b);
+            a.swap(b);
+            if (a.size() < 3) break;
+        }
+        if (a.size() < 3) continue;
+        for (size_t k = 1; k + 1 < a.size(); ++k) {
+            out.push_back(a[0]);
+            out.push_back(a[k]);
+            out.push_back(a[k + 1]);
+        }
+        area += polygonArea(a.data(), static_cast<int>(a.size()));
+    }
+    return area;
+}
+
+void DrawList::clipToConvex(size_t fromVertex, const std::vector<Vec2>& polygon, float maxGlobalZ) {
+    if (fromVertex >= vertices_.size()) return;
+    std::vector<Vertex> rebuilt;
+    rebuilt.reserve(vertices_.size());
+    std::vector<DrawCommand> kept;
+    kept.reserve(commands_.size());
+    for (DrawCommand command : commands_) {
+        const Vertex* first = vertices_.data() + command.firstVertex;
+        const uint32_t before = command.firstVertex >= fromVertex
+                                    ? 0
+                                    : static_cast<uint32_t>(std::min<size_t>(
+                                          command.vertexCount, fromVertex - command.firstVertex));
+        const size_t start = rebuilt.size();
+        rebuilt.insert(rebuilt.end(), first, first + before);
+        if (command.globalZ <= maxGlobalZ)
+            clipTrianglesToConvex(first + before, command.vertexCount - before, polygon, rebuilt);
+        else
+            rebuilt.insert(rebuilt.end(), first + before, first + command.vertexCount);
+        command.firstVertex = static_cast<uint32_t>(start);
+        command.vertexCount = static_cast<uint32_t>(rebuilt.size() - start);
+        if (command.vertexCount > 0) kept.push_back(command);
+    }
+    commands_ = std::move(kept);
+    vertices_ = std::move(rebuilt);
+}
 
 double clipTrianglesToView(const Vertex* in, uint32_t count, Size view, std::vector<Vertex>& out) {
     const float w = view.width;

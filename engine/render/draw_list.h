@@ -43,6 +43,11 @@ struct DrawCommand {
 // Returns the area kept, in square design points.
 double clipTrianglesToView(const Vertex* in, uint32_t count, Size view, std::vector<Vertex>& out);
 
+// The same for a convex polygon (corners in either turning order, at least three): what lies
+// outside it is dropped, what crosses its edges is cut. Returns the area kept.
+double clipTrianglesToConvex(const Vertex* in, uint32_t count, const std::vector<Vec2>& polygon,
+                             std::vector<Vertex>& out);
+
 class DrawList;
 
 // Where drawing may start in `list` (in its sorted order): at the last quad that paints the whole
@@ -65,6 +70,12 @@ public:
     // spanning u0..u1 left to right and vBottom..vTop bottom to top (swap them to flip).
     void addRect(Texture* texture, BlendMode blend, float globalZ, const AffineTransform& world, Size size,
                  Color4B color, float u0 = 0.0f, float u1 = 1.0f, float vBottom = 1.0f, float vTop = 0.0f);
+
+    // Cuts what was added since `fromVertex` (a vertexCount() taken earlier) to the convex
+    // `polygon`, in commands whose global z is at most `maxGlobalZ`: for what is drawn under
+    // something that hides everything outside the polygon (the round transition's ring).
+    void clipToConvex(size_t fromVertex, const std::vector<Vec2>& polygon, float maxGlobalZ);
+    size_t vertexCount() const { return vertices_.size(); }
 
     void clear();
     // Commands in drawing order (sorted by global z, stable).

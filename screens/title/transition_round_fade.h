@@ -10,6 +10,11 @@
 // All input is off while it runs (the engine's transition switches it back on at the end), and the
 // outgoing scene stands still, so none of its timers fires while it leaves. The colour argument is accepted
 // for the callers' sake and changes nothing on screen.
+//
+// Drawing leaves out what cannot be seen (the picture is measured once: the radius of its fully
+// transparent middle and the radius beyond which it is fully opaque): the ring is drawn as a band
+// of triangles round the clear middle, and the two scenes are cut to a polygon round the hole,
+// since the ring hides everything outside it.
 
 #include <memory>
 
@@ -37,6 +42,8 @@ public:
     void onExit() override;
 
     engine::Sprite* ring() const { return ring_; }
+    // Off: the ring is drawn as one whole quad and the scenes under it uncut (tests compare the two).
+    static void setCutToHole(bool on);
     engine::Color3B color() const { return color_; }
 
 protected:
