@@ -19,6 +19,8 @@
 //   [x] Read-back of the window's frame for screenshots.
 //   [x] Geometry is cut to the view before it reaches SDL: triangles outside are dropped, those
 //       across an edge clipped (the rasteriser fills only pixels that can be seen).
+//   [x] The still first part of a frame (a frozen screen under a popup) drawn once into a
+//       view-sized picture and copied from there while it stays the same (still_frame.h).
 //   [ ] Scissor rectangles, shaders, mipmaps: nothing in the game needs them.
 //
 // Sections: creation · texture bookkeeping · blend modes · drawing · targets · read-back
@@ -33,6 +35,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/picture_header.h"
+#include "engine/render/still_frame.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -133,6 +136,7 @@ SdlRenderer::SdlRenderer(SDL_Window* window, SDL_Renderer* renderer) : window_(w
 SdlRenderer* SdlRenderer::current() { return currentRenderer(); }
 
 SdlRenderer::~SdlRenderer() {
+    still_.reset();
     releaseAll();
     if (currentRenderer() == this) currentRenderer() = nullptr;
     SDL_DestroyRenderer(renderer_);
@@ -210,34 +214,29 @@ void SdlRenderer::outputSize(int& width, int& height) const {
 
 double SdlRenderer::drawList(DrawList& list, Size viewSize, int pixelWidth, int pixelHeight) {
     if (viewSize.width <= 0 || viewSize.height <= 0 || pixelWidth <= 0 || pixelHeight <= 0) return 0.0;
-    const std::vector<DrawCommand>& commands = list.sortedCommands();
-    const std::vector<Vertex>& vertices = list.vertices();
+    // Whatever comes before the last opaque quad over the whole view is hidden by it.
+    DrawStart start;
+    if (clipToView_) start = firstVisible(list, viewSize);
+    const double area = drawBetween(list, start, endOf(list), viewSize, pixelWidth, pixelHeight);
+    return area / (static_cast<double>(viewSize.width) * viewSize.height);
+}
+
+double SdlRenderer::drawBetween(DrawList& list, DrawStart from, DrawStart to, Size viewSize, int pixelWidth,
+                                int pixelHeight) {
     const float sx = static_cast<float>(pixelWidth) / viewSize.width;
     const float sy = static_cast<float>(pixelHeight) / viewSize.height;
     const float viewH = viewSize.height;
     double area = 0.0;
-
-    // Whatever comes before the last opaque quad over the whole view is hidden by it.
-    DrawStart start;
-    if (clipToView_) start = firstVisible(list, viewSize);
-    const size_t firstCommand = start.command;
-    const uint32_t skipVertices = start.vertex;
-
-    for (size_t index = firstCommand; index < commands.size(); ++index) {
-        const DrawCommand& command = commands[index];
-        const uint32_t skip = index == firstCommand ? skipVertices : 0;
-        if (command.vertexCount <= skip) continue;
+    forEachBetween(list, from, to, [&](const DrawCommand& command, const Vertex* given, uint32_t givenCount) {
         // Only what lies inside the view goes to SDL (see clipTrianglesToView).
         scratchVertices_.clear();
-        const Vertex* given = vertices.data() + command.firstVertex + skip;
-        const uint32_t givenCount = command.vertexCount - skip;
         const double kept = clipTrianglesToView(given, givenCount, viewSize, scratchVertices_);
         if (!clipToView_) scratchVertices_.assign(given, given + givenCount);
-        if (scratchVertices_.empty()) continue;
+        if (scratchVertices_.empty()) return;
         SDL_Texture* texture = nullptr;
         if (command.texture) {
             texture = textureFor(command.texture);
-            if (!texture) continue;  // an unusable picture draws nothing
+            if (!texture) return;  // an unusable picture draws nothing
             SDL_SetTextureBlendMode(texture, sdlBlend(command.blend));
         } else {
             SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(command.blend));
@@ -256,8 +255,121 @@ double SdlRenderer::drawList(DrawList& list, Size viewSize, int pixelWidth, int 
                               reinterpret_cast<const SDL_Color*>(&first->color), sizeof(Vertex), &first->uv.x,
                               sizeof(Vertex), static_cast<int>(count), nullptr, 0, 0);
         ++geometryCalls_;
+    });
+    return area;
+}
+
+// --- the still first part of the frame -----------------------------------------------------------
+
+void SdlRenderer::setStillFrame(bool on) {
+    stillOn_ = on;
+    if (!on) still_.reset();
+}
+
+int64_t SdlRenderer::stillFrameBytes() const {
+    if (!still_ || !still_->picture) return 0;
+    return static_cast<int64_t>(still_->picture->width()) * still_->picture->height() * 4;
+}
+
+double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int pixelHeight,
+                              Color4B clearColor) {
+    lastFrameUsedStill_ = false;
+    lastStillDrawnArea_ = 0.0;
+    if (!stillOn_ || !clipToView_ || viewSize.width <= 0 || viewSize.height <= 0 || pixelWidth <= 0 ||
+        pixelHeight <= 0)
+        return drawList(list, viewSize, pixelWidth, pixelHeight);
+    if (!still_) still_ = std::make_unique<StillFrame>();
+    StillFrame& still = *still_;
+    const double viewArea = static_cast<double>(viewSize.width) * viewSize.height;
+    const DrawStart start = firstVisible(list, viewSize);
+
+    // How much of the frame has stood still: the same as on each of the last frames.
+    const size_t common = still.last.commonWith(list, start);
+    size_t stood = common;
+    for (size_t length : still.stillFor) stood = std::min(stood, length);
+    still.stillFor.erase(still.stillFor.begin());
+    still.stillFor.push_back(common);
+    still.last.assign(list, start);
+
+    size_t held = still.holds(list, start, viewSize, pixelWidth, pixelHeight, clearColor, targetWrites_)
+                      ? still.shown.size()
+                      : 0;
+    if (held == 0) still.shown.clear();
+    if (stood > held) {
+        // Worth a new picture, or worth drawing on into the one there is?
+        double more = 0.0;
+        std::vector<Vertex> kept;
+        forEachBetween(list, advance(list, start, held), advance(list, start, stood),
+                       [&](const DrawCommand&, const Vertex* first, uint32_t count) {
+                           kept.clear();
+                           more += clipTrianglesToView(first, count, viewSize, kept);
+                       });
+        more /= viewArea;
+        if (more >= (held == 0 ? StillFrame::kWorthArea : StillFrame::kGrowArea) &&
+            drawIntoStill(list, start, held, stood, viewSize, pixelWidth, pixelHeight, clearColor)) {
+            lastStillDrawnArea_ = more + (held == 0 ? 1.0 : 0.0);
+            held = stood;
+        }
     }
-    return area / (static_cast<double>(viewSize.width) * viewSize.height);
+
+    double area = 0.0;
+    DrawStart rest = start;
+    if (held > 0) {
+        // The picture, pixel for pixel: no blending, no filtering.
+        auto* picture = static_cast<SDL_Texture*>(still.picture->backendHandle);
+        SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+        const float w = static_cast<float>(pixelWidth), h = static_cast<float>(pixelHeight);
+        const float xy[8] = {0, 0, w, 0, 0, h, w, h};
+        const float uv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+        const SDL_Color white{255, 255, 255, 255};
+        const int indices[6] = {0, 1, 2, 2, 1, 3};
+        SDL_RenderGeometryRaw(renderer_, picture, xy, 2 * sizeof(float), &white, 0, uv, 2 * sizeof(float), 4,
+                              indices, 6, sizeof(int));
+        ++geometryCalls_;
+        area += viewArea;
+        rest = advance(list, start, held);
+        still.unused = 0;
+        lastFrameUsedStill_ = true;
+    } else if (still.picture && ++still.unused > StillFrame::kReleaseAfter) {
+        still.picture.reset();
+    }
+    area += drawBetween(list, rest, endOf(list), viewSize, pixelWidth, pixelHeight);
+    return area / viewArea;
+}
+
+bool SdlRenderer::drawIntoStill(DrawList& list, DrawStart start, size_t held, size_t count, Size viewSize,
+                                int pixelWidth, int pixelHeight, Color4B clearColor) {
+    StillFrame& still = *still_;
+    if (held == 0) {
+        if (!still.picture || still.picture->width() != pixelWidth ||
+            still.picture->height() != pixelHeight) {
+            still.picture.reset();
+            auto picture =
+                std::make_unique<Texture>(pixelWidth, pixelHeight, std::vector<uint8_t>{}, "still frame");
+            picture->isRenderTarget = true;
+            if (!prepareTarget(picture.get())) return false;
+            SDL_SetTextureScaleMode(static_cast<SDL_Texture*>(picture->backendHandle), SDL_ScaleModeNearest);
+            still.picture = std::move(picture);
+        }
+        still.view = viewSize;
+        still.width = pixelWidth;
+        still.height = pixelHeight;
+        still.clear = clearColor;
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(still.picture->backendHandle));
+    if (held == 0) {
+        // The frame's own clear: the part drawn first lands on the same opaque colour.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, 255);
+        SDL_RenderClear(renderer_);
+    }
+    drawBetween(list, advance(list, start, held), advance(list, start, count), viewSize, pixelWidth,
+                pixelHeight);
+    SDL_SetRenderTarget(renderer_, previous);
+    still.shown.assign(list, start, count);
+    still.noteTextures(targetWrites_);
+    return true;
 }
 
 void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Color4B clearColor,
@@ -275,7 +387,7 @@ void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Colo
     SDL_SetRenderDrawColor(renderer_, outside.r, outside.g, outside.b, outside.a);
     SDL_RenderClear(renderer_);
     if (!bordered) {
-        lastFrameArea_ = drawList(list, designSize, w, h);
+        lastFrameArea_ = drawFrame(list, designSize, w, h, clearColor);
         return;
     }
     // The viewport both moves the drawing and clips it: pictures wider than the design area
@@ -283,7 +395,7 @@ void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Colo
     SDL_RenderSetViewport(renderer_, &view);
     SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     SDL_RenderFillRect(renderer_, nullptr);
-    lastFrameArea_ = drawList(list, designSize, view.w, view.h);
+    lastFrameArea_ = drawFrame(list, designSize, view.w, view.h, clearColor);
     SDL_RenderSetViewport(renderer_, nullptr);
 }
 
@@ -315,12 +427,14 @@ bool SdlRenderer::prepareTarget(Texture* target) {
     target->backendHandle = texture;
     target->pixels_dirty_ = false;
     uploaded_.insert(target);
+    ++targetWrites_;
     clearTarget(target, {0, 0, 0, 0});
     return true;
 }
 
 void SdlRenderer::clearTarget(Texture* target, Color4B color) {
     if (!prepareTarget(target)) return;
+    ++targetWrites_;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(target->backendHandle));
     auto pm = [&](uint8_t c) { return static_cast<uint8_t>((c * color.a + 127) / 255); };
@@ -332,6 +446,7 @@ void SdlRenderer::clearTarget(Texture* target, Color4B color) {
 
 void SdlRenderer::drawIntoTarget(Texture* target, DrawList& list, Size viewSize) {
     if (!prepareTarget(target)) return;
+    ++targetWrites_;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(target->backendHandle));
     drawList(list, viewSize, target->width(), target->height());

@@ -24,6 +24,7 @@ struct SDL_Texture;
 namespace engine {
 
 class Texture;
+struct StillFrame;
 
 class SdlRenderer {
 public:
@@ -63,6 +64,15 @@ public:
     void finish();
     // Off: every triangle goes to SDL as it is, outside parts included (tests compare the two).
     void setClipToView(bool on) { clipToView_ = on; }
+    // Off: the still first part of a frame is drawn every frame rather than copied from its
+    // picture (see still_frame.h; tests compare the two). On by default.
+    void setStillFrame(bool on);
+    // Whether the last renderFrame copied its first part from the still picture (tests), and the
+    // area drawn into that picture by it (views; 0 on most frames).
+    bool lastFrameUsedStill() const { return lastFrameUsedStill_; }
+    double lastStillDrawnArea() const { return lastStillDrawnArea_; }
+    // The still picture's bytes (0 when there is none).
+    int64_t stillFrameBytes() const;
     // The window's current pixels (RGBA, top row first, alpha forced opaque).
     bool readFramePixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
@@ -92,6 +102,15 @@ private:
     SDL_Texture* textureFor(Texture* texture);
     // Draws what of `list` can be seen; returns the area drawn as a multiple of the view's.
     double drawList(DrawList& list, Size viewSize, int pixelWidth, int pixelHeight);
+    // The part of `list` from `from` up to `to`; returns the area drawn in square points.
+    double drawBetween(DrawList& list, DrawStart from, DrawStart to, Size viewSize, int pixelWidth,
+                       int pixelHeight);
+    // drawList for the window's frame, with the still first part copied from its picture.
+    double drawFrame(DrawList& list, Size viewSize, int pixelWidth, int pixelHeight, Color4B clearColor);
+    // Draws the first `count` vertices from `start` into the still picture (after clearing it to
+    // `clearColor` when it is new); false when there is no picture to draw into.
+    bool drawIntoStill(DrawList& list, DrawStart start, size_t held, size_t count, Size viewSize,
+                       int pixelWidth, int pixelHeight, Color4B clearColor);
     void releaseAll();
 
     SDL_Window* window_;
@@ -105,6 +124,11 @@ private:
     uint64_t geometryCalls_ = 0;
     double lastFrameArea_ = 0.0;
     bool clipToView_ = true;
+    bool stillOn_ = true;
+    std::unique_ptr<StillFrame> still_;
+    uint64_t targetWrites_ = 0;  // clears and draws into render targets, for the still picture
+    bool lastFrameUsedStill_ = false;
+    double lastStillDrawnArea_ = 0.0;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -18,6 +19,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "screens/hub/level_screen.h"
+#include "screens/title/transition_round_fade.h"
 #include "support/game_driver.h"
 
 using lumi::testing::GameDriver;
@@ -147,6 +149,55 @@ TEST(FrameBudget, EveryStationsActivityFindsItsPicturesDecodedAhead) {
     }
 }
 
+// What the frame shows now, once with every frame-budget saving on (after a few frames, so that
+// still subtrees and the still part of the frame are shown from their pictures) and once with all
+// of them off, compared: cut triangles interpolate their texture a hair differently at the cut, and
+// a cached picture is blended once where its layers were blended one by one: a level or two here
+// and there, a little more along a few edges, nothing anyone could see.
+void expectSameAsDrawnWhole(GameDriver& game, const std::string& stage, bool stillFrame = false,
+                            const std::function<void()>& whileShown = {}) {
+    SCOPED_TRACE(stage);
+    engine::SdlRenderer* renderer = game.session().application()->renderer();
+    ASSERT_NE(renderer, nullptr);
+    std::vector<uint8_t> whole, shown;
+    int w = 0, h = 0;
+    for (int i = 0; i <= engine::DrawingCache::kStillFrames; ++i)
+        ASSERT_TRUE(game.session().captureFrame(shown, w, h));
+    if (stillFrame) {
+        EXPECT_TRUE(renderer->lastFrameUsedStill());
+        EXPECT_EQ(renderer->stillFrameBytes(), int64_t{w} * h * 4);
+    }
+    if (whileShown) whileShown();
+    auto allOn = [&](bool on) {
+        renderer->setClipToView(on);
+        renderer->setStillFrame(on);
+        engine::Sprite::setTrimTransparentMargins(on);
+        engine::DrawingCache::setEnabled(on);
+        TransitionRoundFade::setCutToHole(on);
+    };
+    allOn(false);
+    const bool captured = game.session().captureFrame(whole, w, h);
+    allOn(true);
+    ASSERT_TRUE(captured);
+    ASSERT_EQ(whole.size(), shown.size());
+    size_t slight = 0, marked = 0;
+    double total = 0.0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        const int d = std::abs(static_cast<int>(whole[i]) - static_cast<int>(shown[i]));
+        total += d;
+        if (d > 2) ++slight;
+        if (d > 32) ++marked;
+    }
+    EXPECT_LT(total / static_cast<double>(whole.size()), 0.1);
+    EXPECT_LT(slight, whole.size() / 200);
+    EXPECT_LT(marked, whole.size() / 10000);
+}
+
+void playLines(GameDriver& game, const std::string& lines) {
+    lumi::ScriptOutcome outcome = lumi::runScriptText("frame_budget", lines, game.session());
+    ASSERT_EQ(outcome.status, lumi::ScriptOutcome::Status::Done) << outcome.message;
+}
+
 TEST(FrameBudget, EveryScreenLooksTheSameAsWithEveryQuadDrawnWhole) {
     GameDriver::Options options;
     options.startRenderer = true;
@@ -155,42 +206,48 @@ TEST(FrameBudget, EveryScreenLooksTheSameAsWithEveryQuadDrawnWhole) {
     ASSERT_EQ(stages.size(), 4u);
     for (const Stage& stage : stages) {
         play(game, stage);
-        engine::SdlRenderer* renderer = game.session().application()->renderer();
-        std::vector<uint8_t> whole, shown;
-        int w = 0, h = 0;
-        // A few frames first, so that still subtrees are shown from their cached pictures.
-        for (int i = 0; i <= engine::DrawingCache::kStillFrames; ++i)
-            ASSERT_TRUE(game.session().captureFrame(shown, w, h));
-        if (stage.name == "title") {
+        expectSameAsDrawnWhole(game, stage.name, false, [&] {
+            if (stage.name != "title") return;
             auto* board = game.findByName("title_board");
             ASSERT_NE(board, nullptr);
             auto* cache = dynamic_cast<engine::DrawingCache*>(board->drawingCache());
             ASSERT_NE(cache, nullptr);
             EXPECT_TRUE(cache->showedPicture());
-        }
-        renderer->setClipToView(false);
-        engine::Sprite::setTrimTransparentMargins(false);
-        engine::DrawingCache::setEnabled(false);
-        ASSERT_TRUE(game.session().captureFrame(whole, w, h));
-        renderer->setClipToView(true);
-        engine::Sprite::setTrimTransparentMargins(true);
-        engine::DrawingCache::setEnabled(true);
-        ASSERT_EQ(whole.size(), shown.size());
-        // Cut triangles interpolate their texture a hair differently at the cut, and a cached
-        // picture is blended once where its layers were blended one by one: a level or two here
-        // and there, a little more along a few edges, nothing anyone could see.
-        size_t slight = 0, marked = 0;
-        double total = 0.0;
-        for (size_t i = 0; i < whole.size(); ++i) {
-            const int d = std::abs(static_cast<int>(whole[i]) - static_cast<int>(shown[i]));
-            total += d;
-            if (d > 2) ++slight;
-            if (d > 32) ++marked;
-        }
-        EXPECT_LT(total / static_cast<double>(whole.size()), 0.1) << stage.name;
-        EXPECT_LT(slight, whole.size() / 200) << stage.name;
-        EXPECT_LT(marked, whole.size() / 10000) << stage.name;
+        });
     }
+}
+
+// The round transition (the ring closing over the frozen title, then opening on the hub), the
+// pause popup over the frozen trolley yard (the still part of the frame shown from its picture),
+// and a screen whose still backdrop is: the same to the eye as drawn whole.
+TEST(FrameBudget, TransitionPopupAndStillBackdropLookTheSameAsDrawnWhole) {
+    GameDriver::Options options;
+    options.startRenderer = true;
+    GameDriver game(options);
+    playLines(game, "launch\nwait 5.4\ntap 169 100\n");
+    // Play starts the change after its button's bounce.
+    for (int i = 0; i < 120 && !game.findByClass("TransitionRoundFade"); ++i) playLines(game, "frames 1\n");
+    ASSERT_NE(game.findByClass("TransitionRoundFade"), nullptr);
+    playLines(game, "frames 3\n");
+    expectSameAsDrawnWhole(game, "ring closing over the title");
+    playLines(game, "frames 5\n");
+    expectSameAsDrawnWhole(game, "ring round a small hole");
+    playLines(game, "frames 4\n");
+    ASSERT_NE(game.findByClass("TransitionRoundFade"), nullptr);
+    expectSameAsDrawnWhole(game, "ring opening on the hub");
+    playLines(game, "wait 5\ntap 830.8 151.0\nwait 4\ntap 39.2 700.0\nwait 1\n");
+    ASSERT_NE(game.findByClass("ExitPopup"), nullptr);
+    expectSameAsDrawnWhole(game, "pause popup over the trolley yard", true);
+    // Yes, and on through the hub to the escalator, whose backdrop stands still under the riders.
+    const std::string yes = "tap 698.4 500.0\nwait 1.5\n";
+    playLines(game, yes);
+    // The tour on from there (the hub, three more activities) up to the escalator.
+    const std::string tour = scriptText("hub_tour.txt");
+    const size_t from = tour.find(yes), to = tour.find("# going home");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    playLines(game, tour.substr(from + yes.size(), to - from - yes.size()) + "tap 891.1 135.0\nwait 4\n");
+    ASSERT_NE(game.findByClass("Step_view"), nullptr);
+    expectSameAsDrawnWhole(game, "escalator", true);
 }
 
 }  // namespace

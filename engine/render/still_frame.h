@@ -1,0 +1,107 @@
+#pragma once
+// The first part of a frame's drawing that stays the same from frame to frame, kept as one picture.
+//
+// A screen frozen under a pause popup, or a backdrop drawn first and never moved, gives the same
+// triangles frame after frame. Once the first part of the frame's sorted draw list (from where
+// drawing starts, see firstVisible) has stood still for two frames and covers more than 1.5 times
+// the view, the renderer draws that part once into a picture of the view's pixel size and from then
+// on copies the picture (one quad, no blending, no filtering) instead of drawing its triangles.
+// That part begins on the cleared frame or on an opaque quad over the whole view, so the picture
+// starts opaque and every blend gives there what it gives in the window: the pixels are the same.
+// While the part grows (a popup's backdrop settles over the frozen screen), the picture is drawn
+// further in place; when any of it changes, the picture is dropped and the frame drawn as usual.
+//
+// A picture whose texture may have changed under the same triangles is not used: a texture
+// re-uploaded, replaced at the same address, or any render target written to since (a drawing
+// cache's picture, a render texture). One picture at most exists, view-sized (4 bytes a pixel), and
+// it is let go after kReleaseAfter frames unused or with the renderer.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/render/draw_list.h"
+
+namespace engine {
+
+class Texture;
+
+// A copy of the triangles a list draws from a position on (in its sorted order), with each run's
+// texture and blend: what a frame drew, to compare the next one with.
+class DrawStream {
+public:
+    // Copies at most `maxVertices` vertices of `list` from `from` on.
+    void assign(DrawList& list, DrawStart from, size_t maxVertices = SIZE_MAX);
+    void clear();
+    // How many vertices at the start of `list` from `from` on are the same as this stream's first
+    // ones (whole triangles: same texture, blend, positions, texture coordinates and colours).
+    size_t commonWith(DrawList& list, DrawStart from) const;
+    size_t size() const { return vertices_.size(); }
+    // Each texture drawn, once.
+    std::vector<Texture*> textures() const;
+
+private:
+    struct Run {
+        Texture* texture;
+        BlendMode blend;
+        uint32_t count;
+    };
+    std::vector<Run> runs_;
+    std::vector<Vertex> vertices_;
+};
+
+// The position `count` vertices after `from` in `list`'s sorted order (its end when fewer remain).
+DrawStart advance(DrawList& list, DrawStart from, size_t count);
+// The list's end, as a position.
+DrawStart endOf(DrawList& list);
+// Calls `visit` with each command's vertices between the positions `from` and `to` (`to` excluded).
+template <typename Visit>
+void forEachBetween(DrawList& list, DrawStart from, DrawStart to, Visit&& visit) {
+    const std::vector<DrawCommand>& commands = list.sortedCommands();
+    for (size_t i = from.command; i < commands.size() && i <= to.command; ++i) {
+        const DrawCommand& command = commands[i];
+        const uint32_t first = i == from.command ? from.vertex : 0;
+        const uint32_t last =
+            i == to.command ? std::min(to.vertex, command.vertexCount) : command.vertexCount;
+        if (last > first) visit(command, list.vertices().data() + command.firstVertex + first, last - first);
+    }
+}
+
+// What the renderer keeps between frames for the still part (see the top of this file).
+struct StillFrame {
+    static constexpr int kStillFrames = 2;
+    static constexpr double kWorthArea = 1.5;  // views: the least a new picture must replace
+    static constexpr double kGrowArea = 0.1;   // views: the least worth drawing on into it
+    static constexpr int kReleaseAfter = 120;  // frames
+
+    struct Held {
+        Texture* texture;
+        void* handle;
+        std::string name;
+        int width, height;
+    };
+
+    std::unique_ptr<Texture> picture;  // a render target of the view's pixel size
+    DrawStream shown;                  // what the picture holds
+    std::vector<Held> textures;        // the textures it was drawn from, as they were
+    bool fromTargets = false;          // some of them are render targets
+    uint64_t targetWrites = 0;         // render-target writes when it was last drawn
+    Size view;
+    int width = 0, height = 0;
+    Color4B clear;
+
+    DrawStream last;  // the frame before, from where its drawing started
+    std::vector<size_t> stillFor = std::vector<size_t>(kStillFrames - 1, 0);  // the frames before's
+    int unused = 0;
+
+    ~StillFrame();
+    // Whether the picture may stand for the frame's first shown.size() vertices from `start`.
+    bool holds(DrawList& list, DrawStart start, Size view, int width, int height, Color4B clear,
+               uint64_t targetWrites) const;
+    // Notes the textures shown draws (after drawing it into the picture).
+    void noteTextures(uint64_t targetWrites);
+};
+
+}  // namespace engine
