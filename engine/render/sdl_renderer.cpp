@@ -291,9 +291,20 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
     still.stillFor.push_back(common);
     still.last.assign(list, start);
 
-    size_t held = still.holds(list, start, viewSize, pixelWidth, pixelHeight, clearColor, targetWrites_)
-                      ? still.shown.size()
-                      : 0;
+    // Only textures already on the GPU go into the picture (one that cannot be uploaded never does).
+    size_t ready = 0;
+    bool waiting = false;
+    forEachBetween(list, start, advance(list, start, stood),
+                   [&](const DrawCommand& command, const Vertex*, uint32_t count) {
+                       waiting = waiting || (command.texture && !uploaded_.count(command.texture));
+                       if (!waiting) ready += count;
+                   });
+    stood = std::min(stood, ready);
+    auto isUploaded = [this](const Texture* t) { return uploaded_.count(const_cast<Texture*>(t)) > 0; };
+    size_t held =
+        still.holds(list, start, viewSize, pixelWidth, pixelHeight, clearColor, targetWrites_, isUploaded)
+            ? still.shown.size()
+            : 0;
     if (held == 0) still.shown.clear();
     if (stood > held) {
         // Worth a new picture, or worth drawing on into the one there is?

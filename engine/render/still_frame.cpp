@@ -90,7 +90,8 @@ DrawStart endOf(DrawList& list) { return {list.sortedCommands().size(), 0}; }
 StillFrame::~StillFrame() = default;
 
 bool StillFrame::holds(DrawList& list, DrawStart start, Size viewSize, int pixelWidth, int pixelHeight,
-                       Color4B clearColor, uint64_t writes) const {
+                       Color4B clearColor, uint64_t writes,
+                       const std::function<bool(const Texture*)>& uploaded) const {
     if (!picture || shown.size() == 0 || width != pixelWidth || height != pixelHeight ||
         !(view == viewSize) || !(clear == clearColor))
         return false;
@@ -99,6 +100,7 @@ bool StillFrame::holds(DrawList& list, DrawStart start, Size viewSize, int pixel
     // be uploaded again, which drawing it from the picture never does.
     for (const Held& held : textures) {
         const Texture* t = held.texture;
+        if (!uploaded(t)) return false;
         if (t->backendHandle != held.handle || (held.handle && t->pixels_dirty_) ||
             t->width() != held.width || t->height() != held.height || t->name() != held.name)
             return false;

@@ -17,6 +17,7 @@
 // it is let go after kReleaseAfter frames unused or with the renderer.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,8 +99,10 @@ struct StillFrame {
 
     ~StillFrame();
     // Whether the picture may stand for the frame's first shown.size() vertices from `start`.
+    // `uploaded` says whether a texture is alive with a GPU copy (the ones it was drawn from may
+    // have gone since: only those are looked at).
     bool holds(DrawList& list, DrawStart start, Size view, int width, int height, Color4B clear,
-               uint64_t targetWrites) const;
+               uint64_t targetWrites, const std::function<bool(const Texture*)>& uploaded) const;
     // Notes the textures shown draws (after drawing it into the picture).
     void noteTextures(uint64_t targetWrites);
 };

@@ -1,0 +1,199 @@
+// The still first part of the frame: once it has stood still it is copied from one picture that
+// gives the same pixels, and whatever changes under it (a node, a texture's pixels, a render
+// target's contents) shows at once.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
+#include "engine/platform/application.h"
+#include "engine/render/media_test_support.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/render/still_frame.h"
+#include "engine/render/texture.h"
+
+using namespace engine;
+
+namespace {
+
+class StillFrameTest : public media_test::MediaTest {
+protected:
+    void SetUp() override {
+        MediaTest::SetUp();
+        folder.writePicture("sky.png", 64, 48, [](int x, int y) {
+            return Color4B{static_cast<uint8_t>(x * 4), 120, static_cast<uint8_t>(y * 5), 255};
+        });
+        folder.writePicture("haze.png", 32, 32, [](int x, int y) {
+            return Color4B{250, static_cast<uint8_t>(x * 8), 30, static_cast<uint8_t>(60 + y * 4)};
+        });
+        startHeadless();
+        renderer = app->renderer();
+        const Size win = Director::instance().winSize();
+        auto scene = Scene::create();
+        // An opaque backdrop and two translucent layers over the whole window, then a small sprite.
+        sky = scene->addChild(Sprite::create("sky.png"), 0);
+        sky->setPosition(win.width / 2, win.height / 2);
+        sky->setScale(win.width / 64.0f, win.height / 48.0f);
+        for (int i = 0; i < 2; ++i) {
+            Sprite* haze = scene->addChild(Sprite::create("haze.png"), 1 + i);
+            haze->setPosition(win.width / 2, win.height / 2);
+            haze->setScale(win.width / 32.0f * (1.0f - 0.1f * i), win.height / 32.0f);
+            hazes.push_back(haze);
+        }
+        mover = scene->addChild(Sprite::create("haze.png"), 5);
+        mover->setPosition(100, 100);
+        Director::instance().runWithScene(std::move(scene));
+        Director::instance().stepFrame(1.0 / 60.0);
+    }
+    std::vector<uint8_t> frame() {
+        int w = 0, h = 0;
+        return capture(w, h);
+    }
+    // Frames until the picture is used (one view-sized picture), then that frame against the same
+    // one drawn in full (which lets the picture go). Returns the area the copied frame drew.
+    double expectCopiedAndTheSame() {
+        std::vector<uint8_t> shown;
+        int w = 0, h = 0;
+        for (int i = 0; i <= StillFrame::kStillFrames; ++i) {
+            shown = capture(w, h);
+            if (renderer->lastFrameUsedStill()) break;
+        }
+        EXPECT_TRUE(renderer->lastFrameUsedStill());
+        EXPECT_EQ(renderer->stillFrameBytes(), int64_t{w} * h * 4);
+        const double area = renderer->lastFrameArea();
+        expectSameAsDrawnInFull(shown);
+        return area;
+    }
+    void expectSameAsDrawnInFull(const std::vector<uint8_t>& shown) {
+        renderer->setStillFrame(false);
+        const std::vector<uint8_t> full = frame();
+        renderer->setStillFrame(true);
+        ASSERT_EQ(shown.size(), full.size());
+        int worst = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            worst = std::max(worst, std::abs(static_cast<int>(shown[i]) - static_cast<int>(full[i])));
+        EXPECT_LE(worst, 1);
+    }
+    SdlRenderer* renderer = nullptr;
+    Sprite* sky = nullptr;
+    std::vector<Sprite*> hazes;
+    Sprite* mover = nullptr;
+};
+
+TEST_F(StillFrameTest, StillPartIsCopiedFromOnePictureAndChangesShowAtOnce) {
+    frame();
+    EXPECT_FALSE(renderer->lastFrameUsedStill());
+    // The backdrop and both layers are copied: one view for them, the sprite on top drawn as usual.
+    EXPECT_LT(expectCopiedAndTheSame(), 1.1);
+
+    // What is drawn after the still part may change freely.
+    for (int i = 0; i <= StillFrame::kStillFrames; ++i) frame();
+    mover->setPosition(300, 200);
+    const std::vector<uint8_t> moving = frame();
+    EXPECT_TRUE(renderer->lastFrameUsedStill());
+    expectSameAsDrawnInFull(moving);
+
+    // A layer of the still part moving: drawn in full at once.
+    hazes[1]->setPositionX(hazes[1]->positionX() + 40);
+    const std::vector<uint8_t> moved = frame();
+    EXPECT_FALSE(renderer->lastFrameUsedStill());
+    expectSameAsDrawnInFull(moved);
+    expectCopiedAndTheSame();
+
+    // The backdrop's pixels changing under the same triangles.
+    Texture* texture = sky->texture();
+    ASSERT_NE(texture, nullptr);
+    texture->restorePixels();
+    std::vector<uint8_t>& pixels = texture->mutablePixels();
+    for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = 255 - pixels[i];
+    const std::vector<uint8_t> repainted = frame();
+    EXPECT_FALSE(renderer->lastFrameUsedStill());
+    expectSameAsDrawnInFull(repainted);
+    expectCopiedAndTheSame();
+}
+
+TEST_F(StillFrameTest, RenderTargetWrittenUnderTheSameTrianglesShowsAtOnce) {
+    const Size win = Director::instance().winSize();
+    auto paint = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
+    ASSERT_NE(paint, nullptr);
+    RenderTexture* canvas = paint.get();
+    canvas->setPosition(win.width / 2, win.height / 2);
+    Director::instance().runningScene()->addChild(std::move(paint), 3);
+    canvas->clear(0.2f, 0.9f, 0.3f, 0.5f);
+    expectCopiedAndTheSame();
+    canvas->clear(0.9f, 0.1f, 0.6f, 0.7f);
+    const std::vector<uint8_t> cleared = frame();
+    EXPECT_FALSE(renderer->lastFrameUsedStill());
+    expectSameAsDrawnInFull(cleared);
+}
+
+TEST_F(StillFrameTest, PictureGoesAfterStandingUnused) {
+    for (int i = 0; i <= StillFrame::kStillFrames; ++i) frame();
+    EXPECT_TRUE(renderer->lastFrameUsedStill());
+    EXPECT_GT(renderer->stillFrameBytes(), 0);
+    for (int i = 0; i <= StillFrame::kReleaseAfter; ++i) {
+        hazes[0]->setRotation(static_cast<float>(i + 1));
+        frame();
+    }
+    EXPECT_EQ(renderer->stillFrameBytes(), 0);
+    // And comes back once the frame stands still again.
+    expectCopiedAndTheSame();
+}
+
+TEST(ClipToConvex, KeepsWhatLiesInsideThePolygon) {
+    auto v = [](float x, float y) { return Vertex{{x, y}, {x / 100.0f, y / 100.0f}, {255, 255, 255, 255}}; };
+    const std::vector<Vec2> square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const std::vector<Vec2> diamond = {{50, 0}, {100, 50}, {50, 100}, {0, 50}};  // either turning order
+    const std::vector<Vec2> diamondClockwise = {{50, 0}, {0, 50}, {50, 100}, {100, 50}};
+    struct Case {
+        const char* what;
+        std::vector<Vertex> triangles;
+        const std::vector<Vec2>* polygon;
+        double area;
+        size_t vertices;  // 0: any number
+    };
+    const std::vector<Case> cases = {
+        {"inside as it is", {v(10, 10), v(50, 10), v(10, 50)}, &square, 800.0, 3},
+        {"outside dropped", {v(110, 10), v(150, 10), v(110, 50)}, &square, 0.0, 0},
+        {"across an edge cut", {v(50, 50), v(150, 50), v(50, 150)}, &square, 2500.0, 0},
+        {"a big triangle cut to a diamond", {v(-100, -100), v(400, -100), v(-100, 400)}, &diamond, 5000.0, 0},
+        {"clockwise polygon", {v(-100, -100), v(400, -100), v(-100, 400)}, &diamondClockwise, 5000.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Vertex> out;
+        const double area = clipTrianglesToConvex(c.triangles.data(), 3, *c.polygon, out);
+        EXPECT_NEAR(area, c.area, 0.01);
+        EXPECT_EQ(out.size() % 3, 0u);
+        if (c.vertices) EXPECT_EQ(out.size(), c.vertices);
+        // Texture coordinates follow the cut.
+        for (const Vertex& p : out) {
+            EXPECT_NEAR(p.uv.x, p.position.x / 100.0f, 1e-4f);
+            EXPECT_NEAR(p.uv.y, p.position.y / 100.0f, 1e-4f);
+        }
+    }
+}
+
+TEST(ClipToConvex, DrawListCutsOnlyWhatCameAfterTheMarkAndUnderTheGivenZ) {
+    DrawList list;
+    const Vertex big[3] = {{{-100, -100}, {0, 0}, {255, 255, 255, 255}},
+                           {{300, -100}, {0, 0}, {255, 255, 255, 255}},
+                           {{-100, 300}, {0, 0}, {255, 255, 255, 255}}};
+    list.addTriangles(nullptr, BlendMode::Normal, 0.0f, big, 3);  // before the mark
+    const size_t mark = list.vertexCount();
+    list.addTriangles(nullptr, BlendMode::Additive, 0.0f, big, 3);
+    list.addTriangles(nullptr, BlendMode::Normal, 5.0f, big, 3);  // drawn over the cover
+    list.clipToConvex(mark, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0.0f);
+    const std::vector<DrawCommand>& commands = list.sortedCommands();
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].vertexCount, 3u);
+    EXPECT_EQ(commands[2].vertexCount, 3u);
+    for (uint32_t i = 0; i < commands[1].vertexCount; ++i) {
+        const Vec2 p = list.vertices()[commands[1].firstVertex + i].position;
+        EXPECT_TRUE(p.x >= -1e-4f && p.x <= 10.0001f && p.y >= -1e-4f && p.y <= 10.0001f);
+    }
+}
+
+}  // namespace
