@@ -3,6 +3,7 @@
 #include "engine/actions/actions.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
+#include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 
@@ -28,34 +29,45 @@ struct Hole {
     float opaque = 0.0f;
 };
 
+Hole measureAlpha(const std::vector<uint8_t>& rgba, int w, int h) {
+    Hole hole;
+    const float cx = w / 2.0f, cy = h / 2.0f;
+    float nearestShown = INFINITY, farthestSeeThrough = 0.0f;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t alpha = rgba[(static_cast<size_t>(y) * w + x) * 4 + 3];
+            const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+            const float d2 = dx * dx + dy * dy;
+            if (alpha > 0) nearestShown = std::min(nearestShown, d2);
+            if (alpha < 255) farthestSeeThrough = std::max(farthestSeeThrough, d2);
+        }
+    }
+    hole.clear = std::isfinite(nearestShown) ? std::sqrt(nearestShown) - 1.5f : 0.0f;
+    hole.opaque = std::sqrt(farthestSeeThrough) + 1.5f;
+    return hole;
+}
+
 Hole measureHole(engine::Texture* texture) {
     static std::map<std::string, Hole> measured;
-    const std::string key =
-        texture->name() + " " + std::to_string(texture->width()) + "x" + std::to_string(texture->height());
+    const int w = texture->width(), h = texture->height();
+    const std::string key = texture->name() + " " + std::to_string(w) + "x" + std::to_string(h);
     if (auto found = measured.find(key); found != measured.end()) return found->second;
-    Hole hole;
-    // A file picture's pixels went to the GPU; they are decoded again for this once.
-    const bool restored = !texture->hasPixels();
-    if (texture->restorePixels()) {
-        const std::vector<uint8_t>& rgba = texture->pixels();
-        const int w = texture->width(), h = texture->height();
-        const float cx = w / 2.0f, cy = h / 2.0f;
-        float nearestShown = INFINITY, farthestSeeThrough = 0.0f;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const uint8_t alpha = rgba[(static_cast<size_t>(y) * w + x) * 4 + 3];
-                const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
-                const float d2 = dx * dx + dy * dy;
-                if (alpha > 0) nearestShown = std::min(nearestShown, d2);
-                if (alpha < 255) farthestSeeThrough = std::max(farthestSeeThrough, d2);
-            }
-        }
-        hole.clear = std::isfinite(nearestShown) ? std::sqrt(nearestShown) - 1.5f : 0.0f;
-        hole.opaque = std::sqrt(farthestSeeThrough) + 1.5f;
-        if (restored) texture->releaseUploadedPixels();
-    }
-    measured[key] = hole;
-    return hole;
+    if (texture->hasPixels() && texture->pixels().size() >= static_cast<size_t>(w) * h * 4)
+        return measured[key] = measureAlpha(texture->pixels(), w, h);
+    // A file picture's pixels went to the GPU: they are copied once into a target and read back
+    // (decoding the file again would cost the frame several times as much).
+    engine::SdlRenderer* renderer = engine::SdlRenderer::current();
+    if (!renderer) return {};  // drawn whole until there is a renderer to measure with
+    engine::Texture target(w, h, {}, "ring measure");
+    target.isRenderTarget = true;
+    engine::DrawList copy;
+    copy.addRect(texture, engine::BlendMode::Normal, 0.0f, engine::AffineTransform::identity(),
+                 engine::Size(static_cast<float>(w), static_cast<float>(h)),
+                 engine::Color4B{255, 255, 255, 255});
+    renderer->drawIntoTarget(&target, copy, engine::Size(static_cast<float>(w), static_cast<float>(h)));
+    std::vector<uint8_t> rgba;
+    if (!renderer->readTargetPixels(&target, rgba)) return measured[key] = Hole{};
+    return measured[key] = measureAlpha(rgba, w, h);
 }
 
 // The ring: the picture drawn as a band of triangles from a polygon inside its clear middle out to
