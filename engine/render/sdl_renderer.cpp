@@ -291,12 +291,18 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
     still.stillFor.push_back(common);
     still.last.assign(list, start);
 
-    // Only textures already on the GPU go into the picture (one that cannot be uploaded never does).
+    // Only textures already on the GPU go into the picture (one that cannot be uploaded never
+    // does), and no render target while targets are being drawn into (a render texture painted on
+    // every frame is not still, though its quad is).
+    const bool targetsWritten = targetWrites_ != still.targetWritesBefore;
+    still.targetWritesBefore = targetWrites_;
     size_t ready = 0;
     bool waiting = false;
     forEachBetween(list, start, advance(list, start, stood),
                    [&](const DrawCommand& command, const Vertex*, uint32_t count) {
-                       waiting = waiting || (command.texture && !uploaded_.count(command.texture));
+                       waiting = waiting ||
+                                 (command.texture && (!uploaded_.count(command.texture) ||
+                                                      (targetsWritten && command.texture->isRenderTarget)));
                        if (!waiting) ready += count;
                    });
     stood = std::min(stood, ready);

@@ -93,7 +93,8 @@ struct StillFrame {
     int width = 0, height = 0;
     Color4B clear;
 
-    DrawStream last;  // the frame before, from where its drawing started
+    DrawStream last;                  // the frame before, from where its drawing started
+    uint64_t targetWritesBefore = 0;  // render-target writes up to the frame before
     std::vector<size_t> stillFor = std::vector<size_t>(kStillFrames - 1, 0);  // the frames before's
     int unused = 0;
 

@@ -127,6 +127,19 @@ TEST_F(StillFrameTest, RenderTargetWrittenUnderTheSameTrianglesShowsAtOnce) {
     const std::vector<uint8_t> cleared = frame();
     EXPECT_FALSE(renderer->lastFrameUsedStill());
     expectSameAsDrawnInFull(cleared);
+
+    // Painted on every frame (a mop's trail): the layers under it are copied, the painting is
+    // drawn, and nothing is drawn into the picture again frame after frame.
+    std::vector<uint8_t> painted;
+    for (int i = 0; i < 6; ++i) {
+        canvas->clear(0.1f * i, 0.5f, 0.2f, 0.6f);
+        painted = frame();
+        if (i >= StillFrame::kStillFrames + 1) {
+            EXPECT_TRUE(renderer->lastFrameUsedStill());
+            EXPECT_EQ(renderer->lastStillDrawnArea(), 0.0) << "frame " << i;
+        }
+    }
+    expectSameAsDrawnInFull(painted);
 }
 
 TEST_F(StillFrameTest, PictureGoesAfterStandingUnused) {
