@@ -81,6 +81,10 @@ void Sprite::draw(DrawList& list, const DrawState& state) {
     const int left = std::max(shown.left - 1, 0), right = std::min(shown.right + 1, w);
     const int top = std::max(shown.top - 1, 0), bottom = std::min(shown.bottom + 1, h);
     const float sx = size.width / static_cast<float>(w), sy = size.height / static_cast<float>(h);
+    if (!shown.cellShows.empty()) {
+        drawCells(list, state, c, left, top, right, bottom, sx, sy);
+        return;
+    }
     float u0 = static_cast<float>(left) / w, u1 = static_cast<float>(right) / w;
     float vBottom = static_cast<float>(bottom) / h, vTop = static_cast<float>(top) / h;
     // Node space of the kept box: x along the texels (mirrored when flipped), y up from the bottom row.
@@ -104,6 +108,42 @@ void Sprite::draw(DrawList& list, const DrawState& state) {
         {m.apply({x1, y1}), {u1, vTop}, c},
     };
     list.addQuad(texture_, blend_, globalZOrder(), quad);
+}
+
+void Sprite::drawCells(DrawList& list, const DrawState& state, Color4B c, int left, int top, int right,
+                       int bottom, float sx, float sy) {
+    // A mostly empty picture (stars scattered over a sky) as one quad per run of cells that can
+    // show, each row of cells in turn, within the box of what shows. Neighbouring quads share their
+    // corners exactly, so the pixels are those of the whole quad.
+    const Texture::Coverage& shown = texture_->coverage();
+    constexpr int kCell = Texture::Coverage::kCell;
+    const int w = texture_->width(), h = texture_->height();
+    const AffineTransform& m = state.world;
+    // Texel corner (tx, ty) as a vertex: its place in node space (mirrored when flipped; y up from
+    // the bottom row) and its texture coordinate.
+    auto corner = [&](int tx, int ty) {
+        const float x = flipX_ ? static_cast<float>(w - tx) * sx : static_cast<float>(tx) * sx;
+        const float y = flipY_ ? static_cast<float>(ty) * sy : static_cast<float>(h - ty) * sy;
+        return Vertex{m.apply({x, y}), {static_cast<float>(tx) / w, static_cast<float>(ty) / h}, c};
+    };
+    for (int row = top / kCell; row * kCell < bottom && row < shown.cellRows; ++row) {
+        const int ty0 = std::max(row * kCell, top), ty1 = std::min((row + 1) * kCell, bottom);
+        int column = left / kCell;
+        while (column * kCell < right && column < shown.cellColumns) {
+            if (!shown.cellShows[static_cast<size_t>(row) * shown.cellColumns + column]) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column * kCell < right && column < shown.cellColumns &&
+                   shown.cellShows[static_cast<size_t>(row) * shown.cellColumns + column])
+                ++column;
+            const int tx0 = std::max(first * kCell, left), tx1 = std::min(column * kCell, right);
+            if (tx1 <= tx0 || ty1 <= ty0) continue;
+            const Vertex quad[4] = {corner(tx0, ty1), corner(tx1, ty1), corner(tx0, ty0), corner(tx1, ty0)};
+            list.addQuad(texture_, blend_, globalZOrder(), quad);
+        }
+    }
 }
 
 void Sprite::describe(nlohmann::json& out) const {

@@ -45,6 +45,10 @@ public:
     void describe(nlohmann::json& out) const override;
 
 private:
+    // Draws the kept box [left, right) x [top, bottom) (texels) cell by cell (Texture::Coverage).
+    void drawCells(DrawList& list, const DrawState& state, Color4B c, int left, int top, int right,
+                   int bottom, float sx, float sy);
+
     Texture* texture_ = nullptr;
     std::string fileName_;
     bool flipX_ = false;

@@ -3,7 +3,7 @@
 //
 // A screen frozen under a pause popup, or a backdrop drawn first and never moved, gives the same
 // triangles frame after frame. Once the first part of the frame's sorted draw list (from where
-// drawing starts, see firstVisible) has stood still for two frames and covers more than 1.5 times
+// drawing starts, see firstVisible) has stood still for two frames and covers more than 1.25 times
 // the view, the renderer draws that part once into a picture of the view's pixel size and from then
 // on copies the picture (one quad, no blending, no filtering) instead of drawing its triangles.
 // That part begins on the cleared frame or on an opaque quad over the whole view, so the picture
@@ -73,7 +73,7 @@ void forEachBetween(DrawList& list, DrawStart from, DrawStart to, Visit&& visit)
 // What the renderer keeps between frames for the still part (see the top of this file).
 struct StillFrame {
     static constexpr int kStillFrames = 2;
-    static constexpr double kWorthArea = 1.5;  // views: the least a new picture must replace
+    static constexpr double kWorthArea = 1.1;  // views: the least a new picture must replace
     static constexpr double kGrowArea = 0.1;   // views: the least worth drawing on into it
     static constexpr int kReleaseAfter = 120;  // frames
 

@@ -105,8 +105,16 @@ Texture::Coverage Texture::measureCoverage(int width, int height, const std::vec
     Coverage out{width, height, 0, 0, true};
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4)
         return {0, 0, width, height, false};
+    constexpr int kCell = Coverage::kCell;
+    const int columns = (width + kCell - 1) / kCell, rows = (height + kCell - 1) / kCell;
+    std::vector<bool> shows(static_cast<size_t>(columns) * rows, false);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = rgba.data() + static_cast<size_t>(y) * width * 4;
+        // The cell rows this texel row reaches: its own, and a neighbour when it is that cell's
+        // first or last row (the filter reads one texel across).
+        const int cy = y / kCell;
+        const int cyFirst = (y % kCell == 0 && cy > 0) ? cy - 1 : cy;
+        const int cyLast = (y % kCell == kCell - 1 && cy + 1 < rows) ? cy + 1 : cy;
         int first = -1, last = -1;
         for (int x = 0; x < width; ++x) {
             const uint8_t alpha = row[x * 4 + 3];
@@ -114,6 +122,11 @@ Texture::Coverage Texture::measureCoverage(int width, int height, const std::vec
             if (alpha == 0) continue;
             if (first < 0) first = x;
             last = x;
+            const int cx = x / kCell;
+            const int cxFirst = (x % kCell == 0 && cx > 0) ? cx - 1 : cx;
+            const int cxLast = (x % kCell == kCell - 1 && cx + 1 < columns) ? cx + 1 : cx;
+            for (int r = cyFirst; r <= cyLast; ++r)
+                for (int c = cxFirst; c <= cxLast; ++c) shows[static_cast<size_t>(r) * columns + c] = true;
         }
         if (first < 0) continue;
         out.left = std::min(out.left, first);
@@ -121,7 +134,17 @@ Texture::Coverage Texture::measureCoverage(int width, int height, const std::vec
         out.top = std::min(out.top, y);
         out.bottom = y + 1;
     }
-    if (out.right <= out.left) out = Coverage{0, 0, 0, 0, false};  // nothing shows at all
+    if (out.right <= out.left) return Coverage{0, 0, 0, 0, false};  // nothing in it shows
+    // Cells pay for themselves only where they leave out a good part of the box (each run of
+    // cells is a quad of its own).
+    const int boxCells =
+        ((out.right - 1) / kCell - out.left / kCell + 1) * ((out.bottom - 1) / kCell - out.top / kCell + 1);
+    const auto shown = static_cast<int>(std::count(shows.begin(), shows.end(), true));
+    if (shown * 4 < boxCells * 3) {
+        out.cellColumns = columns;
+        out.cellRows = rows;
+        out.cellShows = std::move(shows);
+    }
     return out;
 }
 

@@ -52,6 +52,13 @@ public:
     struct Coverage {
         int left = 0, top = 0, right = 0, bottom = 0;
         bool opaque = false;
+        // Which square cells of kCell x kCell texels can change a pixel (row by row, top row
+        // first): a cell is left out only when it and the texel round it are fully transparent,
+        // since linear filtering reads one texel beyond a sample point. Empty when not measured
+        // or when leaving cells out would save little: the box above is all there is then.
+        static constexpr int kCell = 32;
+        int cellColumns = 0, cellRows = 0;
+        std::vector<bool> cellShows;
     };
     const Coverage& coverage() const { return coverage_; }
     void setCoverage(const Coverage& coverage) { coverage_ = coverage; }

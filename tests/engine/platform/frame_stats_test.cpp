@@ -97,6 +97,8 @@ TEST_F(FrameStatsTest, HeadlessRunReportsEveryFigurePerScreenAndTheDrawnArea) {
     config.headless = true;
     config.drawEveryHeadlessFrame = true;
     ASSERT_TRUE(app->init(config));
+    // Counted quad by quad: the still frame would soon copy this unchanging scene as one picture.
+    app->renderer()->setStillFrame(false);
     buildScene();
     std::string screen = "first";
     app->setFrameStats(&stats, [&] { return screen; });

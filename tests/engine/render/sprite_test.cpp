@@ -1,5 +1,6 @@
 // Sprites on screen: the full node-to-world transform, flips, opacity and tint reach the pixels;
-// broken pictures give an empty sprite and one log line.
+// a mostly empty picture draws only the cells that can show, with the same pixels; broken pictures
+// give an empty sprite and one log line.
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,47 @@ TEST_F(SpriteTest, DrawsWhereItsTransformPutsItWithFlipAndOpacity) {
         EXPECT_TRUE(media_test::near(got, c.r, c.g, c.b, 4))
             << c.what << ": pixel (" << p.x << ", " << p.y << ") is " << media_test::describe(got);
     }
+}
+
+// Two dots on a clear 256 x 128 picture: one on the last texel column of a cell, which the filter
+// carries into the next cell, one inside a cell. Only those cells are drawn, rotated, scaled and
+// flipped, and the pixels are those of the whole quad.
+TEST_F(SpriteTest, AMostlyEmptyPictureDrawsOnlyTheCellsThatCanShow) {
+    auto dots = [](int x, int y) {
+        const bool dot = (x == 31 && y == 0) || (x >= 200 && x < 204 && y >= 100 && y < 104);
+        return dot ? Color4B{255, 200, 0, 255} : Color4B{0, 0, 0, 0};
+    };
+    folder.writePicture("dots.png", 256, 128, dots);
+    startHeadless();
+    auto scene = Scene::create();
+    Sprite* sprite = scene->addChild(Sprite::create("dots.png"), 1);
+    sprite->setPosition(500.0f, 400.0f);
+    sprite->setRotation(20.0f);
+    sprite->setScale(2.5f);
+    sprite->setFlippedX(true);
+    Director::instance().runWithScene(std::move(scene));
+    Director::instance().stepFrame(1.0 / 60.0);
+
+    const Texture::Coverage& coverage = sprite->texture()->coverage();
+    ASSERT_EQ(coverage.cellColumns, 8);
+    ASSERT_EQ(coverage.cellRows, 4);
+    std::vector<bool> expected(32, false);
+    for (int cell : {0, 1, 3 * 8 + 6}) expected[cell] = true;  // (0, 0), (1, 0) and (6, 3)
+    EXPECT_EQ(coverage.cellShows, expected);
+
+    int w = 0, h = 0;
+    const std::vector<uint8_t> cells = capture(w, h);
+    Sprite::setTrimTransparentMargins(false);
+    const std::vector<uint8_t> whole = capture(w, h);
+    Sprite::setTrimTransparentMargins(true);
+    ASSERT_EQ(cells.size(), whole.size());
+    int lit = 0, differing = 0;
+    for (size_t i = 0; i < whole.size(); i += 4) {
+        lit += whole[i + 1] > 0;
+        for (size_t k = 0; k < 3; ++k) differing += std::abs(cells[i + k] - whole[i + k]) > 1;
+    }
+    EXPECT_GT(lit, 100);  // both dots are on screen
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(SpriteTest, TintAndVerticalFlipAndGlobalZ) {
