@@ -7,10 +7,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <unordered_set>
 
 #include "engine/core/director.h"
@@ -108,6 +110,7 @@ Texture::Coverage Texture::measureCoverage(int width, int height, const std::vec
     constexpr int kCell = Coverage::kCell;
     const int columns = (width + kCell - 1) / kCell, rows = (height + kCell - 1) / kCell;
     std::vector<bool> shows(static_cast<size_t>(columns) * rows, false);
+    float nearest2 = std::numeric_limits<float>::infinity(), farthest2 = 0.0f;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = rgba.data() + static_cast<size_t>(y) * width * 4;
         // The cell rows this texel row reaches: its own, and a neighbour when it is that cell's
@@ -116,10 +119,17 @@ Texture::Coverage Texture::measureCoverage(int width, int height, const std::vec
         const int cyFirst = (y % kCell == 0 && cy > 0) ? cy - 1 : cy;
         const int cyLast = (y % kCell == kCell - 1 && cy + 1 < rows) ? cy + 1 : cy;
         int first = -1, last = -1;
+        const float dy = static_cast<float>(y) + 0.5f - static_cast<float>(height) / 2.0f;
         for (int x = 0; x < width; ++x) {
             const uint8_t alpha = row[x * 4 + 3];
-            if (alpha != 255) out.opaque = false;
+            const float dx = static_cast<float>(x) + 0.5f - static_cast<float>(width) / 2.0f;
+            const float d2 = dx * dx + dy * dy;
+            if (alpha != 255) {
+                out.opaque = false;
+                farthest2 = std::max(farthest2, d2);
+            }
             if (alpha == 0) continue;
+            nearest2 = std::min(nearest2, d2);
             if (first < 0) first = x;
             last = x;
             const int cx = x / kCell;
@@ -134,7 +144,13 @@ Texture::Coverage Texture::measureCoverage(int width, int height, const std::vec
         out.top = std::min(out.top, y);
         out.bottom = y + 1;
     }
-    if (out.right <= out.left) return Coverage{0, 0, 0, 0, false};  // nothing in it shows
+    out.farthestSeeThrough = std::sqrt(farthest2);
+    if (out.right <= out.left) {  // nothing in it shows
+        Coverage none{0, 0, 0, 0, false};
+        none.farthestSeeThrough = out.farthestSeeThrough;
+        return none;
+    }
+    out.nearestShown = std::sqrt(nearest2);
     // Cells pay for themselves only where they leave out a good part of the box (each run of
     // cells is a quad of its own).
     const int boxCells =

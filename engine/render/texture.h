@@ -59,6 +59,10 @@ public:
         static constexpr int kCell = 32;
         int cellColumns = 0, cellRows = 0;
         std::vector<bool> cellShows;
+        // Distances from the picture's centre to the centre of the nearest texel that is not
+        // fully transparent and of the farthest that is not fully opaque, in texels (a round
+        // picture's clear middle and opaque surround); -1 when not measured.
+        float nearestShown = -1.0f, farthestSeeThrough = -1.0f;
     };
     const Coverage& coverage() const { return coverage_; }
     void setCoverage(const Coverage& coverage) { coverage_ = coverage; }

@@ -3,13 +3,11 @@
 #include "engine/actions/actions.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
-#include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -48,26 +46,19 @@ Hole measureAlpha(const std::vector<uint8_t>& rgba, int w, int h) {
 }
 
 Hole measureHole(engine::Texture* texture) {
-    static std::map<std::string, Hole> measured;
+    // A picture from a file had both distances measured when it was decoded (off the frame, with
+    // its coverage); one made in code is measured here.
+    const engine::Texture::Coverage& coverage = texture->coverage();
+    if (coverage.farthestSeeThrough >= 0.0f) {
+        Hole hole;
+        hole.clear = coverage.nearestShown >= 0.0f ? coverage.nearestShown - 1.5f : 0.0f;
+        hole.opaque = coverage.farthestSeeThrough + 1.5f;
+        return hole;
+    }
     const int w = texture->width(), h = texture->height();
-    const std::string key = texture->name() + " " + std::to_string(w) + "x" + std::to_string(h);
-    if (auto found = measured.find(key); found != measured.end()) return found->second;
     if (texture->hasPixels() && texture->pixels().size() >= static_cast<size_t>(w) * h * 4)
-        return measured[key] = measureAlpha(texture->pixels(), w, h);
-    // A file picture's pixels went to the GPU: they are copied once into a target and read back
-    // (decoding the file again would cost the frame several times as much).
-    engine::SdlRenderer* renderer = engine::SdlRenderer::current();
-    if (!renderer) return {};  // drawn whole until there is a renderer to measure with
-    engine::Texture target(w, h, {}, "ring measure");
-    target.isRenderTarget = true;
-    engine::DrawList copy;
-    copy.addRect(texture, engine::BlendMode::Normal, 0.0f, engine::AffineTransform::identity(),
-                 engine::Size(static_cast<float>(w), static_cast<float>(h)),
-                 engine::Color4B{255, 255, 255, 255});
-    renderer->drawIntoTarget(&target, copy, engine::Size(static_cast<float>(w), static_cast<float>(h)));
-    std::vector<uint8_t> rgba;
-    if (!renderer->readTargetPixels(&target, rgba)) return measured[key] = Hole{};
-    return measured[key] = measureAlpha(rgba, w, h);
+        return measureAlpha(texture->pixels(), w, h);
+    return {};  // not measured: drawn whole
 }
 
 // The ring: the picture drawn as a band of triangles from a polygon inside its clear middle out to
