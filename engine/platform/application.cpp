@@ -288,9 +288,31 @@ void Application::paceFrame(uint64_t frameStart) {
     const double target = std::max(0.001, Director::instance().animationInterval());
     const auto interval = static_cast<uint64_t>(target * frequency);
     const uint64_t now = SDL_GetPerformanceCounter();
-    if (!config_.headless && !minimized_ && now - frameStart >= interval / 2) {
-        nextFrameDue_ = 0;  // the display keeps time
-        return;
+    // In the window the display's own refresh keeps time where it can: the present then waits for
+    // it, and frames follow the display. Only when presents stop waiting (no vsync there) does the
+    // loop keep time itself, and every couple of seconds it leaves one frame unpaced to see
+    // whether the display has taken over again.
+    if (!config_.headless && !minimized_) {
+        const bool waited = now - frameStart >= interval / 2;
+        if (displayKeepsTime_) {
+            fastFrames_ = waited ? 0 : fastFrames_ + 1;
+            if (fastFrames_ < kFastFramesToPaceOurselves) return;
+            displayKeepsTime_ = false;
+            framesPacedOurselves_ = 0;
+            nextFrameDue_ = 0;
+        } else if (probingDisplay_) {
+            probingDisplay_ = false;
+            if (waited) {
+                displayKeepsTime_ = true;
+                fastFrames_ = 0;
+                return;
+            }
+        } else if (++framesPacedOurselves_ >= kFramesBeforeProbingDisplay) {
+            framesPacedOurselves_ = 0;
+            probingDisplay_ = true;  // the next frame runs unpaced
+            nextFrameDue_ = 0;
+            return;
+        }
     }
     const uint64_t due = nextFrameDue_ != 0 ? nextFrameDue_ : frameStart + interval;
     if (now >= due) {

@@ -102,13 +102,14 @@ public:
     void stepHeadless() { frame(1.0 / 60.0); }
     // Waits until the next frame is due, `frameStart` (a performance-counter value) being the
     // start of the one just run: the window loop's pacing, for loops that step frames themselves.
-    // Frames are due on a steady clock, one animation interval apart (not an interval after each
-    // frame's end, which gathers every late wake-up into the next frame); the wait sleeps to just
-    // short of the moment and then watches the clock. A frame that ran late starts the next at
-    // once, and one late by more than an interval starts the count again. In the window, whose
-    // present waits for the display, a frame that already took half the interval is not held
-    // back further: sleeping on top of the display's own wait drifts against it and every so
-    // often misses a refresh (a 33 ms frame).
+    // In the window, whose present waits for the display's refresh, the display keeps time and
+    // nothing is added: sleeping on top of its wait drifts against it and every so often misses a
+    // refresh. When presents stop waiting (three frames in a row faster than half the interval:
+    // no vsync there), frames are due on a steady clock, one animation interval apart (not an
+    // interval after each frame's end, which gathers every late wake-up into the next frame); the
+    // wait sleeps to just short of the moment and then watches the clock. A frame that ran late
+    // starts the next at once, and one late by more than an interval starts the count again.
+    // Every 120 paced frames one runs unpaced, to see whether the display keeps time again.
     void paceFrame(uint64_t frameStart);
 
     // --- statistics ------------------------------------------------------------------------------
@@ -170,6 +171,15 @@ private:
     uint64_t lastFrameStart_ = 0;
     std::deque<std::string> uploads_;  // preloaded pictures waiting for their upload
     uint64_t nextFrameDue_ = 0;        // performance-counter value; 0: not counting yet
+    // Window pacing (see paceFrame): whether the display's refresh keeps time, fast frames seen
+    // meanwhile, frames paced by the loop since the display was last tried, and whether this frame
+    // is such a try.
+    static constexpr int kFastFramesToPaceOurselves = 3;
+    static constexpr int kFramesBeforeProbingDisplay = 120;
+    bool displayKeepsTime_ = true;
+    int fastFrames_ = 0;
+    int framesPacedOurselves_ = 0;
+    bool probingDisplay_ = false;
 };
 
 }  // namespace engine
