@@ -111,6 +111,7 @@ Texture::Coverage Texture::measureCoverage(int width, int height, const std::vec
     const int columns = (width + kCell - 1) / kCell, rows = (height + kCell - 1) / kCell;
     std::vector<bool> shows(static_cast<size_t>(columns) * rows, false);
     float nearest2 = std::numeric_limits<float>::infinity(), farthest2 = 0.0f;
+    const float centreX = static_cast<float>(width) / 2.0f, centreY = static_cast<float>(height) / 2.0f;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = rgba.data() + static_cast<size_t>(y) * width * 4;
         // The cell rows this texel row reaches: its own, and a neighbour when it is that cell's
@@ -119,10 +120,10 @@ Texture::Coverage Texture::measureCoverage(int width, int height, const std::vec
         const int cyFirst = (y % kCell == 0 && cy > 0) ? cy - 1 : cy;
         const int cyLast = (y % kCell == kCell - 1 && cy + 1 < rows) ? cy + 1 : cy;
         int first = -1, last = -1;
-        const float dy = static_cast<float>(y) + 0.5f - static_cast<float>(height) / 2.0f;
+        const float dy = static_cast<float>(y) + 0.5f - centreY;
         for (int x = 0; x < width; ++x) {
             const uint8_t alpha = row[x * 4 + 3];
-            const float dx = static_cast<float>(x) + 0.5f - static_cast<float>(width) / 2.0f;
+            const float dx = static_cast<float>(x) + 0.5f - centreX;
             const float d2 = dx * dx + dy * dy;
             if (alpha != 255) {
                 out.opaque = false;
@@ -187,13 +188,17 @@ bool Texture::restorePixels() {
                  why.empty() ? "it changed" : why.c_str());
         return false;
     }
-    pixels_ = std::move(pixels);
+    takePixels(std::move(pixels));
+    return true;
+}
+
+void Texture::takePixels(std::vector<uint8_t> rgba) {
+    pixels_ = std::move(rgba);
     pixels_dirty_ = true;
     if (released_) {
         released_ = false;
         textureBytesAlive += byteSize(width_, height_);
     }
-    return true;
 }
 
 bool Texture::release() {
@@ -213,10 +218,7 @@ bool Texture::restoreDecoded(int width, int height, std::vector<uint8_t> rgba) {
         logError("picture %s cannot be decoded again (it changed)", name_.c_str());
         return false;
     }
-    pixels_ = std::move(rgba);
-    pixels_dirty_ = true;
-    released_ = false;
-    textureBytesAlive += byteSize(width_, height_);
+    takePixels(std::move(rgba));
     return true;
 }
 
@@ -434,7 +436,7 @@ bool TextureCache::restore(Texture* texture) {
     if (texture->hasPixels() || !texture->fromFile) return texture->hasPixels();
     const bool wasReleased = texture->isReleased();
     auto pending = pending_.find(texture->name());
-    if (pending != pending_.end() && textures_.count(texture->name())) {
+    if (pending != pending_.end()) {
         Decoded decoded = pending->second.get();
         pending_.erase(pending);
         if (decoded.ok && texture->restoreDecoded(decoded.width, decoded.height, std::move(decoded.pixels)))
@@ -453,8 +455,7 @@ int64_t TextureCache::releaseUnused(const std::vector<const Texture*>& shown,
         if (texture->isReleased() || !texture->fromFile || inUse.count(texture.get()) || wanted.count(name) ||
             pending_.count(name))
             continue;
-        const int64_t bytes = static_cast<int64_t>(texture->width()) * texture->height() * 4;
-        if (texture->release()) released += bytes;
+        if (texture->release()) released += byteSize(texture->width(), texture->height());
     }
     return released;
 }

@@ -96,6 +96,9 @@ private:
     int width_;
     int height_;
     std::vector<uint8_t> pixels_;
+    // Takes pixels decoded again (after an upload or a release).
+    void takePixels(std::vector<uint8_t> rgba);
+
     std::string name_;
     Coverage coverage_;
     bool released_ = false;

@@ -27,38 +27,14 @@ struct Hole {
     float opaque = 0.0f;
 };
 
-Hole measureAlpha(const std::vector<uint8_t>& rgba, int w, int h) {
-    Hole hole;
-    const float cx = w / 2.0f, cy = h / 2.0f;
-    float nearestShown = INFINITY, farthestSeeThrough = 0.0f;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const uint8_t alpha = rgba[(static_cast<size_t>(y) * w + x) * 4 + 3];
-            const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
-            const float d2 = dx * dx + dy * dy;
-            if (alpha > 0) nearestShown = std::min(nearestShown, d2);
-            if (alpha < 255) farthestSeeThrough = std::max(farthestSeeThrough, d2);
-        }
-    }
-    hole.clear = std::isfinite(nearestShown) ? std::sqrt(nearestShown) - 1.5f : 0.0f;
-    hole.opaque = std::sqrt(farthestSeeThrough) + 1.5f;
-    return hole;
-}
-
+// Both distances come from the picture's coverage, measured when it was decoded (off the frame).
 Hole measureHole(engine::Texture* texture) {
-    // A picture from a file had both distances measured when it was decoded (off the frame, with
-    // its coverage); one made in code is measured here.
     const engine::Texture::Coverage& coverage = texture->coverage();
-    if (coverage.farthestSeeThrough >= 0.0f) {
-        Hole hole;
-        hole.clear = coverage.nearestShown >= 0.0f ? coverage.nearestShown - 1.5f : 0.0f;
-        hole.opaque = coverage.farthestSeeThrough + 1.5f;
-        return hole;
-    }
-    const int w = texture->width(), h = texture->height();
-    if (texture->hasPixels() && texture->pixels().size() >= static_cast<size_t>(w) * h * 4)
-        return measureAlpha(texture->pixels(), w, h);
-    return {};  // not measured: drawn whole
+    if (coverage.farthestSeeThrough < 0.0f) return {};  // not measured: drawn whole
+    Hole hole;
+    hole.clear = coverage.nearestShown >= 0.0f ? coverage.nearestShown - 1.5f : 0.0f;
+    hole.opaque = coverage.farthestSeeThrough + 1.5f;
+    return hole;
 }
 
 // The ring: the picture drawn as a band of triangles from a polygon inside its clear middle out to
