@@ -20,9 +20,13 @@ const std::vector<std::string>& title() {
     return pictures;
 }
 
+const std::vector<std::string>& roundTransition() {
+    static const std::vector<std::string> pictures = {"TransitionRoundFade.png"};
+    return pictures;
+}
+
 const std::vector<std::string>& hub() {
     static const std::vector<std::string> pictures = {
-        "TransitionRoundFade.png",
         "Leval_screen_background_2.png",
         "LS_Rightbg.png",
         "LumiSM.png",

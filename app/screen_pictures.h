@@ -15,7 +15,9 @@ namespace screen_pictures {
 // What the first frame shows (the splash), decoded while the window and its renderer open.
 const std::vector<std::string>& launch();
 const std::vector<std::string>& title();
-// The hub and the round transition that leads into it.
+// The round transition between the title and the hub, either way. No screen keeps it: it is
+// decoded ahead of each change and let go when the change is over (4.8 MB).
+const std::vector<std::string>& roundTransition();
 const std::vector<std::string>& hub();
 // What every activity shares: the settings button, its pause popup and the completion overlays.
 // Each activity's own pictures are in its entry of the activity table.

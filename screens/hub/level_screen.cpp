@@ -243,7 +243,8 @@ void Level_Screen::onHomeButton() {
     scroll_enabled_ = false;
     switchInputOffFor(0.6f);
     touch_lock_->runAction(DelayTime::create(1.5f));
-    // The title's pictures decode during the button's bounce.
+    // The ring and the title's pictures decode during the button's bounce.
+    screen_pictures::preload(screen_pictures::roundTransition());
     screen_pictures::preload(screen_pictures::title());
     home_button_->runAction(
         Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.2f, 1.0f), CallFunc::create([this] {
@@ -252,7 +253,9 @@ void Level_Screen::onHomeButton() {
 }
 
 void Level_Screen::replaceWithTitle(Color3B colour) {
-    // The title's pictures went when the hub came; they decode again while the ring closes.
+    // The ring and the title's pictures went when the hub came; they decode again while the
+    // ring closes (the ring first: it is drawn from the first frame, the title from the middle).
+    screen_pictures::preload(screen_pictures::roundTransition());
     screen_pictures::preload(screen_pictures::title());
     auto transition = TransitionRoundFade::create(0.25f, Main_Screen::createScene(), colour);
     if (transition) Director::instance().replaceScene(std::move(transition));

@@ -362,7 +362,8 @@ void Main_Screen::onPlay() {
     burst->setPosition(play_button_->positionX() + 100.0f, play_button_->positionY() + 150.0f);
     addChild(std::move(burst), 500);
     switchInputOffFor(1.0f);
-    // The hub's pictures decode during the second before it is built.
+    // The ring and the hub's pictures decode during the second before the hub is built.
+    screen_pictures::preload(screen_pictures::roundTransition());
     screen_pictures::preload(screen_pictures::hub());
     unschedule("navigate");
     scheduleOnce(

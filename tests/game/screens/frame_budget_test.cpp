@@ -97,15 +97,16 @@ TEST(FrameBudget, EveryActivityOnTheHubTourFindsItsPicturesDecodedAhead) {
         const engine::Texture* picture = engine::TextureCache::instance().loaded(name);
         return picture && picture->isReleased();
     };
-    for (const char* gone : {"MS_bg_1.png", "Splash.png", "Dustbin_view_Dust_main_1.png", "Storeroom_Bg.png",
-                             "steps_view_bg_2.png", "vagetable_view_bg.png"})
+    for (const char* gone :
+         {"MS_bg_1.png", "Splash.png", "TransitionRoundFade.png", "Dustbin_view_Dust_main_1.png",
+          "Storeroom_Bg.png", "steps_view_bg_2.png", "vagetable_view_bg.png"})
         EXPECT_TRUE(released(gone)) << gone;
     for (const char* kept : {"Leval_screen_background_2.png", "LumiSM.png", "LS_basket.png"})
         EXPECT_FALSE(released(kept)) << kept;
 }
 
-// From the hub back to the title, drawn frame by frame as the window does: the title's pictures,
-// released when the hub came, are decoded again before the title shows.
+// From the hub back to the title, drawn frame by frame as the window does: the title's pictures
+// and the ring, released when the hub came, are decoded again before they show.
 TEST(FrameBudget, ScreensShownAgainFindTheirReleasedPicturesDecodedAhead) {
     GameDriver::Options options;
     options.startRenderer = true;
@@ -118,6 +119,9 @@ TEST(FrameBudget, ScreensShownAgainFindTheirReleasedPicturesDecodedAhead) {
     const engine::Texture* titleBackdrop = engine::TextureCache::instance().loaded("MS_bg_1.png");
     ASSERT_NE(titleBackdrop, nullptr);
     EXPECT_TRUE(titleBackdrop->isReleased());
+    const engine::Texture* ring = engine::TextureCache::instance().loaded("TransitionRoundFade.png");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isReleased());
     game.tap(GameDriver::screenCentre(hub->homeButton()));
     for (int frame = 0; frame < 120; ++frame) {
         game.wait(1.0 / 60.0);
