@@ -39,7 +39,7 @@ SdlMixerBackend::~SdlMixerBackend() {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
     }
-    for (auto& entry : chunks_) Mix_FreeChunk(entry.second);
+    for (auto& entry : chunks_) Mix_FreeChunk(entry.second.chunk);
     if (music_) Mix_FreeMusic(music_);
 }
 
@@ -92,7 +92,10 @@ void SdlMixerBackend::setMusicVolume(float volume) {
 
 Mix_Chunk* SdlMixerBackend::chunkFor(const std::string& file) {
     auto found = chunks_.find(file);
-    if (found != chunks_.end()) return found->second;
+    if (found != chunks_.end()) {
+        found->second.lastPlayed = ++plays_;
+        return found->second.chunk;
+    }
     if (unusable_.count(file)) return nullptr;
     std::string path = FileUtils::instance().fullPathForLoading(file);
     if (path.empty()) {
@@ -105,8 +108,35 @@ Mix_Chunk* SdlMixerBackend::chunkFor(const std::string& file) {
         FileUtils::instance().reportBrokenAsset(file, std::string("not a playable sound: ") + Mix_GetError());
         return nullptr;
     }
-    chunks_[file] = chunk;
+    chunks_[file] = Decoded{chunk, ++plays_};
+    decodedBytes_ += chunk->alen;
+    keepWithinBudget(chunk);  // this one is about to play
     return chunk;
+}
+
+void SdlMixerBackend::setDecodedBudget(size_t bytes) {
+    decodedBudget_ = bytes;
+    keepWithinBudget();
+}
+
+bool SdlMixerBackend::isChunkPlaying(const Mix_Chunk* chunk) const {
+    for (int channel = 0; channel < channelCount(); ++channel)
+        if (Mix_Playing(channel) && Mix_GetChunk(channel) == chunk) return true;
+    return false;
+}
+
+void SdlMixerBackend::keepWithinBudget(const Mix_Chunk* keep) {
+    while (decodedBytes_ > decodedBudget_) {
+        auto oldest = chunks_.end();
+        for (auto it = chunks_.begin(); it != chunks_.end(); ++it)
+            if ((oldest == chunks_.end() || it->second.lastPlayed < oldest->second.lastPlayed) &&
+                it->second.chunk != keep && !isChunkPlaying(it->second.chunk))
+                oldest = it;
+        if (oldest == chunks_.end()) return;  // everything kept is playing
+        decodedBytes_ -= oldest->second.chunk->alen;
+        Mix_FreeChunk(oldest->second.chunk);
+        chunks_.erase(oldest);
+    }
 }
 
 void SdlMixerBackend::applyVolume(int channel) {

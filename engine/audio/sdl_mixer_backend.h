@@ -10,9 +10,16 @@
 // behaves as with sound. A missing file is logged by FileUtils, an undecodable one is reported as
 // a broken asset (one line per file); both return a fresh id that is not playing.
 //
+// Effects are decoded once and kept while they fit in a budget of decoded bytes (a voice line of
+// two seconds takes 350 KB at the device's rate; the whole pack's, about 33 MB). Past it, the
+// effects played longest ago and not playing now (a paused one counts as playing) are let go, and
+// are decoded again when next asked for.
+//
 // SDL_mixer cannot change pitch: the pitch argument is accepted and ignored (the game plays
 // every sound at pitch 1.0).
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -51,14 +58,31 @@ public:
     bool hasAudibleDevice() const { return open_ && !dummy_; }
     int channelCount() const { return static_cast<int>(owner_.size()); }
     const std::string& musicFile() const { return musicFile_; }
+    static constexpr size_t kDefaultDecodedBudget = 8u << 20;
+    void setDecodedBudget(size_t bytes);
+    // Bytes of the decoded effects kept, and how many there are.
+    size_t decodedBytes() const { return decodedBytes_; }
+    size_t decodedCount() const { return chunks_.size(); }
 
 private:
     Mix_Chunk* chunkFor(const std::string& file);
+    // Lets go of effects not playing (nor `keep`), the one played longest ago first, until the
+    // rest fits the budget (or only those are left).
+    void keepWithinBudget(const Mix_Chunk* keep = nullptr);
+    bool isChunkPlaying(const Mix_Chunk* chunk) const;
     void applyVolume(int channel);
+
+    struct Decoded {
+        Mix_Chunk* chunk = nullptr;
+        uint64_t lastPlayed = 0;  // a count of plays, not a time
+    };
 
     bool open_ = false;
     bool dummy_ = false;
-    std::map<std::string, Mix_Chunk*> chunks_;
+    std::map<std::string, Decoded> chunks_;
+    size_t decodedBytes_ = 0;
+    size_t decodedBudget_ = kDefaultDecodedBudget;
+    uint64_t plays_ = 0;
     std::set<std::string> unusable_;
     Mix_Music* music_ = nullptr;
     std::string musicFile_;

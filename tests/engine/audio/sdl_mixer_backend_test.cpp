@@ -94,6 +94,40 @@ TEST_F(SdlMixerBackendTest, BrokenAndMissingSoundsGiveFreshIdsThatDoNotPlay) {
     EXPECT_LE(log.count("broken.mp3"), 1);
 }
 
+// Effects decoded past the budget are let go, the one played longest ago first, but never one that
+// is playing or paused; a let-go effect plays again when asked (decoded anew).
+TEST_F(SdlMixerBackendTest, DecodedEffectsStayWithinTheirBudget) {
+    for (const char* copy : {"b1.mp3", "b2.mp3", "b3.mp3", "b4.mp3"})
+        folder.copyFrom(std::string(LUMI_FIXTURES_DIR) + "/audio/beep.mp3", copy);
+    SdlMixerBackend sound;
+    ASSERT_GT(sound.channelCount(), 0) << "the dummy device must open";
+    unsigned held = sound.playEffect("beep.mp3", true, 1, 0, 1);
+    const size_t one = sound.decodedBytes();
+    ASSERT_GT(one, 0u);
+    sound.setDecodedBudget(2 * one);
+    sound.pauseAllEffects();  // as under the pause popup: paused is still playing
+    for (const char* file : {"b1.mp3", "b2.mp3", "b3.mp3"}) {
+        SCOPED_TRACE(file);
+        unsigned id = sound.playEffect(file, false, 1, 0, 1);
+        EXPECT_TRUE(sound.isEffectPlaying(id));
+        sound.stopEffect(id);
+        EXPECT_LE(sound.decodedBytes(), 2 * one);
+    }
+    EXPECT_EQ(sound.decodedCount(), 2u) << "the held loop and the last one played";
+    sound.resumeAllEffects();
+    EXPECT_TRUE(sound.isEffectPlaying(held));
+    EXPECT_TRUE(sound.isEffectPlaying(sound.playEffect("b1.mp3", false, 1, 0, 1))) << "decoded again";
+
+    // Nothing to let go while everything kept is playing: the budget is exceeded, nothing stops.
+    unsigned other = sound.playEffect("b4.mp3", true, 1, 0, 1);
+    sound.setDecodedBudget(0);
+    EXPECT_TRUE(sound.isEffectPlaying(held));
+    EXPECT_TRUE(sound.isEffectPlaying(other));
+    sound.stopAllEffects();
+    sound.setDecodedBudget(0);
+    EXPECT_EQ(sound.decodedBytes(), 0u);
+}
+
 TEST_F(SdlMixerBackendTest, MusicAndVolumes) {
     SdlMixerBackend sound;
     sound.playMusic("beep.mp3", true);
