@@ -6,6 +6,7 @@
 #include "engine/actions/action_manager.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
+#include "engine/render/draw_list.h"
 
 namespace engine {
 namespace {
@@ -305,8 +306,11 @@ DrawState Node::childState(const DrawState& parent) const {
 
 void Node::visit(DrawList& list, const DrawState& parent) {
     if (!visible_) return;
-    if (drawingCache_ && drawingCache_->visit(*this, list, parent)) return;
-    visitAs(list, childState(parent));
+    // What this node draws itself is marked as paused or not (each child marks its own).
+    const bool outerFrozen = list.frozen();
+    list.setFrozen(paused_);
+    if (!drawingCache_ || !drawingCache_->visit(*this, list, parent)) visitAs(list, childState(parent));
+    list.setFrozen(outerFrozen);
 }
 
 void Node::collectTextures(std::vector<const Texture*>& out) const {

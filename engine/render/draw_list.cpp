@@ -16,7 +16,7 @@ void DrawList::addTriangles(Texture* texture, BlendMode blend, float globalZ, co
     if (!commands_.empty()) {
         DrawCommand& last = commands_.back();
         if (last.texture == texture && last.blend == blend && last.globalZ == globalZ &&
-            last.firstVertex + last.vertexCount == vertices_.size()) {
+            last.frozen == frozen_ && last.firstVertex + last.vertexCount == vertices_.size()) {
             vertices_.insert(vertices_.end(), vertices, vertices + count);
             last.vertexCount += count;
             return;
@@ -29,6 +29,7 @@ void DrawList::addTriangles(Texture* texture, BlendMode blend, float globalZ, co
     command.firstVertex = static_cast<uint32_t>(vertices_.size());
     command.vertexCount = count;
     command.sequence = sequence_++;
+    command.frozen = frozen_;
     if (globalZ != 0.0f) needsSort_ = true;
     commands_.push_back(command);
     vertices_.insert(vertices_.end(), vertices, vertices + count);
@@ -55,6 +56,7 @@ void DrawList::clear() {
     vertices_.clear();
     sequence_ = 0;
     needsSort_ = false;
+    frozen_ = false;
 }
 
 const std::vector<DrawCommand>& DrawList::sortedCommands() {
@@ -232,10 +234,13 @@ void DrawList::clipToConvex(size_t fromVertex, const std::vector<Vec2>& polygon,
                                           command.vertexCount, fromVertex - command.firstVertex));
         const size_t start = rebuilt.size();
         rebuilt.insert(rebuilt.end(), first, first + before);
-        if (command.globalZ <= maxGlobalZ)
+        if (command.globalZ <= maxGlobalZ) {
             clipTrianglesToConvex(first + before, command.vertexCount - before, polygon, rebuilt);
-        else
+            // Cut to a shape that changes from frame to frame: no longer drawn as the node stands.
+            if (before < command.vertexCount) command.frozen = false;
+        } else {
             rebuilt.insert(rebuilt.end(), first + before, first + command.vertexCount);
+        }
         command.firstVertex = static_cast<uint32_t>(start);
         command.vertexCount = static_cast<uint32_t>(rebuilt.size() - start);
         if (command.vertexCount > 0) kept.push_back(command);

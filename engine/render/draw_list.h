@@ -33,6 +33,7 @@ struct DrawCommand {
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;  // a multiple of 3
     uint64_t sequence = 0;
+    bool frozen = false;  // drawn by a paused node (DrawList::setFrozen)
 };
 
 // Appends to `out` what of the `count` triangles (a multiple of 3) lies inside the rectangle
@@ -70,6 +71,11 @@ public:
     // spanning u0..u1 left to right and vBottom..vTop bottom to top (swap them to flip).
     void addRect(Texture* texture, BlendMode blend, float globalZ, const AffineTransform& world, Size size,
                  Color4B color, float u0 = 0.0f, float u1 = 1.0f, float vBottom = 1.0f, float vTop = 0.0f);
+    // Whether what is added from here on is drawn by a paused node (its actions, timers and
+    // listeners stand still: a screen frozen under a popup). Only a hint that it will look the same
+    // next frame: code may still move or change it. Commands of either kind never merge.
+    void setFrozen(bool frozen) { frozen_ = frozen; }
+    bool frozen() const { return frozen_; }
 
     // Cuts what was added since `fromVertex` (a vertexCount() taken earlier) to the convex
     // `polygon`, in commands whose global z is at most `maxGlobalZ`: for what is drawn under
@@ -88,6 +94,7 @@ private:
     std::vector<Vertex> vertices_;
     uint64_t sequence_ = 0;
     bool needsSort_ = false;
+    bool frozen_ = false;
 };
 
 }  // namespace engine

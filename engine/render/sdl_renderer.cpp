@@ -20,7 +20,8 @@
 //   [x] Geometry is cut to the view before it reaches SDL: triangles outside are dropped, those
 //       across an edge clipped (the rasteriser fills only pixels that can be seen).
 //   [x] The still first part of a frame (a frozen screen under a popup) drawn once into a
-//       view-sized picture and copied from there while it stays the same (still_frame.h).
+//       view-sized picture and copied from there while it stays the same (still_frame.h); what
+//       paused nodes draw first is taken from its first frame.
 //   [ ] Scissor rectangles, shaders, mipmaps: nothing in the game needs them.
 //
 // Sections: creation · texture bookkeeping · blend modes · drawing · targets · read-back
@@ -291,6 +292,30 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
     still.stillFor.push_back(common);
     still.last.assign(list, start);
 
+    // The picture there is, if it still stands for the frame's first part.
+    auto isUploaded = [this](const Texture* t) { return uploaded_.count(const_cast<Texture*>(t)) > 0; };
+    size_t held =
+        still.holds(list, start, viewSize, pixelWidth, pixelHeight, clearColor, targetWrites_, isUploaded)
+            ? still.shown.size()
+            : 0;
+    if (held == 0 && still.takenOnFrozen && still.shown.size() > 0) still.frozenSpoiled = true;
+    still.takenOnFrozen = false;
+    if (held == 0) still.shown.clear();
+
+    // What paused nodes draw first (a screen frozen under a popup) is taken as still at once,
+    // unless a picture taken on that word alone did not hold on the next frame: then, until
+    // nothing paused is drawn first, that part has to stand still like anything else.
+    size_t frozen = 0;
+    const std::vector<DrawCommand>& commands = list.sortedCommands();
+    for (size_t i = start.command; i < commands.size() && commands[i].frozen; ++i)
+        frozen += commands[i].vertexCount - (i == start.command ? start.vertex : 0);
+    if (frozen == 0) still.frozenSpoiled = false;
+    bool onFrozen = false;
+    if (frozen > stood && !still.frozenSpoiled) {
+        stood = frozen;
+        onFrozen = true;
+    }
+
     // Only textures already on the GPU go into the picture (one that cannot be uploaded never
     // does), and no render target while targets are being drawn into (a render texture painted on
     // every frame is not still, though its quad is).
@@ -306,12 +331,6 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
                        if (!waiting) ready += count;
                    });
     stood = std::min(stood, ready);
-    auto isUploaded = [this](const Texture* t) { return uploaded_.count(const_cast<Texture*>(t)) > 0; };
-    size_t held =
-        still.holds(list, start, viewSize, pixelWidth, pixelHeight, clearColor, targetWrites_, isUploaded)
-            ? still.shown.size()
-            : 0;
-    if (held == 0) still.shown.clear();
     if (stood > held) {
         // Worth a new picture, or worth drawing on into the one there is?
         double more = 0.0;
@@ -325,6 +344,7 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
         if (more >= (held == 0 ? StillFrame::kWorthArea : StillFrame::kGrowArea) &&
             drawIntoStill(list, start, held, stood, viewSize, pixelWidth, pixelHeight, clearColor)) {
             lastStillDrawnArea_ = more + (held == 0 ? 1.0 : 0.0);
+            still.takenOnFrozen = onFrozen;
             held = stood;
         }
     }

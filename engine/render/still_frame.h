@@ -3,9 +3,15 @@
 //
 // A screen frozen under a pause popup, or a backdrop drawn first and never moved, gives the same
 // triangles frame after frame. Once the first part of the frame's sorted draw list (from where
-// drawing starts, see firstVisible) has stood still for two frames and covers more than 1.25 times
-// the view, the renderer draws that part once into a picture of the view's pixel size and from then
-// on copies the picture (one quad, no blending, no filtering) instead of drawing its triangles.
+// drawing starts, see firstVisible) has stood still for two frames and covers at least kWorthArea
+// (1.1) times the view, the renderer draws that part once into a picture of the view's pixel size
+// and from then on copies the picture (one quad, no blending, no filtering) instead of drawing its
+// triangles. What paused nodes draw first (DrawList::setFrozen: the screen under a popup that has
+// just opened) counts as still from its first frame: the popup's first frames then copy the frozen
+// screen instead of drawing it whole. Being paused is only a hint (code may still move a paused
+// node, a resumed parent may fade it): the picture is compared with the frame as always, and a
+// picture taken on the hint alone that does not hold on the next frame turns the hint off until
+// nothing paused is drawn first any more.
 // That part begins on the cleared frame or on an opaque quad over the whole view, so the picture
 // starts opaque and every blend gives there what it gives in the window: the pixels are the same.
 // While the part grows (a popup's backdrop settles over the frozen screen), the picture is drawn
@@ -92,6 +98,9 @@ struct StillFrame {
     Size view;
     int width = 0, height = 0;
     Color4B clear;
+
+    bool takenOnFrozen = false;  // drawn into on the frame before on the paused nodes' word alone
+    bool frozenSpoiled = false;  // such a picture did not hold: paused nodes must stand still too
 
     DrawStream last;                  // the frame before, from where its drawing started
     uint64_t targetWritesBefore = 0;  // render-target writes up to the frame before

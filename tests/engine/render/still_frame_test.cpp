@@ -155,6 +155,74 @@ TEST_F(StillFrameTest, PictureGoesAfterStandingUnused) {
     expectCopiedAndTheSame();
 }
 
+// A popup over a screen that its code has just paused: the frozen screen is copied from the
+// popup's first frame on, and whatever code still changes under it shows at once.
+TEST_F(StillFrameTest, PausedScreenIsCopiedFromThePopupsFirstFrameAndChangesUnderItShowAtOnce) {
+    const Size win = Director::instance().winSize();
+    // The screen runs: a layer turns on every frame, so nothing stands still.
+    for (int i = 0; i < 4; ++i) {
+        hazes[0]->setRotation(static_cast<float>(i + 1));
+        frame();
+    }
+    EXPECT_FALSE(renderer->lastFrameUsedStill());
+    const double running = renderer->lastFrameArea();
+
+    // The popup opens on a frame that differs from the one before: the screen is paused, a dimming
+    // layer over the whole window and a small board go on top (same picture as the screen's last
+    // sprite: the two must not be taken for one).
+    Scene* scene = Director::instance().runningScene();
+    const std::vector<Node*> screen = {sky, hazes[0], hazes[1], mover};
+    auto openPopup = [&] {
+        for (Node* node : screen) node->pause();
+        hazes[0]->setRotation(hazes[0]->rotation() + 1.0f);
+    };
+    openPopup();
+    Sprite* dim = scene->addChild(Sprite::create("haze.png"), 10);
+    dim->setPosition(win.width / 2, win.height / 2);
+    dim->setScale(win.width / 32.0f, win.height / 32.0f);
+    Sprite* board = scene->addChild(Sprite::create("sky.png"), 11);
+    board->setPosition(win.width / 2, win.height / 2);
+    const std::vector<uint8_t> first = frame();
+    EXPECT_TRUE(renderer->lastFrameUsedStill());
+    EXPECT_LT(renderer->lastFrameArea(), 2.2);  // the picture, the dimming layer and the board
+    EXPECT_LT(renderer->lastFrameArea(), running + 1.0);
+    expectSameAsDrawnInFull(first);
+    frame();
+
+    // Code fades a paused layer: the frame shows it at once.
+    hazes[1]->setOpacity(128);
+    expectSameAsDrawnInFull(frame());
+
+    // Code changes it on every frame: after one picture taken on the pause alone that did not
+    // hold, the part that really stands still is copied and nothing more is drawn into it.
+    std::vector<uint8_t> poked;
+    for (int i = 0; i < 6; ++i) {
+        hazes[1]->setOpacity(static_cast<uint8_t>(100 + 20 * i));
+        poked = frame();
+        if (i >= 3) {
+            EXPECT_TRUE(renderer->lastFrameUsedStill()) << "frame " << i;
+            EXPECT_EQ(renderer->lastStillDrawnArea(), 0.0) << "frame " << i;
+        }
+    }
+    expectSameAsDrawnInFull(poked);
+
+    // The popup goes and the screen runs again; the next popup is copied from its first frame.
+    for (Node* node : screen) node->resume();
+    dim->setVisible(false);
+    board->setVisible(false);
+    for (int i = 0; i < 3; ++i) {
+        hazes[0]->setRotation(hazes[0]->rotation() + 1.0f);
+        frame();
+    }
+    EXPECT_FALSE(renderer->lastFrameUsedStill());
+    openPopup();
+    dim->setVisible(true);
+    board->setVisible(true);
+    const std::vector<uint8_t> again = frame();
+    EXPECT_TRUE(renderer->lastFrameUsedStill());
+    expectSameAsDrawnInFull(again);
+}
+
 TEST(ClipToConvex, KeepsWhatLiesInsideThePolygon) {
     auto v = [](float x, float y) { return Vertex{{x, y}, {x / 100.0f, y / 100.0f}, {255, 255, 255, 255}}; };
     const std::vector<Vec2> square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
@@ -194,6 +262,7 @@ TEST(ClipToConvex, DrawListCutsOnlyWhatCameAfterTheMarkAndUnderTheGivenZ) {
     const Vertex big[3] = {{{-100, -100}, {0, 0}, {255, 255, 255, 255}},
                            {{300, -100}, {0, 0}, {255, 255, 255, 255}},
                            {{-100, 300}, {0, 0}, {255, 255, 255, 255}}};
+    list.setFrozen(true);  // drawn by paused nodes: what is cut no longer stands as they do
     list.addTriangles(nullptr, BlendMode::Normal, 0.0f, big, 3);  // before the mark
     const size_t mark = list.vertexCount();
     list.addTriangles(nullptr, BlendMode::Additive, 0.0f, big, 3);
@@ -203,6 +272,9 @@ TEST(ClipToConvex, DrawListCutsOnlyWhatCameAfterTheMarkAndUnderTheGivenZ) {
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_EQ(commands[0].vertexCount, 3u);
     EXPECT_EQ(commands[2].vertexCount, 3u);
+    EXPECT_TRUE(commands[0].frozen);
+    EXPECT_FALSE(commands[1].frozen);
+    EXPECT_TRUE(commands[2].frozen);
     for (uint32_t i = 0; i < commands[1].vertexCount; ++i) {
         const Vec2 p = list.vertices()[commands[1].firstVertex + i].position;
         EXPECT_TRUE(p.x >= -1e-4f && p.x <= 10.0001f && p.y >= -1e-4f && p.y <= 10.0001f);
