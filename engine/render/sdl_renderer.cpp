@@ -317,17 +317,24 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
     }
 
     // Only textures already on the GPU go into the picture (one that cannot be uploaded never
-    // does), and no render target while targets are being drawn into (a render texture painted on
-    // every frame is not still, though its quad is).
+    // does; one whose triangles all lie outside the view is never drawn, so never uploaded, and
+    // does not matter), and no render target while targets are being drawn into (a render texture
+    // painted on every frame is not still, though its quad is).
     const bool targetsWritten = targetWrites_ != still.targetWritesBefore;
     still.targetWritesBefore = targetWrites_;
     size_t ready = 0;
     bool waiting = false;
+    std::vector<Vertex> shows;
     forEachBetween(list, start, advance(list, start, stood),
-                   [&](const DrawCommand& command, const Vertex*, uint32_t count) {
-                       waiting = waiting ||
-                                 (command.texture && (!uploaded_.count(command.texture) ||
-                                                      (targetsWritten && command.texture->isRenderTarget)));
+                   [&](const DrawCommand& command, const Vertex* first, uint32_t count) {
+                       if (!waiting && command.texture) {
+                           if (targetsWritten && command.texture->isRenderTarget) waiting = true;
+                           if (!uploaded_.count(command.texture)) {
+                               shows.clear();
+                               clipTrianglesToView(first, count, viewSize, shows);
+                               waiting = waiting || !shows.empty();
+                           }
+                       }
                        if (!waiting) ready += count;
                    });
     stood = std::min(stood, ready);
@@ -405,7 +412,8 @@ bool SdlRenderer::drawIntoStill(DrawList& list, DrawStart start, size_t held, si
                 pixelHeight);
     SDL_SetRenderTarget(renderer_, previous);
     still.shown.assign(list, start, count);
-    still.noteTextures(targetWrites_);
+    still.noteTextures(targetWrites_,
+                       [this](const Texture* t) { return uploaded_.count(const_cast<Texture*>(t)) > 0; });
     return true;
 }
 

@@ -108,10 +108,11 @@ bool StillFrame::holds(DrawList& list, DrawStart start, Size viewSize, int pixel
     return shown.commonWith(list, start) == shown.size();
 }
 
-void StillFrame::noteTextures(uint64_t writes) {
+void StillFrame::noteTextures(uint64_t writes, const std::function<bool(const Texture*)>& uploaded) {
     textures.clear();
     fromTargets = false;
     for (Texture* t : shown.textures()) {
+        if (!uploaded(t)) continue;  // never drawn: its triangles all lie outside the view
         textures.push_back({t, t->backendHandle, t->name(), t->width(), t->height()});
         fromTargets = fromTargets || t->isRenderTarget;
     }

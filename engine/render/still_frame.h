@@ -113,8 +113,9 @@ struct StillFrame {
     // have gone since: only those are looked at).
     bool holds(DrawList& list, DrawStart start, Size view, int width, int height, Color4B clear,
                uint64_t targetWrites, const std::function<bool(const Texture*)>& uploaded) const;
-    // Notes the textures shown draws (after drawing it into the picture).
-    void noteTextures(uint64_t targetWrites);
+    // Notes the textures shown draws (after drawing it into the picture): those `uploaded`, the
+    // others drew nothing.
+    void noteTextures(uint64_t targetWrites, const std::function<bool(const Texture*)>& uploaded);
 };
 
 }  // namespace engine

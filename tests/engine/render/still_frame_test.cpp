@@ -142,6 +142,20 @@ TEST_F(StillFrameTest, RenderTargetWrittenUnderTheSameTrianglesShowsAtOnce) {
     expectSameAsDrawnInFull(painted);
 }
 
+// A picture whose sprite lies wholly outside the window is never drawn, so never uploaded: it does
+// not keep the still part from its picture.
+TEST_F(StillFrameTest, PictureOutsideTheWindowDoesNotHoldTheStillPartBack) {
+    folder.writePicture("far.png", 16, 16, [](int, int) { return Color4B{10, 200, 90, 255}; });
+    Sprite* far = Director::instance().runningScene()->addChild(Sprite::create("far.png"), 0);  // on the sky
+    ASSERT_NE(far->texture(), nullptr);
+    far->setPosition(-400, -300);
+    expectCopiedAndTheSame();
+    // Brought into the window it is drawn (and uploaded), and copied once it stands still again.
+    far->setPosition(200, 150);
+    expectSameAsDrawnInFull(frame());
+    expectCopiedAndTheSame();
+}
+
 TEST_F(StillFrameTest, PictureGoesAfterStandingUnused) {
     for (int i = 0; i <= StillFrame::kStillFrames; ++i) frame();
     EXPECT_TRUE(renderer->lastFrameUsedStill());

@@ -153,25 +153,15 @@ TEST(FrameBudget, EveryStationsActivityFindsItsPicturesDecodedAhead) {
     }
 }
 
-// What the frame shows now, once with every frame-budget saving on (after a few frames, so that
-// still subtrees and the still part of the frame are shown from their pictures) and once with all
-// of them off, compared: cut triangles interpolate their texture a hair differently at the cut, and
+// `shown` (the frame just drawn with every frame-budget saving on) against the same frame drawn
+// with all of them off: cut triangles interpolate their texture a hair differently at the cut, and
 // a cached picture is blended once where its layers were blended one by one: a level or two here
 // and there, a little more along a few edges, nothing anyone could see.
-void expectSameAsDrawnWhole(GameDriver& game, const std::string& stage, bool stillFrame = false,
-                            const std::function<void()>& whileShown = {}) {
-    SCOPED_TRACE(stage);
+void expectFrameSameAsDrawnWhole(GameDriver& game, const std::vector<uint8_t>& shown) {
     engine::SdlRenderer* renderer = game.session().application()->renderer();
     ASSERT_NE(renderer, nullptr);
-    std::vector<uint8_t> whole, shown;
+    std::vector<uint8_t> whole;
     int w = 0, h = 0;
-    for (int i = 0; i <= engine::DrawingCache::kStillFrames; ++i)
-        ASSERT_TRUE(game.session().captureFrame(shown, w, h));
-    if (stillFrame) {
-        EXPECT_TRUE(renderer->lastFrameUsedStill());
-        EXPECT_EQ(renderer->stillFrameBytes(), int64_t{w} * h * 4);
-    }
-    if (whileShown) whileShown();
     auto allOn = [&](bool on) {
         renderer->setClipToView(on);
         renderer->setStillFrame(on);
@@ -195,6 +185,25 @@ void expectSameAsDrawnWhole(GameDriver& game, const std::string& stage, bool sti
     EXPECT_LT(total / static_cast<double>(whole.size()), 0.1);
     EXPECT_LT(slight, whole.size() / 200);
     EXPECT_LT(marked, whole.size() / 10000);
+}
+
+// What the frame shows now after a few frames (so that still subtrees and the still part of the
+// frame are shown from their pictures) against the same drawn whole.
+void expectSameAsDrawnWhole(GameDriver& game, const std::string& stage, bool stillFrame = false,
+                            const std::function<void()>& whileShown = {}) {
+    SCOPED_TRACE(stage);
+    engine::SdlRenderer* renderer = game.session().application()->renderer();
+    ASSERT_NE(renderer, nullptr);
+    std::vector<uint8_t> shown;
+    int w = 0, h = 0;
+    for (int i = 0; i <= engine::DrawingCache::kStillFrames; ++i)
+        ASSERT_TRUE(game.session().captureFrame(shown, w, h));
+    if (stillFrame) {
+        EXPECT_TRUE(renderer->lastFrameUsedStill());
+        EXPECT_EQ(renderer->stillFrameBytes(), int64_t{w} * h * 4);
+    }
+    if (whileShown) whileShown();
+    expectFrameSameAsDrawnWhole(game, shown);
 }
 
 void playLines(GameDriver& game, const std::string& lines) {
@@ -252,6 +261,79 @@ TEST(FrameBudget, TransitionPopupAndStillBackdropLookTheSameAsDrawnWhole) {
     playLines(game, tour.substr(from + yes.size(), to - from - yes.size()) + "tap 891.1 135.0\nwait 4\n");
     ASSERT_NE(game.findByClass("Step_view"), nullptr);
     expectSameAsDrawnWhole(game, "escalator", true);
+}
+
+// Plays the hub tour, drawing as the window does while the pause popup is up and for the last
+// frames before each line (a settings tap among them); calls `drawn` with the activity's class after
+// each frame drawn while the activity is paused under the popup.
+void playHubTourDrawingThePopups(GameDriver& game, const std::function<void(const std::string&)>& drawn) {
+    engine::Application* app = game.session().application();
+    ASSERT_NE(app, nullptr);
+    std::istringstream lines(scriptText("hub_tour.txt"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string command;
+        double seconds = 0.0;
+        if (!(words >> command >> seconds) || command != "wait") {
+            playLines(game, line + "\n");
+            continue;
+        }
+        const auto count = static_cast<int>(std::llround(seconds * 60.0));
+        for (int frame = 0; frame < count; ++frame) {
+            game.frames(1);
+            engine::Node* popup = game.findByClass("ExitPopup");
+            if (!popup && frame < count - 3) continue;
+            app->renderFrame();
+            engine::Node* activity = popup ? popup->parent() : nullptr;
+            if (activity && activity->isPaused()) drawn(activity->className());
+        }
+    }
+}
+
+// The pause popup over every activity the tour leaves through it: while the activity under it is
+// paused, the frozen activity is copied from the still picture from the popup's first frame on and
+// no frame draws more than 2.5 windows.
+TEST(FrameBudget, PausePopupOverEveryActivityDrawsAtMostTwoAndAHalfWindows) {
+    GameDriver::Options options;
+    options.startRenderer = true;
+    GameDriver game(options);
+    engine::SdlRenderer* renderer = game.session().application()->renderer();
+    ASSERT_NE(renderer, nullptr);
+    std::map<std::string, double> worst;
+    std::map<std::string, bool> firstFromStill;
+    playHubTourDrawingThePopups(game, [&](const std::string& activity) {
+        if (!firstFromStill.count(activity)) firstFromStill[activity] = renderer->lastFrameUsedStill();
+        worst[activity] = std::max(worst[activity], renderer->lastFrameArea());
+    });
+    for (const char* activity : {"Trolly_view", "Dustbin_view", "StoreroomView", "CleaningView", "Step_view",
+                                 "Chocolateview", "Vegetable"}) {
+        SCOPED_TRACE(activity);
+        ASSERT_TRUE(worst.count(activity)) << "the tour no longer pauses this activity under the popup";
+        EXPECT_LE(worst[activity], 2.5);
+        EXPECT_TRUE(firstFromStill[activity]);
+    }
+}
+
+// The popup's first frame over the floor cleaning (whose own frames draw the most), copied from the
+// picture of the activity frozen on that very frame, looks the same as drawn whole.
+TEST(FrameBudget, PausePopupsFirstFrameLooksTheSameAsDrawnWhole) {
+    GameDriver::Options options;
+    options.startRenderer = true;
+    GameDriver game(options);
+    engine::SdlRenderer* renderer = game.session().application()->renderer();
+    ASSERT_NE(renderer, nullptr);
+    bool compared = false;
+    playHubTourDrawingThePopups(game, [&](const std::string& activity) {
+        if (compared || activity != "CleaningView") return;
+        compared = true;
+        EXPECT_TRUE(renderer->lastFrameUsedStill());
+        std::vector<uint8_t> shown;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer->readFramePixels(shown, w, h));
+        expectFrameSameAsDrawnWhole(game, shown);
+    });
+    EXPECT_TRUE(compared) << "the tour no longer pauses the floor cleaning under the popup";
 }
 
 }  // namespace
