@@ -6,16 +6,19 @@
 // drawing starts, see firstVisible) has stood still for two frames and covers at least kWorthArea
 // (1.1) times the view, the renderer draws that part once into a picture of the view's pixel size
 // and from then on copies the picture (one quad, no blending, no filtering) instead of drawing its
-// triangles. What paused nodes draw first (DrawList::setFrozen: the screen under a popup that has
-// just opened) counts as still from its first frame: the popup's first frames then copy the frozen
-// screen instead of drawing it whole. Being paused is only a hint (code may still move a paused
-// node, a resumed parent may fade it): the picture is compared with the frame as always, and a
-// picture taken on the hint alone that does not hold on the next frame turns the hint off until
-// nothing paused is drawn first any more.
-// That part begins on the cleared frame or on an opaque quad over the whole view, so the picture
-// starts opaque and every blend gives there what it gives in the window: the pixels are the same.
-// While the part grows (a popup's backdrop settles over the frozen screen), the picture is drawn
-// further in place; when any of it changes, the picture is dropped and the frame drawn as usual.
+// triangles. That part begins on the cleared frame or on an opaque quad over the whole view, so the
+// picture starts opaque and every blend gives there what it gives in the window: the pixels are the
+// same. While the part grows (a popup's backdrop settles over the frozen screen), the picture is
+// drawn further in place; when any of it changes, the picture is dropped, and the part before the
+// change (which has stood still all along) goes into a new picture on that same frame if it is
+// worth one.
+//
+// What paused nodes draw first (DrawList::setFrozen: the screen under a popup that has just opened)
+// counts as still from its first frame, so the popup's first frames copy the frozen screen instead
+// of drawing it whole. Being paused is only a hint (code may still move a paused node, a resumed
+// parent may fade it): the picture is compared with each frame as always, and a picture taken on
+// the hint alone that does not hold on the next frame turns the hint off until nothing paused is
+// drawn first any more.
 //
 // A picture whose texture may have changed under the same triangles is not used: a texture
 // re-uploaded, replaced at the same address, or any render target written to since (a drawing
