@@ -65,7 +65,9 @@ TEST(ClipTrianglesToView, KeepsWhatIsInsideAndReportsItsArea) {
     std::vector<Vertex> out;
     clipTrianglesToView(in.data(), static_cast<uint32_t>(in.size()), kView, out);
     for (const Vertex& v : out) {
-        if (v.position.x == 0.0f) EXPECT_NEAR(v.uv.x, 0.5f, 1e-5f);
+        if (v.position.x == 0.0f) {
+            EXPECT_NEAR(v.uv.x, 0.5f, 1e-5f);
+        }
     }
 }
 

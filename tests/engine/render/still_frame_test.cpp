@@ -262,7 +262,9 @@ TEST(ClipToConvex, KeepsWhatLiesInsideThePolygon) {
         const double area = clipTrianglesToConvex(c.triangles.data(), 3, *c.polygon, out);
         EXPECT_NEAR(area, c.area, 0.01);
         EXPECT_EQ(out.size() % 3, 0u);
-        if (c.vertices) EXPECT_EQ(out.size(), c.vertices);
+        if (c.vertices) {
+            EXPECT_EQ(out.size(), c.vertices);
+        }
         // Texture coordinates follow the cut.
         for (const Vertex& p : out) {
             EXPECT_NEAR(p.uv.x, p.position.x / 100.0f, 1e-4f);
