@@ -161,7 +161,7 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     if (renderer_->driverName() != "software") keepLargeBuffersOutOfTheHeap();
     currentApplication() = this;
     Director::instance().setFitMode(config_.fit);
-    if (!config_.headless) setIcon();
+    iconPending_ = !config_.headless;
     updateWindowSize();
     int drawableW = 0, drawableH = 0;
     renderer_->outputSize(drawableW, drawableH);
@@ -232,6 +232,10 @@ void Application::frame(double dt) {
         renderFrame();
         afterDraw = SDL_GetPerformanceCounter();
         renderer_->present();
+        if (iconPending_) {
+            iconPending_ = false;
+            setIcon();
+        }
         // Headless there is no swap to wait on: without this the GPU's work would land in
         // whichever later call happens to wait for it, and the frames queued meanwhile hold
         // their memory (a gigabyte over a whole play).

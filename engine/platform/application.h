@@ -162,6 +162,9 @@ private:
     std::unique_ptr<SdlRenderer> renderer_;
     bool quitRequested_ = false;
     bool minimized_ = false;
+    // The window's icon is read after the first frame is on screen (decoding it held that frame
+    // back by a millisecond); nothing shows it before then.
+    bool iconPending_ = false;
     bool mouseDown_ = false;
     std::map<SDL_FingerID, int> fingers_;
     DrawList drawList_;
