@@ -80,11 +80,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.lumis-supermarket.example/)
-# The libraries the program links (SDL2 and its image, mixer and ttf parts, Box2D, pugixml, zlib,
-# the C++ runtime) come from dpkg-shlibdeps; SDL opens the OpenGL driver at run time, so that one
-# is named here. xdg-utils opens the privacy page in the browser.
+# The libraries the program links (SDL2 and its image and ttf parts, Box2D, pugixml, zlib, the C++
+# runtime) come from dpkg-shlibdeps; SDL opens the OpenGL driver at run time and the sound code
+# SDL_mixer (engine/audio/mixer_library.cpp), so those are named here. xdg-utils opens the privacy
+# page in the browser.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, libgl1-mesa-dri")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, libgl1-mesa-dri, libsdl2-mixer-2.0-0 (>= 2.6)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 # Files and folders as everyone may read them, whoever builds the package.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

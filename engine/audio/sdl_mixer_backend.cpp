@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/audio/mixer_device.h"
+#include "engine/audio/mixer_library.h"
 #include "engine/core/log.h"
 #include "engine/storage/file_utils.h"
 
@@ -15,6 +16,9 @@ namespace {
 
 constexpr int kInitialChannels = 16;
 constexpr int kMaxChannels = 256;
+
+// Only called while the mixer is open, which it can only be once its library is loaded.
+const audio_detail::MixerLibrary& mix() { return *audio_detail::mixerLibrary(); }
 
 int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
@@ -25,22 +29,22 @@ SdlMixerBackend::SdlMixerBackend() {
     open_ = state.open;
     dummy_ = state.dummy;
     if (open_) {
-        int channels = std::max(kInitialChannels, Mix_AllocateChannels(-1));
-        Mix_AllocateChannels(channels);
+        int channels = std::max(kInitialChannels, mix().allocateChannels(-1));
+        mix().allocateChannels(channels);
         owner_.assign(static_cast<size_t>(channels), 0);
         gain_.assign(static_cast<size_t>(channels), 1.0f);
-        Mix_VolumeMusic(mixVolume(musicVolume_));
+        mix().volumeMusic(mixVolume(musicVolume_));
     }
 }
 
 SdlMixerBackend::~SdlMixerBackend() {
     // The device may already be closed when a static owner lets go of us at exit.
     if (open_ && audio_detail::mixerState().open) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        mix().haltChannel(-1);
+        mix().haltMusic();
     }
-    for (auto& entry : chunks_) Mix_FreeChunk(entry.second.chunk);
-    if (music_) Mix_FreeMusic(music_);
+    for (auto& entry : chunks_) mix().freeChunk(entry.second.chunk);
+    if (music_) mix().freeMusic(music_);
 }
 
 // --- music -----------------------------------------------------------------------------------------
@@ -54,7 +58,7 @@ void SdlMixerBackend::playMusic(const std::string& file, bool loop) {
         musicStarted_ = true;
         return;
     }
-    music_ = Mix_LoadMUS(path.c_str());
+    music_ = mix().loadMusic(path.c_str());
     if (!music_) {
         if (!unusable_.count(file)) {
             unusable_.insert(file);
@@ -63,29 +67,29 @@ void SdlMixerBackend::playMusic(const std::string& file, bool loop) {
         }
         return;
     }
-    Mix_VolumeMusic(mixVolume(musicVolume_));
-    if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
+    mix().volumeMusic(mixVolume(musicVolume_));
+    if (mix().playMusic(music_, loop ? -1 : 1) != 0) {
         logWarning("sound: cannot play music %s (%s)", file.c_str(), Mix_GetError());
     }
 }
 
 void SdlMixerBackend::stopMusic() {
     musicStarted_ = false;
-    if (open_) Mix_HaltMusic();
+    if (open_) mix().haltMusic();
     if (music_) {
-        Mix_FreeMusic(music_);
+        mix().freeMusic(music_);
         music_ = nullptr;
     }
 }
 
 bool SdlMixerBackend::isMusicPlaying() const {
     if (!open_) return musicStarted_;
-    return music_ && Mix_PlayingMusic() != 0;
+    return music_ && mix().playingMusic() != 0;
 }
 
 void SdlMixerBackend::setMusicVolume(float volume) {
     musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
-    if (open_) Mix_VolumeMusic(mixVolume(musicVolume_));
+    if (open_) mix().volumeMusic(mixVolume(musicVolume_));
 }
 
 // --- effects ---------------------------------------------------------------------------------------
@@ -102,7 +106,7 @@ Mix_Chunk* SdlMixerBackend::chunkFor(const std::string& file) {
         unusable_.insert(file);  // logged by FileUtils, once
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    Mix_Chunk* chunk = mix().loadWav(path.c_str());
     if (!chunk) {
         unusable_.insert(file);
         FileUtils::instance().reportBrokenAsset(file, std::string("not a playable sound: ") + Mix_GetError());
@@ -121,7 +125,7 @@ void SdlMixerBackend::setDecodedBudget(size_t bytes) {
 
 bool SdlMixerBackend::isChunkPlaying(const Mix_Chunk* chunk) const {
     for (int channel = 0; channel < channelCount(); ++channel)
-        if (Mix_Playing(channel) && Mix_GetChunk(channel) == chunk) return true;
+        if (mix().playing(channel) && mix().getChunk(channel) == chunk) return true;
     return false;
 }
 
@@ -134,13 +138,13 @@ void SdlMixerBackend::keepWithinBudget(const Mix_Chunk* keep) {
                 oldest = it;
         if (oldest == chunks_.end()) return;  // everything kept is playing
         decodedBytes_ -= oldest->second.chunk->alen;
-        Mix_FreeChunk(oldest->second.chunk);
+        mix().freeChunk(oldest->second.chunk);
         chunks_.erase(oldest);
     }
 }
 
 void SdlMixerBackend::applyVolume(int channel) {
-    Mix_Volume(channel, mixVolume(effectsVolume_ * gain_[static_cast<size_t>(channel)]));
+    mix().volume(channel, mixVolume(effectsVolume_ * gain_[static_cast<size_t>(channel)]));
 }
 
 unsigned SdlMixerBackend::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
@@ -157,13 +161,13 @@ unsigned SdlMixerBackend::playEffect(const std::string& file, bool loop, float p
     Mix_Chunk* chunk = chunkFor(file);
     if (!chunk) return id;
 
-    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    int channel = mix().playChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0 && static_cast<int>(owner_.size()) < kMaxChannels) {
         int more = std::min(kMaxChannels, static_cast<int>(owner_.size()) * 2);
-        Mix_AllocateChannels(more);
+        mix().allocateChannels(more);
         owner_.resize(static_cast<size_t>(more), 0);
         gain_.resize(static_cast<size_t>(more), 1.0f);
-        channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        channel = mix().playChannel(-1, chunk, loop ? -1 : 0);
     }
     if (channel < 0) {
         logWarning("sound: every one of %d channels is busy, %s not played", channelCount(), file.c_str());
@@ -181,7 +185,7 @@ unsigned SdlMixerBackend::playEffect(const std::string& file, bool loop, float p
     pan = std::clamp(pan, -1.0f, 1.0f);
     const Uint8 left = static_cast<Uint8>(std::lround(255.0f * (pan <= 0.0f ? 1.0f : 1.0f - pan)));
     const Uint8 right = static_cast<Uint8>(std::lround(255.0f * (pan >= 0.0f ? 1.0f : 1.0f + pan)));
-    Mix_SetPanning(channel, left, right);  // 255/255 also clears a previous sound's panning
+    mix().setPanning(channel, left, right);  // 255/255 also clears a previous sound's panning
     // SDL_mixer has no pitch control; the game plays every effect at pitch 1.
     (void)pitch;
     return id;
@@ -195,23 +199,23 @@ void SdlMixerBackend::stopEffect(unsigned id) {
     where_.erase(found);
     if (owner_[static_cast<size_t>(channel)] != id) return;  // the channel plays a newer sound
     owner_[static_cast<size_t>(channel)] = 0;
-    Mix_HaltChannel(channel);
+    mix().haltChannel(channel);
 }
 
 void SdlMixerBackend::stopAllEffects() {
     silentLoops_.clear();
     if (!open_) return;
-    Mix_HaltChannel(-1);
+    mix().haltChannel(-1);
     std::fill(owner_.begin(), owner_.end(), 0u);
     where_.clear();
 }
 
 void SdlMixerBackend::pauseAllEffects() {
-    if (open_) Mix_Pause(-1);
+    if (open_) mix().pause(-1);
 }
 
 void SdlMixerBackend::resumeAllEffects() {
-    if (open_) Mix_Resume(-1);
+    if (open_) mix().resume(-1);
 }
 
 void SdlMixerBackend::setEffectsVolume(float volume) {
@@ -225,14 +229,14 @@ bool SdlMixerBackend::isEffectPlaying(unsigned id) const {
     auto found = where_.find(id);
     if (found == where_.end()) return false;
     int channel = found->second;
-    return owner_[static_cast<size_t>(channel)] == id && Mix_Playing(channel) != 0;
+    return owner_[static_cast<size_t>(channel)] == id && mix().playing(channel) != 0;
 }
 
 void SdlMixerBackend::update(double) {
     // Forget finished sounds so the id table stays as small as what is playing.
     for (auto it = where_.begin(); it != where_.end();) {
         int channel = it->second;
-        if (owner_[static_cast<size_t>(channel)] != it->first || !Mix_Playing(channel)) {
+        if (owner_[static_cast<size_t>(channel)] != it->first || !mix().playing(channel)) {
             if (owner_[static_cast<size_t>(channel)] == it->first) owner_[static_cast<size_t>(channel)] = 0;
             it = where_.erase(it);
         } else {
