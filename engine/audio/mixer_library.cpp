@@ -9,14 +9,13 @@
 #endif
 
 namespace engine::audio_detail {
-namespace {
 
 #ifdef __EMSCRIPTEN__
 
-const MixerLibrary* load() {
+std::optional<MixerLibrary> loadMixerLibrary(const char*) {
     // Lambdas rather than the functions' addresses: some SDL_mixer versions make a few of them
     // macros.
-    static const MixerLibrary library{
+    return MixerLibrary{
         [](int flags) { return Mix_Init(flags); },
         [] { Mix_Quit(); },
         [](int frequency, Uint16 format, int channels, int chunkSize) {
@@ -44,12 +43,11 @@ const MixerLibrary* load() {
         [](int channel) { return Mix_GetChunk(channel); },
         [] { return Mix_PlayingMusic(); },
     };
-    return &library;
 }
 
 #else
 
-constexpr const char* kLibraryName = "libSDL2_mixer-2.0.so.0";
+namespace {
 
 template <typename Function>
 void resolve(void* handle, const char* name, Function& out, const char*& missing) {
@@ -57,15 +55,18 @@ void resolve(void* handle, const char* name, Function& out, const char*& missing
     if (!out && !missing) missing = name;
 }
 
-const MixerLibrary* load() {
-    // Never closed: the audio thread and the decoders' memory belong to it until the process ends.
-    void* handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+}  // namespace
+
+std::optional<MixerLibrary> loadMixerLibrary(const char* fileName) {
+    // Never closed once in use: the audio thread and the decoders' memory belong to it until the
+    // process ends.
+    void* handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        logError("sound: SDL_mixer cannot be loaded (%s); sounds are not played", why ? why : kLibraryName);
-        return nullptr;
+        logError("sound: SDL_mixer cannot be loaded (%s); sounds are not played", why ? why : fileName);
+        return std::nullopt;
     }
-    static MixerLibrary library;
+    MixerLibrary library{};
     const char* missing = nullptr;
     resolve(handle, "Mix_Init", library.init, missing);
     resolve(handle, "Mix_Quit", library.quit, missing);
@@ -90,21 +91,19 @@ const MixerLibrary* load() {
     resolve(handle, "Mix_GetChunk", library.getChunk, missing);
     resolve(handle, "Mix_PlayingMusic", library.playingMusic, missing);
     if (missing) {
-        logError("sound: %s has no %s (SDL_mixer older than 2.6?); sounds are not played", kLibraryName,
-                 missing);
-        return nullptr;
+        logError("sound: %s has no %s (SDL_mixer older than 2.6?); sounds are not played", fileName, missing);
+        dlclose(handle);
+        return std::nullopt;
     }
-    return &library;
+    return library;
 }
 
 #endif
 
-}  // namespace
-
 const MixerLibrary* mixerLibrary() {
     // Loaded once, by whichever thread asks first; the others wait for it.
-    static const MixerLibrary* const library = load();
-    return library;
+    static const std::optional<MixerLibrary> library = loadMixerLibrary(kMixerLibraryName);
+    return library ? &*library : nullptr;
 }
 
 }  // namespace engine::audio_detail

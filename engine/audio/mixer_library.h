@@ -9,6 +9,8 @@
 
 #include <SDL2/SDL_stdinc.h>
 
+#include <optional>
+
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
 
@@ -39,8 +41,14 @@ struct MixerLibrary {
     int (*playingMusic)();
 };
 
-// The table, loading the library on the first call (from any thread); nullptr when it cannot be
-// loaded, after one log line that says why (the game then plays in silence).
+inline constexpr const char* kMixerLibraryName = "libSDL2_mixer-2.0.so.0";
+
+// The table, loading kMixerLibraryName on the first call (from any thread); nullptr when it cannot
+// be loaded, after one log line that says why (the game then plays in silence).
 const MixerLibrary* mixerLibrary();
+
+// Opens `fileName` and finds every function of the table; nothing (and one log line naming the
+// file, or the first function it lacks) when that fails. The browser build ignores the name.
+std::optional<MixerLibrary> loadMixerLibrary(const char* fileName);
 
 }  // namespace engine::audio_detail

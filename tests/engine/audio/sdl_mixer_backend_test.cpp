@@ -1,5 +1,5 @@
 // The SDL_mixer backend on SDL's dummy device (the test environment has no sound card): ids, the
-// channel pool, stopping one sound, broken files and volumes.
+// channel pool, stopping one sound, broken files and volumes; SDL_mixer opened at run time.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/audio/mixer_device.h"
+#include "engine/audio/mixer_library.h"
 #include "engine/audio/sdl_mixer_backend.h"
 #include "engine/core/log.h"
 #include "engine/render/media_test_support.h"
@@ -140,6 +141,27 @@ TEST_F(SdlMixerBackendTest, MusicAndVolumes) {
     EXPECT_FLOAT_EQ(sound.effectsVolume(), 1.0f);
     sound.stopMusic();
     EXPECT_FALSE(sound.isMusicPlaying());
+}
+
+// SDL_mixer is opened when the sound device opens: a library that is not there, or that is not
+// SDL_mixer, gives no table and one line naming it (the backend then plays in silence).
+TEST(MixerLibrary, OpensTheRealOneAndNamesOneThatIsMissingOrWrong) {
+    {
+        LogCapture log;
+        EXPECT_FALSE(audio_detail::loadMixerLibrary("libno-such-sound-mixer.so.0"));
+        EXPECT_EQ(log.count("SDL_mixer cannot be loaded (libno-such-sound-mixer.so.0"), 1);
+    }
+    {
+        LogCapture log;
+        EXPECT_FALSE(audio_detail::loadMixerLibrary("libSDL2-2.0.so.0"));  // opens, but has no Mix_*
+        EXPECT_EQ(log.count("libSDL2-2.0.so.0 has no Mix_Init"), 1);
+    }
+    LogCapture log;
+    const audio_detail::MixerLibrary* library = audio_detail::mixerLibrary();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library, audio_detail::mixerLibrary()) << "loaded once";
+    EXPECT_NE(library->playingMusic, nullptr);
+    EXPECT_EQ(log.count("sound:"), 0);
 }
 
 }  // namespace
