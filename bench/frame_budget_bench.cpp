@@ -11,10 +11,14 @@
 //   2. the same scripts headless, drawing and finishing every frame (--draw-every-frame);
 //   3. SDL's testsprite2 (package libsdl2-tests) in a 1024 x 768 OpenGL window with vsync, for S
 //      seconds.
+//   4. the first frame alone: both programs started again a few times each, taking turns (one start
+//      differs from the next by tens of milliseconds here, more than the difference measured).
 // It prints the game's own frame statistics per screen (`--stats`) for 1 and 2, the probe's figures
-// for all three, the ratios game / testsprite2, and the targets the figures are held to.
+// for all three, the ratios game / testsprite2 (the first frame's from the medians of 4), and the
+// targets the figures are held to.
 //
-// `frame_budget_bench --play window|headless STATS_FILE SCRIPT` is the child that plays one run.
+// `frame_budget_bench --play window|headless STATS_FILE SCRIPT` is the child that plays one run
+// (SCRIPT in tests/fixtures/scripts, or an absolute path).
 
 #include <signal.h>
 #include <spawn.h>
@@ -22,6 +26,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,8 +56,14 @@ constexpr const char* kSpriteTest = "/usr/libexec/installed-tests/SDL2/testsprit
 constexpr const char* kScripts[] = {"whole_play.txt", "hub_tour.txt"};
 
 int play(const std::string& mode, const std::string& statsPath, const std::string& scriptName) {
-    const std::string scriptPath = std::string(LUMI_BENCH_SCRIPT_DIR) + "/" + scriptName;
+    const std::string scriptPath = fs::path(scriptName).is_absolute()
+                                       ? scriptName
+                                       : std::string(LUMI_BENCH_SCRIPT_DIR) + "/" + scriptName;
     std::ifstream in(scriptPath);
+    if (!in) {
+        std::fprintf(stderr, "cannot read the script %s\n", scriptPath.c_str());
+        return 2;
+    }
     std::stringstream text;
     text << in.rdbuf();
     lumi::Script script;
@@ -135,6 +147,27 @@ nlohmann::json readJson(const std::string& path) {
     return out.is_discarded() ? nlohmann::json::object() : out;
 }
 
+double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// testsprite2 as the comparison runs it: an OpenGL window of the game's size, vsync on as the
+// game's window asks for it, in its own folder (it reads its sprite from there).
+int runSpriteTest(const std::string& probeOut, double seconds) {
+    return runProbed({kSpriteTest, "--renderer", "opengl", "--geometry", "1024x768", "--vsync"}, probeOut,
+                     fs::path(kSpriteTest).parent_path().string(), seconds);
+}
+
+// The first frame's time of a probe's figures; nothing when the run drew none.
+void addFirstFrame(const std::string& probeOut, std::vector<double>& out) {
+    const nlohmann::json probe = readJson(probeOut);
+    const double ms = probe.value("first_frame_ms", -1.0);
+    if (ms > 0.0) out.push_back(ms);
+}
+
 void printStats(const char* title, const nlohmann::json& stats) {
     std::printf("\n%s: %d frames, first frame %.0f ms after start, peak resident %.1f MB\n", title,
                 stats.value("frames", 0), stats.value("first_frame_ms", -1.0),
@@ -190,13 +223,36 @@ int main(int argc, char** argv) {
             path(("headless_probe_" + stem + ".json").c_str()), "", 0);
     }
     int sprite = -1;
-    if (fs::exists(kSpriteTest)) {
-        // Vsync on, as the game's window asks for it.
-        sprite =
-            runProbed({kSpriteTest, "--renderer", "opengl", "--geometry", "1024x768", "--vsync"},
-                      path("sprite_probe.json"), fs::path(kSpriteTest).parent_path().string(), spriteSeconds);
+    const bool haveSpriteTest = fs::exists(kSpriteTest);
+    if (haveSpriteTest) {
+        sprite = runSpriteTest(path("sprite_probe.json"), spriteSeconds);
     } else {
         std::printf("(no %s: install libsdl2-tests for the comparison)\n", kSpriteTest);
+    }
+    // The first frame again: the game to its first frames and a little after, the sprite test for a
+    // second, taking turns at going first (a start right after the other program's differs a little).
+    constexpr int kFirstFrameStarts = 8;
+    const std::string startScript = path("first_frame.txt");
+    std::ofstream(startScript) << "launch\nwait 0.2\n";
+    std::vector<double> gameFirst, spriteFirst;
+    auto startGame = [&] {
+        runProbed({self, "--play", "window", path("first_frame_stats.json"), startScript},
+                  path("first_frame_probe.json"), "", 0);
+        addFirstFrame(path("first_frame_probe.json"), gameFirst);
+    };
+    auto startSpriteTest = [&] {
+        if (!haveSpriteTest) return;
+        runSpriteTest(path("sprite_first_probe.json"), 1.0);
+        addFirstFrame(path("sprite_first_probe.json"), spriteFirst);
+    };
+    for (int i = 0; i < kFirstFrameStarts; ++i) {
+        if (i % 2 == 0) {
+            startGame();
+            startSpriteTest();
+        } else {
+            startSpriteTest();
+            startGame();
+        }
     }
     if (window != 0 || headless != 0)
         std::printf("runs ended with status window %d, headless %d\n", window, headless);
@@ -247,15 +303,27 @@ int main(int argc, char** argv) {
         double q = b ? y[a][b].get<double>() : y[a].get<double>();
         return q > 0 ? p / q : 0.0;
     };
+    auto list = [](const std::vector<double>& values) {
+        std::string out;
+        for (double v : values) {
+            if (!out.empty()) out += ' ';
+            out += std::to_string(std::lround(v));
+        }
+        return out;
+    };
+    std::printf("\nfirst frame, %d starts each, taking turns (ms): game %s; testsprite2 %s\n",
+                kFirstFrameStarts, list(gameFirst).c_str(), list(spriteFirst).c_str());
+    const double gameMedian = median(gameFirst), spriteMedian = median(spriteFirst);
+    std::printf("  medians: game %.1f ms, testsprite2 %.1f ms\n", gameMedian, spriteMedian);
     std::printf(
-        "\ngame window / testsprite2: first frame %.2fx; interval median %.2fx, p99 %.2fx; peak memory "
-        "%.2fx; cores busy %.2fx\n",
-        ratio(0, "first_frame_ms"), ratio(0, "interval_ms", "median"), ratio(0, "interval_ms", "p99"),
-        ratio(0, "peak_resident_mb"), ratio(0, "cores_busy"));
+        "\ngame window / testsprite2: first frame %.2fx (medians); interval median %.2fx, p99 %.2fx; peak "
+        "memory %.2fx; cores busy %.2fx\n",
+        spriteMedian > 0 ? gameMedian / spriteMedian : 0.0, ratio(0, "interval_ms", "median"),
+        ratio(0, "interval_ms", "p99"), ratio(0, "peak_resident_mb"), ratio(0, "cores_busy"));
     std::printf(
         "\ntargets: drawn area <= 2.5 on every screen; window interval p99 <= 16.7 ms; no frame over "
         "100 ms; building a screen (logic max) <= 20 ms; peak memory <= 150 MB; first frame <= 1.2x "
         "testsprite2\nfigures kept in %s\n",
         dir.c_str());
-    return sprite < 0 && fs::exists(kSpriteTest) ? 1 : 0;
+    return sprite < 0 && haveSpriteTest ? 1 : 0;
 }
