@@ -33,6 +33,14 @@ int64_t byteSize(int width, int height) {
     return width > 0 && height > 0 ? static_cast<int64_t>(width) * height * 4 : 0;
 }
 
+// SDL keeps one shared description per pixel format, made by whichever thread first needs it and
+// read by every surface of that format without a lock we can see. The decoders compare a
+// surface's description with this one, made before they start, instead of reading a shared one.
+const SDL_PixelFormat* rgbaFormat() {
+    static const SDL_PixelFormat* const format = SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32);
+    return format;
+}
+
 }  // namespace
 
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string name)
@@ -71,7 +79,7 @@ bool decodePixels(const std::string& bytes, int& width, int& height, std::vector
     // ABGR8888 is R, G, B, A in memory on little- and big-endian machines alike. A PNG with alpha
     // already comes out that way; only other layouts pay for a conversion.
     SDL_Surface* converted = loaded;
-    if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
+    if (loaded->format != rgbaFormat()) {
         converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(loaded);
     }
@@ -275,6 +283,7 @@ void TextureCache::startWorkers() {
     // SDL_image sets its decoders up on first use without a lock: done here, before any thread
     // can race to it.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    rgbaFormat();
     // A few threads: enough to decode a screen during the second before it shows, without taking
     // every core from the frame that is being drawn meanwhile.
     const unsigned count = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 3u);
