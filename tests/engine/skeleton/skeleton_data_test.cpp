@@ -179,7 +179,9 @@ TEST_F(SkeletonDataTest, AttachmentAndColourKeys) {
         auto skeleton = posed(data, "hat_on", c.time);
         const Slot* hat = skeleton->findSlot("hat");
         EXPECT_EQ(hat->attachment() != nullptr, c.hatShown) << c.time;
-        if (c.hatShown) EXPECT_EQ(hat->attachmentName(), "hat");
+        if (c.hatShown) {
+            EXPECT_EQ(hat->attachmentName(), "hat");
+        }
         EXPECT_NEAR(hat->color().r, c.red, 0.01) << c.time;
         EXPECT_NEAR(hat->color().a, c.alpha, 0.01) << c.time;
         EXPECT_NEAR(hat->color().g, 1.0f, 0.01) << c.time;
