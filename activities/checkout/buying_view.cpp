@@ -55,7 +55,7 @@ std::unique_ptr<engine::FiniteTimeAction> pulse(float to) {
 }  // namespace
 
 std::vector<std::string> BuyingView::picturesShown() {
-    return {
+    std::vector<std::string> pictures = {
         "Buyingview_strip3.png",
         "Buyingview_belt1.png",
         "Buyingview_belt2.png",
@@ -65,33 +65,11 @@ std::vector<std::string> BuyingView::picturesShown() {
         "Buyingview_light.png",
         "Buyingview_Billmachine_up.png",
         "Buyingview_Bill2.png",
-        "Buyingview_object1_1.png",
-        "Buyingview_object2_1.png",
-        "Buyingview_object3_1.png",
-        "Buyingview_object4_1.png",
-        "Buyingview_object5_1.png",
-        "Buyingview_object6_1.png",
-        "Buyingview_object7_1.png",
-        "Buyingview_object8_1.png",
-        "Buyingview_object9_1.png",
-        "Buyingview_object10_1.png",
-        "Buyingview_object11_1.png",
-        "Buyingview_object12_1.png",
-        "Buyingview_object13_1.png",
-        "Buyingview_object1.png",
-        "Buyingview_object2.png",
-        "Buyingview_object3.png",
-        "Buyingview_object4.png",
-        "Buyingview_object5.png",
-        "Buyingview_object6.png",
-        "Buyingview_object7.png",
-        "Buyingview_object8.png",
-        "Buyingview_object9.png",
-        "Buyingview_object10.png",
-        "Buyingview_object11.png",
-        "Buyingview_object12.png",
-        "Buyingview_object13.png",
     };
+    // The belt's products are drawn at random: every one, on the belt and in the hand.
+    for (int id = 1; id <= kProductKinds; ++id) pictures.push_back(beltPicture(id));
+    for (int id = 1; id <= kProductKinds; ++id) pictures.push_back(heldPicture(id));
+    return pictures;
 }
 
 std::unique_ptr<engine::Scene> BuyingView::createScene() { return createSceneWith<BuyingView>(); }

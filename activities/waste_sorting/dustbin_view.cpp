@@ -67,24 +67,14 @@ Dustbin_view::Dustbin_view() : ActivityFrame(activity::entryFor("Dustbin_view"))
 Dustbin_view::~Dustbin_view() = default;
 
 std::vector<std::string> Dustbin_view::picturesShown() {
-    return {
-        "Dustbin_view_Dust_main_1.png",
-        "Dustbin_view_Dust_main_2.png",
-        "Dustbin_view_Dust_main_3.png",
-        "Dustbin_view_Dust_main_4.png",
-        "Dustbin_view_Dust_main_5.png",
-        "Dustbin_view_Dust_main_6.png",
-        "Dustbin_view_Dust_main_7.png",
-        "Dustbin_view_Dust_main_8.png",
-        "Dustbin_view_Dust_main_9.png",
-        "Dustbin_view_Dust_main_10.png",
-        "Dustbin_view_Dust_main_11.png",
-        "Dustbin_view_Dust_main_12.png",
-        "Dustbin_view_Dust_main_13.png",
-        "Dustbin_view_Dust_main_14.png",
-        "Bule.png",
-        "Green.png",
-    };
+    std::vector<std::string> pictures;
+    for (int index = 1; index <= kPieceCount; ++index) pictures.push_back(piecePicture(index));
+    pictures.insert(pictures.end(), {"Bule.png", "Green.png"});
+    return pictures;
+}
+
+std::string Dustbin_view::piecePicture(int index) {
+    return "Dustbin_view_Dust_main_" + std::to_string(index) + ".png";
 }
 
 std::unique_ptr<engine::Scene> Dustbin_view::createScene() { return createSceneWith<Dustbin_view>(); }
@@ -172,8 +162,7 @@ void Dustbin_view::buildWorld() {
 }
 
 void Dustbin_view::AddBox(int index, float x, float y) {
-    engine::Sprite* sprite =
-        createSprite(this, "Dustbin_view_Dust_main_" + std::to_string(index) + ".png", Vec2{x, y}, 55);
+    engine::Sprite* sprite = createSprite(this, piecePicture(index), Vec2{x, y}, 55);
     sprite->setTag(next_tag++);
     sprite->setName("pieces[" + std::to_string(index - 1) + "]");
     if (index >= 1 && index <= kPieceCount) pieces[index - 1] = sprite;

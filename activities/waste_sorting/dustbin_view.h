@@ -39,6 +39,8 @@ public:
     // The pictures its own code shows over its life, decoded during the hub's second before it
     // is pushed.
     static std::vector<std::string> picturesShown();
+    // The picture of piece `index` (1 to kPieceCount).
+    static std::string piecePicture(int index);
     ~Dustbin_view() override;
 
     void Create_PlayArea() override;

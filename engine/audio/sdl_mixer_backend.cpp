@@ -123,18 +123,16 @@ void SdlMixerBackend::setDecodedBudget(size_t bytes) {
     keepWithinBudget();
 }
 
-bool SdlMixerBackend::isChunkPlaying(const Mix_Chunk* chunk) const {
-    for (int channel = 0; channel < channelCount(); ++channel)
-        if (mix().playing(channel) && mix().getChunk(channel) == chunk) return true;
-    return false;
-}
-
 void SdlMixerBackend::keepWithinBudget(const Mix_Chunk* keep) {
+    if (decodedBytes_ <= decodedBudget_) return;
+    std::set<const Mix_Chunk*> inUse = {keep};
+    for (int channel = 0; channel < channelCount(); ++channel)
+        if (mix().playing(channel)) inUse.insert(mix().getChunk(channel));
     while (decodedBytes_ > decodedBudget_) {
         auto oldest = chunks_.end();
         for (auto it = chunks_.begin(); it != chunks_.end(); ++it)
             if ((oldest == chunks_.end() || it->second.lastPlayed < oldest->second.lastPlayed) &&
-                it->second.chunk != keep && !isChunkPlaying(it->second.chunk))
+                !inUse.count(it->second.chunk))
                 oldest = it;
         if (oldest == chunks_.end()) return;  // everything kept is playing
         decodedBytes_ -= oldest->second.chunk->alen;

@@ -69,7 +69,6 @@ private:
     // Lets go of effects not playing (nor `keep`), the one played longest ago first, until the
     // rest fits the budget (or only those are left).
     void keepWithinBudget(const Mix_Chunk* keep = nullptr);
-    bool isChunkPlaying(const Mix_Chunk* chunk) const;
     void applyVolume(int channel);
 
     struct Decoded {

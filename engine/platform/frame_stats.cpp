@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/render/draw_list.h"
+#include "engine/render/still_frame.h"
 
 namespace engine {
 namespace {
@@ -114,17 +115,7 @@ nlohmann::ordered_json FrameStats::toJson() const {
 
 double FrameStats::drawnArea(DrawList& list, Size view) {
     if (view.width <= 0 || view.height <= 0) return 0.0;
-    const DrawStart start = firstVisible(list, view);
-    const std::vector<DrawCommand>& commands = list.sortedCommands();
-    std::vector<Vertex> kept;
-    double area = 0.0;
-    for (size_t i = start.command; i < commands.size(); ++i) {
-        const uint32_t skip = i == start.command ? start.vertex : 0;
-        if (commands[i].vertexCount <= skip) continue;
-        kept.clear();
-        area += clipTrianglesToView(list.vertices().data() + commands[i].firstVertex + skip,
-                                    commands[i].vertexCount - skip, view, kept);
-    }
+    const double area = areaBetween(list, firstVisible(list, view), endOf(list), view);
     return area / (static_cast<double>(view.width) * view.height);
 }
 

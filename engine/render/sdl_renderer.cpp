@@ -293,11 +293,10 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
     still.last.assign(list, start);
 
     // The picture there is, if it still stands for the frame's first part.
-    auto isUploaded = [this](const Texture* t) { return uploaded_.count(const_cast<Texture*>(t)) > 0; };
-    size_t held =
-        still.holds(list, start, viewSize, pixelWidth, pixelHeight, clearColor, targetWrites_, isUploaded)
-            ? still.shown.size()
-            : 0;
+    size_t held = still.holds(list, start, viewSize, pixelWidth, pixelHeight, clearColor, targetWrites_,
+                              [this](const Texture* t) { return onGpu(t); })
+                      ? still.shown.size()
+                      : 0;
     if (held == 0 && still.takenOnFrozen && still.shown.size() > 0) still.frozenSpoiled = true;
     still.takenOnFrozen = false;
     if (held == 0) still.shown.clear();
@@ -329,7 +328,7 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
                    [&](const DrawCommand& command, const Vertex* first, uint32_t count) {
                        if (!waiting && command.texture) {
                            if (targetsWritten && command.texture->isRenderTarget) waiting = true;
-                           if (!uploaded_.count(command.texture)) {
+                           if (!onGpu(command.texture)) {
                                shows.clear();
                                clipTrianglesToView(first, count, viewSize, shows);
                                waiting = waiting || !shows.empty();
@@ -340,14 +339,8 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
     stood = std::min(stood, ready);
     if (stood > held) {
         // Worth a new picture, or worth drawing on into the one there is?
-        double more = 0.0;
-        std::vector<Vertex> kept;
-        forEachBetween(list, advance(list, start, held), advance(list, start, stood),
-                       [&](const DrawCommand&, const Vertex* first, uint32_t count) {
-                           kept.clear();
-                           more += clipTrianglesToView(first, count, viewSize, kept);
-                       });
-        more /= viewArea;
+        const double more =
+            areaBetween(list, advance(list, start, held), advance(list, start, stood), viewSize) / viewArea;
         if (more >= (held == 0 ? StillFrame::kWorthArea : StillFrame::kGrowArea) &&
             drawIntoStill(list, start, held, stood, viewSize, pixelWidth, pixelHeight, clearColor)) {
             lastStillDrawnArea_ = more + (held == 0 ? 1.0 : 0.0);
@@ -412,8 +405,7 @@ bool SdlRenderer::drawIntoStill(DrawList& list, DrawStart start, size_t held, si
                 pixelHeight);
     SDL_SetRenderTarget(renderer_, previous);
     still.shown.assign(list, start, count);
-    still.noteTextures(targetWrites_,
-                       [this](const Texture* t) { return uploaded_.count(const_cast<Texture*>(t)) > 0; });
+    still.noteTextures(targetWrites_, [this](const Texture* t) { return onGpu(t); });
     return true;
 }
 

@@ -112,6 +112,8 @@ private:
     bool drawIntoStill(DrawList& list, DrawStart start, size_t held, size_t count, Size viewSize,
                        int pixelWidth, int pixelHeight, Color4B clearColor);
     void releaseAll();
+    // Whether the texture is alive with a GPU copy made by this renderer.
+    bool onGpu(const Texture* texture) const { return uploaded_.count(const_cast<Texture*>(texture)) > 0; }
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;

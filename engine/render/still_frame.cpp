@@ -87,6 +87,16 @@ DrawStart advance(DrawList& list, DrawStart from, size_t count) {
 
 DrawStart endOf(DrawList& list) { return {list.sortedCommands().size(), 0}; }
 
+double areaBetween(DrawList& list, DrawStart from, DrawStart to, Size view) {
+    double area = 0.0;
+    std::vector<Vertex> kept;
+    forEachBetween(list, from, to, [&](const DrawCommand&, const Vertex* first, uint32_t count) {
+        kept.clear();
+        area += clipTrianglesToView(first, count, view, kept);
+    });
+    return area;
+}
+
 StillFrame::~StillFrame() = default;
 
 bool StillFrame::holds(DrawList& list, DrawStart start, Size viewSize, int pixelWidth, int pixelHeight,

@@ -79,6 +79,10 @@ void forEachBetween(DrawList& list, DrawStart from, DrawStart to, Visit&& visit)
     }
 }
 
+// The area of the view (in square points) that the triangles between `from` and `to` cover, each
+// cut to the view, overlaps counted as often as they are drawn.
+double areaBetween(DrawList& list, DrawStart from, DrawStart to, Size view);
+
 // What the renderer keeps between frames for the still part (see the top of this file).
 struct StillFrame {
     static constexpr int kStillFrames = 2;
