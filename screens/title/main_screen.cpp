@@ -4,6 +4,7 @@
 #include "app/globals.h"
 #include "app/host_bridge.h"
 #include "app/parental_gate.h"
+#include "app/privacy_page.h"
 #include "app/screen_pictures.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
@@ -54,7 +55,7 @@ std::unique_ptr<FiniteTimeAction> slideIn(float delay, Vec2 to, float duration) 
 
 // --- creation -------------------------------------------------------------------------------------
 
-const char* Main_Screen::privacyPolicyUrl() { return "https://www.lumis-supermarket.example/privacy"; }
+const char* Main_Screen::privacyPolicyUrl() { return privacyPolicyAddress().c_str(); }
 
 std::unique_ptr<Scene> Main_Screen::createScene() {
     auto scene = createSceneWith<Main_Screen>();
