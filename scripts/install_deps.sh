@@ -12,6 +12,7 @@ packages=(
   fonts-liberation fonts-comfortaa
   libegl1 libegl-mesa0 libgl1-mesa-dri libgles2
   xvfb xauth imagemagick
+  lintian appstream desktop-file-utils  # the package checks (ctest -R install_and_package)
   clang libclang-rt-dev  # the fuzz targets (scripts/reliability.sh skips them without clang)
 )
 
