@@ -17,5 +17,7 @@ target_link_options(lumi_web PRIVATE
 # The pack is declared later (tools/); the dependency is resolved when the build is generated.
 add_dependencies(lumi_web asset_pack)
 set_property(TARGET lumi_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/lumi_pre.js)
+# The privacy page beside index.html: the parental gate opens it by its name, in a new tab.
 add_custom_command(TARGET lumi_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html)
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/assets/privacy.html ${CMAKE_BINARY_DIR}/privacy.html)
