@@ -3,7 +3,8 @@
 
 Serves build-web/ on 127.0.0.1, opens the page, and checks as a child would: the title is drawn,
 a click on Play reaches the hub, a finger's tap on the middle basket opens the trolley yard; then that the
-settings the game wrote are there again after a reload, and that no exception was thrown. Saves
+settings the game wrote are there again after a reload, that the parental gate opens the privacy page
+served beside index.html, and that no exception was thrown. Saves
 screenshots of the title, the hub and the yard into the folder given by --shots (default: a
 temporary folder that is removed).
 
@@ -23,6 +24,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.error
 import urllib.request
 
 import websocket  # Debian: python3-websocket
@@ -169,6 +171,31 @@ class Game:
             out.write(base64.b64decode(data))
 
 
+NUMBER_WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"]
+
+
+def answer_gate(game, address):
+    """Opens the parental gate from the title's privacy text, types the answer, and checks that
+    the page the game ships opened, by its name beside index.html, and is served there."""
+    dump = game.dump()
+    game.click_node(game.find(dump, "name", "privacy_label"))
+    dump = game.wait_for("the parental gate", lambda d: game.find(d, "name", "question"), 5)
+    question = game.find(dump, "name", "question")["text"]
+    factors = [NUMBER_WORDS.index(w.rstrip("?")) for w in question.split() if w.rstrip("?") in NUMBER_WORDS]
+    assert len(factors) == 2, f"the gate's question has no two factors: {question}"
+    for digit in str(factors[0] * factors[1]):
+        game.click_node(game.find(game.dump(), "name", "key_" + digit))
+        time.sleep(0.3)
+    opened = game.wait_for("the privacy page opened", lambda d: d.get("platform", {}).get("opened_urls"), 5)
+    assert opened["platform"]["opened_urls"] == ["privacy.html"], f"the gate opened {opened['platform']}"
+    try:
+        with urllib.request.urlopen(address + "privacy.html") as page:
+            text = page.read()
+    except urllib.error.URLError as error:
+        raise AssertionError(f"no privacy page beside index.html: {error}")
+    assert b"<h1>Privacy policy</h1>" in text, "the page beside index.html is not the privacy policy"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "..", "build-web"))
@@ -228,6 +255,10 @@ def main():
         found = tools.evaluate("Module.lumiSavedAtStart")
         assert found and json.loads(found) == json.loads(written), "the settings were not there after the reload"
 
+        game.wait_for("the title after the reload", lambda d: game.has_class(d, "Main_Screen"), 60)
+        time.sleep(4.5)
+        answer_gate(game, address)
+
         thrown = tools.exceptions()
         assert not thrown, f"the page threw: {thrown[0]}"
     except AssertionError as failure:
@@ -243,7 +274,8 @@ def main():
         print(f"web test: FAILED: {failures[0]}")
         print("0 passed, 1 failed")
         return 1
-    print("web test: title, a click on Play -> hub, a tap on the basket -> trolley yard, settings kept over a reload, no exception")
+    print("web test: title, a click on Play -> hub, a tap on the basket -> trolley yard, settings kept over a reload, "
+          "the gate opens the privacy page, no exception")
     print("1 passed, 0 failed")
     return 0
 
