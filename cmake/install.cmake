@@ -11,8 +11,9 @@
 # user, whatever the umask of whoever installs it. The identity (LUMI_APP_ID, LUMI_HOMEPAGE,
 # LUMI_MAINTAINER, LUMI_SCREENSHOTS_URL) is set in the top CMakeLists.txt.
 
-# A game's program goes to games/ (Debian's place for them, on every user's PATH).
-set(LUMI_PROGRAM_INSTALL_DIR games)
+# A game's program goes to games/ (Debian's place for them, on the PATH of /usr and /usr/local);
+# bin suits a prefix whose games/ is on no PATH (~/.local).
+set(LUMI_PROGRAM_INSTALL_DIR games CACHE STRING "Where under the prefix the program is installed (games or bin)")
 set(LUMI_PACK_INSTALL_DIR share/lumi-supermarket)
 set(LUMI_DOC_INSTALL_DIR share/doc/lumi-supermarket)
 set(LUMI_ICON_SIZES 16 24 32 48 64 128 256 512)
@@ -206,7 +207,7 @@ if(LUMI_BUILD_TESTS AND TARGET lumi)
            COMMAND ${LUMI_INSTALL_PYTHON} ${CMAKE_SOURCE_DIR}/tests/install/check_install.py
                    --build ${CMAKE_BINARY_DIR} --cmake ${CMAKE_COMMAND} --cpack ${CMAKE_CPACK_COMMAND}
                    --app-id ${LUMI_APP_ID} --version ${LUMI_VERSION} --icon-sizes "${LUMI_ICON_SIZES}"
-                   --maintainer "${LUMI_MAINTAINER}" --homepage "${LUMI_HOMEPAGE}"
+                   --program-dir ${LUMI_PROGRAM_INSTALL_DIR} --maintainer "${LUMI_MAINTAINER}" --homepage "${LUMI_HOMEPAGE}"
                    --screenshots "${LUMI_SCREENSHOTS}" --screenshots-url "${LUMI_SCREENSHOTS_URL}")
   set_tests_properties(install_and_package PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE
                        ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")

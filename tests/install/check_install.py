@@ -152,7 +152,7 @@ def check_gzip_9n(c, what, path):
 
 
 def check_tree(c, a, root, what):
-    c.check(what + ": program in games/", os.access(os.path.join(root, "games", "lumi"), os.X_OK))
+    c.check(what + ": program in %s/" % a.program_dir, os.access(os.path.join(root, a.program_dir, "lumi"), os.X_OK))
     pack = os.path.join(root, "share", "lumi-supermarket")
     c.check(what + ": pack", os.path.isfile(os.path.join(pack, ".asset-pack-files")) and
             os.path.isfile(os.path.join(pack, "MS_Play_Button.png")))
@@ -226,6 +226,7 @@ def main():
     ap.add_argument("--app-id", required=True)
     ap.add_argument("--version", required=True)
     ap.add_argument("--icon-sizes", required=True)
+    ap.add_argument("--program-dir", required=True)
     ap.add_argument("--maintainer", required=True)
     ap.add_argument("--homepage", default="")
     ap.add_argument("--screenshots", required=True)
@@ -239,7 +240,7 @@ def main():
                              preexec_fn=lambda: os.umask(0o077))
         if c.check("cmake --install under umask 077", res.returncode == 0, res.stdout + res.stderr):
             check_tree(c, a, prefix, "install")
-            program = os.path.join(prefix, "games", "lumi")
+            program = os.path.join(prefix, a.program_dir, "lumi")
             res = subprocess.run([program, "--version"], capture_output=True, text=True)
             c.check("--version of the installed program", res.returncode == 0 and a.version in res.stdout,
                     res.stdout + res.stderr)
@@ -289,7 +290,7 @@ def main():
             private = [ln for ln in listing if ln[7] != "r"]
             c.check("every file of the package readable by everyone", listing and not private, "\n".join(private[:5]))
             c.check("the package holds the program and the pack",
-                    any(ln.endswith("./usr/games/lumi") for ln in listing) and
+                    any(ln.endswith("./usr/%s/lumi" % a.program_dir) for ln in listing) and
                     any(ln.endswith("./usr/share/lumi-supermarket/.asset-pack-files") for ln in listing))
             if c.tool("lintian", "lintian"):
                 res = subprocess.run(["lintian", "--fail-on", "error,warning", deb], capture_output=True, text=True)
@@ -304,7 +305,7 @@ def main():
             if c.check("the package unpacks", res.returncode == 0, res.stderr):
                 os.chmod(root, 0o755)
                 check_tree(c, a, os.path.join(root, "usr"), "package")
-                program = os.path.join(root, "usr", "games", "lumi")
+                program = os.path.join(root, "usr", a.program_dir, "lumi")
                 if c.tool("readelf", "the packaged program is stripped"):
                     sections = subprocess.run(["readelf", "-S", "-W", program], capture_output=True, text=True).stdout
                     c.check("the packaged program is stripped", ".text" in sections and ".symtab" not in sections
