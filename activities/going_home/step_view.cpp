@@ -7,7 +7,6 @@
 #include "app/globals.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/mixer_device.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "engine/particles/particle_system.h"
@@ -49,7 +48,7 @@ const char* const kCarReverse = "car reverse.mp3";
 // mixer cannot tell falls back to two seconds (logged once per call).
 float soundSeconds(const std::string& file) {
     std::string path = engine::FileUtils::instance().findFullPath(file);
-    double length = path.empty() ? -1.0 : engine::audio_detail::soundFileDuration(path);
+    double length = path.empty() ? -1.0 : engine::soundFileDuration(path);
     if (length > 0.0) return static_cast<float>(length);
     engine::logWarning("going home: the length of \"%s\" is unknown; it plays for %.1f s", file.c_str(),
                        kFallbackSoundSeconds);
