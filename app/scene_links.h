@@ -1,7 +1,7 @@
 #pragma once
 // Scenes the application shell starts but does not build itself. The title lives above the shell
 // (screens/), so whoever assembles the game hands its factory down once before the launch
-// (desktop/game_links.cpp); the shell never includes a screen.
+// (desktop/game_session.cpp); the shell never includes a screen.
 
 #include <functional>
 #include <memory>

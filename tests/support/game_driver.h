@@ -90,7 +90,7 @@ public:
     void foreground() { session_.foreground(); }
     // True when the entry exists and took the arguments.
     bool host(const std::string& entry, const std::vector<std::string>& args = {}) {
-        return session_.host(entry, args) == links::HostEntryResult::Done;
+        return session_.host(entry, args) == HostEntryResult::Done;
     }
     nlohmann::json dump() const { return nlohmann::json::parse(session_.dumpText()); }
     std::string dumpText() const { return session_.dumpText(); }
