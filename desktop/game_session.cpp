@@ -24,6 +24,7 @@
 #include "app/host_bridge.h"
 #include "app/scene_links.h"
 #include "app/screen_pictures.h"
+#include "app/splash.h"
 #include "desktop/desktop_host.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/recording_backend.h"
@@ -175,7 +176,7 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
 
     if (options_.collectStats) stats_ = std::make_unique<engine::FrameStats>();
     // The splash decodes while the renderer opens.
-    screen_pictures::preload(screen_pictures::launch());
+    screen_pictures::preload(SplashScreen::picturesShown());
     if (options_.headless && options_.startRenderer) application();
 }
 
@@ -312,7 +313,7 @@ void GameSession::launch() {
         return;
     }
     // The shell sits below the screens: it is told how to build the title it hands over to.
-    setTitleSceneMaker([] { return Main_Screen::createScene(); });
+    setTitleSceneMaker([] { return Main_Screen::createScene(); }, Main_Screen::picturesShown());
     app_handlers_ = std::make_unique<AppDelegate>();
     app_handlers_->applicationDidFinishLaunching();
 }

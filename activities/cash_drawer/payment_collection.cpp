@@ -63,6 +63,28 @@ const Stack kDrawerMoney[] = {
 };
 }  // namespace
 
+const activity::Entry& payment_collection::tableEntry() {
+    static const activity::Entry kEntry = {
+        // Pushed by the checkout on top of itself; it pops itself when the cash is in.
+        .which_level = 0,
+        .className = "payment_collection",
+        .createScene = &payment_collection::createScene,
+        .pictures = &payment_collection::picturesShown,
+        .keyListener = activity::KeyListener::RegisteredLater,
+        .gate = activity::TouchGate::Dispatcher,
+        .instruction = "it's billing time collect the cash.mp3",
+        .background = "payment_collection_bg.png",
+        .touchLockIsBackground = true,
+        .particleZ = 101,
+        // Placed by the drawer itself: 130 points left of the wide shift, 13 lower.
+        .settingsButton = {.z = 20},
+        // No customer, no hint layer; the drawer is narrowed to 0.8.
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.overlay = activity::Overlay::None, .flag = activity::CompletionFlag::None},
+    };
+    return kEntry;
+}
+
 std::vector<std::string> payment_collection::picturesShown() {
     return {
         "payment_collection_drover.png",  "payment_collection_money_1.png", "payment_collection_money_2.png",

@@ -49,7 +49,28 @@ std::vector<std::string> frameNames(const std::string& prefix, int count) {
 
 }  // namespace
 
-Coffie_view::Coffie_view() : ActivityFrame(activity::entryFor("Coffie_view")) {}
+const activity::Entry& Coffie_view::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 4,
+        .className = "Coffie_view",
+        .createScene = &Coffie_view::createScene,
+        .pictures = &Coffie_view::picturesShown,
+        .keyListener = activity::KeyListener::RegisteredLater,
+        .gate = activity::TouchGate::Dispatcher,
+        // Start_Vocal speaks two lines of its own; the customer is built by the activity itself
+        // (no idle cycler: it has its own timed idle cycle), as are its three hint layers.
+        .background = "coffee_view_bg.png",
+        .touchLockIsBackground = true,
+        .particleZ = -1,
+        .settingsButton = {.position = {51.0f - 130.0f, 700.0f}, .z = 20},
+        .wide = {.layerScaleX = 0.8f},
+        // No overlay: snow, the thank-you line and the pulsing settings button end it.
+        .completion = {.overlay = activity::Overlay::None},
+    };
+    return kEntry;
+}
+
+Coffie_view::Coffie_view() : ActivityFrame(tableEntry()) {}
 
 // The bodies carry raw pointers to sprites the layer owns; the world goes first.
 Coffie_view::~Coffie_view() {
@@ -59,7 +80,7 @@ Coffie_view::~Coffie_view() {
 }
 
 std::vector<std::string> Coffie_view::picturesShown() {
-    return {
+    std::vector<std::string> pictures = {
         "coffee_view_trolly_1.png",
         "coffee_view_trolly_objects_1.png",
         "coffee_view_trolly_objects_2.png",
@@ -85,6 +106,9 @@ std::vector<std::string> Coffie_view::picturesShown() {
         "coffee_view_hand.png",
         "coffee_view_jar_sugar.png",
     };
+    // The customer the hub sent, built by the corner itself from the frame's three.
+    for (const std::string& picture : customerPictures(Which_char)) pictures.push_back(picture);
+    return pictures;
 }
 
 std::unique_ptr<engine::Scene> Coffie_view::createScene() { return createSceneWith<Coffie_view>(); }

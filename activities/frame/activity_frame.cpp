@@ -171,6 +171,13 @@ bool ActivityFrame::customerSkeleton(int whichChar, std::string& json, std::stri
     }
 }
 
+std::vector<std::string> ActivityFrame::customerPictures(int whichChar) {
+    // Each atlas has one page, named as its skeleton.
+    std::string json, atlas;
+    if (!customerSkeleton(whichChar, json, atlas)) return {};
+    return {json.substr(0, json.size() - std::string(".json").size()) + ".png"};
+}
+
 engine::SkeletonAnimation* ActivityFrame::createCustomer() {
     const activity::CustomerSettings& cs = entry_.customer;
     std::string json = cs.skeletonJson;

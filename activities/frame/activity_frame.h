@@ -42,6 +42,9 @@ class HintAnimation;
 
 class ActivityFrame : public engine::Layer {
 public:
+    // The pictures the front-facing skeleton of customer `whichChar` is drawn from (none for a
+    // number outside 1 to 3): what the hub decodes ahead for the customer it sends.
+    static std::vector<std::string> customerPictures(int whichChar);
     // Tag of the completion overlay: while a child of the layer has it, touches are ignored.
     static constexpr int kCompletionOverlayTag = CompletionOverlay::kOverlayTag;
     static constexpr int kPausePopupTag = ExitPopup::kTag;

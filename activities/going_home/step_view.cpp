@@ -57,7 +57,31 @@ float soundSeconds(const std::string& file) {
 
 }  // namespace
 
-Step_view::Step_view() : ActivityFrame(activity::entryFor("Step_view")) {}
+const activity::Entry& Step_view::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 5,
+        .className = "Step_view",
+        .createScene = &Step_view::createScene,
+        .pictures = &Step_view::picturesShown,
+        .keyListener = activity::KeyListener::RegisteredLater,
+        .gate = activity::TouchGate::Dispatcher,
+        .touchListener = activity::TouchListener::AllAtOnce,
+        .startLock = activity::StartLock::TouchLockDelay,
+        .startLockSeconds = 2.5f,
+        .instruction = "it's time to go home.mp3",
+        .background = "steps_view_bg.png",
+        .particleZ = 101,
+        .hintZ = 1001,
+        // Like the trolley yard's: 130 points left of the wide layout's shift and 13 lower.
+        .settingsButton = {.position = {51.0f - 130.0f, 713.0f - 13.0f}, .z = 20},
+        // The three riders are always the same; the staircase is narrowed to 0.8.
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.z = 102, .flag = activity::CompletionFlag::None},
+    };
+    return kEntry;
+}
+
+Step_view::Step_view() : ActivityFrame(tableEntry()) {}
 
 std::vector<std::string> Step_view::picturesShown() {
     return {

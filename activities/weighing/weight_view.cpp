@@ -82,7 +82,30 @@ std::unique_ptr<engine::Sequence> blinkOnce() {
 
 }  // namespace
 
-Weight_View::Weight_View() : ActivityFrame(activity::entryFor("Weight_View")) {}
+const activity::Entry& Weight_View::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 7,
+        .className = "Weight_View",
+        .createScene = &Weight_View::createScene,
+        .pictures = &Weight_View::picturesShown,
+        .gate = activity::TouchGate::Dispatcher,
+        .startLock = activity::StartLock::Gate,
+        .startLockSeconds = 3.9f,
+        .instruction = "checkout the weight of the things and put the barcord sticker.mp3",
+        // The blurred shop behind the counter is also the touch lock.
+        .background = "bg-blur.png",
+        .touchLockIsBackground = true,
+        // 45 x W / 1024 - 130 and 728 x H / 768 - 20, drawn in the order of the counter's pieces.
+        .settingsButton = {.picture = "Menu.png", .position = {45.0f - 130.0f, 728.0f - 20.0f}, .z = 0},
+        // Placed, scaled and set going by the counter itself; no idle cycle.
+        .customer = {.kind = activity::Customer::ByWhichChar, .z = 0, .startAnimation = "Idle_EB"},
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.overlay = activity::Overlay::Customer, .z = 102},
+    };
+    return kEntry;
+}
+
+Weight_View::Weight_View() : ActivityFrame(tableEntry()) {}
 
 std::vector<std::string> Weight_View::picturesShown() {
     return {

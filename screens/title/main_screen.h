@@ -50,6 +50,8 @@ public:
 
     // A scene holding a new, initialised title layer (empty if the layer could not be built).
     static std::unique_ptr<engine::Scene> createScene();
+    // What the title shows over its life (its decode-ahead list).
+    static const std::vector<std::string>& picturesShown();
     // nullptr when init fails.
     static std::unique_ptr<Main_Screen> create();
     virtual bool init();

@@ -146,7 +146,7 @@ public:
         EXPECT_NE(shop, nullptr) << "no hub to tap a station on";
         if (!shop) return {};
         for (const Level_Screen::Station& station : shop->stations()) {
-            if (station.which_level != whichLevel) continue;
+            if (station.activity->which_level != whichLevel) continue;
             const engine::Node* picture = whichLevel == 9 ? station.burstAt : station.pictures.front();
             engine::Rect box = picture->boundingBox();
             engine::Layer* floor = shop->contentLayer();
