@@ -15,7 +15,6 @@
 using engine::Vec2;
 
 namespace {
-constexpr float kWideOffset = 130.0f;
 
 // The pieces the customer hands over, numbered 1 to 6: three notes, then three coins. Positions
 // and compartments are window-scaled.
@@ -130,7 +129,7 @@ Vec2 payment_collection::startPosition(int number) const {
 // --- creation ------------------------------------------------------------------------------------
 
 void payment_collection::Create_PlayArea() {
-    wide_offset = isIphone5 ? kWideOffset : 0.0f;
+    wide_offset = isIphone5 ? kWideShift : 0.0f;
     payment_parti = particle_layer;
     buildDrawer();
     buildMoney();

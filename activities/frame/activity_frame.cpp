@@ -384,6 +384,11 @@ Vec2 ActivityFrame::windowPoint(float x, float y) const {
     return {x * scale.x, y * scale.y};
 }
 
+Vec2 ActivityFrame::shifted(float x, float y) const {
+    Vec2 p = windowPoint(x, y);
+    return {p.x + kWideShift, p.y};
+}
+
 Vec2 ActivityFrame::framePoint(const activity::FramePoint& point) {
     return {point.x + point.wideShift * static_cast<float>(I5_Width), point.y};
 }

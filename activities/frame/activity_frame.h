@@ -137,6 +137,9 @@ protected:
     float windowHeight() const { return window_height_; }
     // A window-scaled point: X x W / 1024, Y x H / 768 in landscape.
     engine::Vec2 windowPoint(float x, float y) const;
+    // A window-scaled point moved right by the wide layout's shift (kWideShift), added after
+    // scaling: X x W / 1024 + 130, Y x H / 768.
+    engine::Vec2 shifted(float x, float y) const;
     // A table point: its design position plus its wide shift in I5_Width.
     static engine::Vec2 framePoint(const activity::FramePoint& point);
 

@@ -24,7 +24,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kWideShift = 130.0f;
 constexpr float kDegreesPerRadian = 57.29578f;
 constexpr uint8_t kWaitingOpacity = 254;
 constexpr float kCarReverseSeconds = 2.0f;
@@ -73,7 +72,7 @@ const activity::Entry& Step_view::tableEntry() {
         .particleZ = 101,
         .hintZ = 1001,
         // Like the trolley yard's: 130 points left of the wide layout's shift and 13 lower.
-        .settingsButton = {.position = {51.0f - 130.0f, 713.0f - 13.0f}, .z = 20},
+        .settingsButton = {.position = {51.0f - kWideShift, 713.0f - 13.0f}, .z = 20},
         // The three riders are always the same; the staircase is narrowed to 0.8.
         .wide = {.layerScaleX = 0.8f},
         .completion = {.z = 102, .flag = activity::CompletionFlag::None},
@@ -112,11 +111,6 @@ std::vector<std::string> Step_view::picturesShown() {
 }
 
 std::unique_ptr<engine::Scene> Step_view::createScene() { return createSceneWith<Step_view>(); }
-
-Vec2 Step_view::shifted(float x, float y) const {
-    Vec2 p = windowPoint(x, y);
-    return {p.x + kWideShift, p.y};
-}
 
 engine::Sprite* Step_view::addPicture(const std::string& picture, Vec2 position, int z) {
     engine::Sprite* sprite = createSprite(this, picture, position, z);

@@ -76,8 +76,6 @@ private:
     void buildRiders();
     void buildCar();
     engine::Sprite* addPicture(const std::string& picture, engine::Vec2 position, int z = 0);
-    // X x W / 1024 + 130, Y x H / 768: the wide layout's shift, added after scaling.
-    engine::Vec2 shifted(float x, float y) const;
 
     void idleAnimation(int k);
     void startCrankPulse();

@@ -48,8 +48,6 @@ private:
     // Shows the drag hint gliding down at the stack, unless a drop has just succeeded.
     void showDragHint();
     engine::Sprite* heldSprite() const;
-    // X x W / 1024 + 130: the wide layout's shift, added after scaling.
-    engine::Vec2 shifted(float x, float y) const;
 
     int next_slot = 2;
     int held_trolly = 0;

@@ -75,7 +75,7 @@ const activity::Entry& Dustbin_view::tableEntry() {
         .background = "Dustbin_view_bg.png",
         // No customer, no celebration or hint layer: the bins cheer themselves.
         .particleZ = -1,
-        .settingsButton = {.position = {51.0f - 130.0f, 700.0f}, .z = 20},
+        .settingsButton = {.position = {51.0f - kWideShift, 700.0f}, .z = 20},
         .wide = {.layerScaleX = 0.8f},
         .completion = {.z = 1001, .flag = activity::CompletionFlag::None},
     };

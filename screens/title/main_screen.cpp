@@ -80,7 +80,7 @@ bool Main_Screen::init() {
     Analytics::setScreenName("Lumisupermarket : Main_Screen");
     hidePromotions();
 
-    wide_offset_ = kWideOffset;
+    wide_offset_ = kWideShift;
     if (music == 1 && only_once_music == 0) {
         AudioEngine::instance().playBackgroundMusic(kTitleMusic, true);
         AudioEngine::instance().setBackgroundMusicVolume(kTitleMusicVolume);
