@@ -1,21 +1,19 @@
+// The host bridge's way in: the entry points the host calls from its threads, handed to the main
+// thread, and the expansion folder the host reports. The registry is host_registry.cpp, the
+// outgoing operations host_operations.cpp.
 #include "app/host_bridge.h"
 
 #include <atomic>
 #include <climits>
-#include <map>
 #include <optional>
 #include <thread>
-#include <tuple>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "app/globals.h"
 #include "app/platform_services.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "engine/core/number_text.h"
-#include "engine/core/recent_window.h"
 #include "engine/render/label.h"
 #include "engine/render/texture.h"
 #include "engine/skeleton/skeleton_data.h"
@@ -25,7 +23,6 @@
 namespace {
 
 constexpr const char* kVoidSignature = "()V";
-constexpr const char* kTextSignature = "(Ljava/lang/String;)V";
 
 // --- main-thread plumbing ------------------------------------------------------------------------
 
@@ -139,163 +136,6 @@ void applyPendingMount() {
 }
 
 }  // namespace
-
-// --- roles -----------------------------------------------------------------------------------------
-
-const char* hostRoleName(HostRole role) {
-    switch (role) {
-        case HostRole::HostActivity:
-            return "host_activity";
-        case HostRole::Bridge:
-            return "bridge";
-        case HostRole::AdsActivity:
-            return "ads_activity";
-    }
-    return "unknown";
-}
-
-const char* hostClassPath(HostRole role) {
-    switch (role) {
-        case HostRole::HostActivity:
-            return host_config::kHostActivityClass;
-        case HostRole::Bridge:
-            return host_config::kBridgeClass;
-        case HostRole::AdsActivity:
-            return host_config::kAdsActivityClass;
-    }
-    return "";
-}
-
-// --- the registry ----------------------------------------------------------------------------------
-
-bool HostRegistry::Key::operator<(const Key& o) const {
-    return std::tie(classPath, method, signature) < std::tie(o.classPath, o.method, o.signature);
-}
-
-HostRegistry& HostRegistry::instance() {
-    static HostRegistry registry;
-    return registry;
-}
-
-void HostRegistry::registerMethod(const std::string& classPath, const std::string& method,
-                                  const std::string& signature, Method fn) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Key key{classPath, method, signature};
-    if (fn) {
-        methods_[key] = std::move(fn);
-    } else {
-        methods_.erase(key);
-    }
-}
-
-void HostRegistry::unregisterAll() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    methods_.clear();
-}
-
-bool HostRegistry::hasMethod(const std::string& classPath, const std::string& method,
-                             const std::string& signature) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return methods_.count(Key{classPath, method, signature}) != 0;
-}
-
-bool HostRegistry::call(HostRole role, const std::string& method, const std::string& signature,
-                        const std::vector<std::string>& args) {
-    Method fn;
-    HostCallRecord record;
-    // Game time belongs to the main thread; the only call made elsewhere (ScaleMyView's start-up
-    // notice) happens before the first frame, when the time is 0.
-    record.t = isHostBridgeMainThread() ? engine::Director::instance().totalTime() : 0.0;
-    record.role = hostRoleName(role);
-    record.method = method;
-    record.signature = signature;
-    record.args = args;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto it = methods_.find(Key{hostClassPath(role), method, signature});
-        if (it != methods_.end()) fn = it->second;
-        record.found = static_cast<bool>(fn);
-        log_.push_back(record);
-        engine::keepRecent(log_, kMaxCallLog, droppedCalls_);
-    }
-    if (!fn) return false;
-    fn(args);
-    return true;
-}
-
-std::vector<HostCallRecord> HostRegistry::callLog() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return log_;
-}
-
-uint64_t HostRegistry::droppedCalls() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return droppedCalls_;
-}
-
-void HostRegistry::clearCallLog() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    log_.clear();
-    droppedCalls_ = 0;
-}
-
-void HostRegistry::describeCalls(nlohmann::json& out) const {
-    out = nlohmann::json::array();
-    for (const HostCallRecord& r : callLog()) {
-        out.push_back({{"t", r.t},
-                       {"role", r.role},
-                       {"method", r.method},
-                       {"signature", r.signature},
-                       {"args", r.args},
-                       {"found", r.found}});
-    }
-}
-
-// --- outgoing operations ---------------------------------------------------------------------------
-
-void demoClass::getInstance() {
-    HostRegistry::instance().call(HostRole::HostActivity, "getInstance", kVoidSignature);
-}
-
-void demoClass::My_LanguageCodeIs(int languageId) {
-    HostRegistry::instance().call(HostRole::HostActivity, "call_multilang", kTextSignature,
-                                  {std::to_string(languageId)});
-}
-
-void demoClass::ZEPPromotion_ShowMoreButton() {
-    HostRegistry::instance().call(HostRole::HostActivity, "showMore", kVoidSignature);
-}
-
-void demoClass::ZEPPromotion_HideMoreButton() {
-    HostRegistry::instance().call(HostRole::HostActivity, "hideMore", kVoidSignature);
-}
-
-void demoClass::ZEPPromotion_ShowHomeScreenPopup(bool show) {
-    HostRegistry::instance().call(HostRole::HostActivity, show ? "mainScreenTrue" : "mainScreenFalse",
-                                  kVoidSignature);
-}
-
-void hidePromotions() {
-    demoClass::ZEPPromotion_ShowHomeScreenPopup(false);
-    demoClass::ZEPPromotion_HideMoreButton();
-}
-
-void demoClass::Open_Share_Sheet() {
-    HostRegistry::instance().call(HostRole::Bridge, "SaveImageAndroidJNI", kTextSignature,
-                                  {"Image_Save.png"});
-}
-
-void demoClass::Show_Banner() {
-    HostRegistry::instance().call(HostRole::HostActivity, "adshow", kVoidSignature);
-}
-
-void demoClass::Hide_Small_Ad() {
-    HostRegistry::instance().call(HostRole::AdsActivity, "hideRectAd", kVoidSignature);
-}
-
-void demoClass::ShowFullScreenAd() {
-    HostRegistry::instance().call(HostRole::AdsActivity, "showInterstitialAd", kVoidSignature);
-}
 
 // --- main-thread plumbing --------------------------------------------------------------------------
 
