@@ -49,8 +49,8 @@ BEND_FRAMES = 4  # pitch frames per bend: the contour is followed every 40 ms
 LEVEL_DB = -16.0  # speech level of every line (see voice_measure)
 CEILING = 10 ** (-1.5 / 20.0)  # no sample goes above this (MP3 decoding may overshoot a little)
 KNEE = 10 ** (-5.0 / 20.0)  # the soft ceiling starts bending here
-# Seconds of quiet kept before and after the speech. The end keeps more: MP3 decoders start
-# about 50 ms late and end where the samples ended, so the last 50 ms are lost on playback.
+# Seconds of quiet kept before and after the speech. A decoded MP3 starts with about 75 ms of
+# the encoder's own quiet and may lose the last frame's worth of samples, so the end keeps more.
 LEAD, TAIL = 0.03, 0.08
 
 
