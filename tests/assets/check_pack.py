@@ -451,9 +451,17 @@ def run(manifest_dir, pack, voice_lines=None, quiet=False):
     for e in doc.get("fonts", []):
         c.font(e)
     if voice_lines:
+        spoken = {e["name"]: e for e in doc.get("voices", [])}
         with open(voice_lines) as f:
             for line in json.load(f)["lines"]:
                 c.present(line["file"])
+                # the generator speaks the manifest's entry: both lists must say the same
+                e = spoken.get(line["file"], {})
+                c.check(line["file"], (e.get("sentence"), e.get("speaker", "lumi"))
+                        == (line.get("sentence"), line.get("speaker", "lumi")),
+                        "voice_lines.json has %r said by %s, the manifest's voices %r said by %s"
+                        % (line.get("sentence"), line.get("speaker", "lumi"), e.get("sentence"),
+                           e.get("speaker", "lumi")))
     if not quiet:
         for f in c.failures:
             print("FAIL " + f)

@@ -33,7 +33,7 @@ PACKAGES = "festival and festvox-us-slt-hts"
 Speaker = collections.namedtuple("Speaker", "f0 formant rate treble expand")
 SPEAKERS = {
     "lumi": Speaker(285.0, 1.17, 1.0, 2.0, 0.6),
-    "girl": Speaker(300.0, 1.20, 1.04, 2.0, 0.6),
+    "girl": Speaker(295.0, 1.20, 1.04, 2.0, 0.6),
     "boy": Speaker(262.0, 1.10, 1.0, 0.0, 0.5),
     "van": Speaker(125.0, 0.86, 0.95, 0.0, 0.3),  # the van speaks as a grown man
     "grownup": Speaker(None, 1.0, 0.95, 0.0, 0.0),  # a calm adult woman, the voice as it comes
