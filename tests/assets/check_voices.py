@@ -71,8 +71,12 @@ def main():
         # quotes and backslashes stay words: nothing after them runs as festival code
         marker = os.path.join(tmp, "ran")
         odd = 'Say "cheese" \\ now!") (system "touch %s") ("' % marker
-        m, _, _ = say(tmp, {"sentence": odd}, "odd.mp3")
-        check("a sentence with quotes is spoken as words", m["seconds"] > 1.0 and not os.path.exists(marker))
+        try:
+            m, _, _ = say(tmp, {"sentence": odd}, "odd.mp3")
+            spoken, detail = m["seconds"] > 1.0, "%.2f s long" % m["seconds"]
+        except RuntimeError as exc:
+            spoken, detail = False, str(exc)
+        check("a sentence with quotes is spoken as words", spoken and not os.path.exists(marker), detail)
 
         ok, msg = raises(lambda: say(tmp, {"sentence": "Hi!", "speaker": "robot"}), ["robot", "lumi"])
         check("an unknown speaker is named with the known ones", ok, msg)

@@ -54,13 +54,17 @@ KNEE = 10 ** (-5.0 / 20.0)  # the soft ceiling starts bending here
 LEAD, TAIL = 0.03, 0.08
 
 
+def _scheme_string(text):
+    """`text` as a Scheme string literal: quotes and backslashes stay characters of the text."""
+    return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
+
+
 def festival_script(sentence, rate, wav):
-    """A festival script that says `sentence` into `wav` (the sentence is quoted for Scheme)."""
-    quoted = sentence.replace("\\", "\\\\").replace('"', '\\"')
+    """A festival script that says `sentence` into `wav`."""
     return ("(voice_%s)\n"
             "(set! hts_engine_params (append %s::hts_engine_params '((\"-r\" %.4f))))\n"
-            "(utt.save.wave (SynthText \"%s\") \"%s\" 'riff)\n"
-            % (VOICE, VOICE, rate, quoted, wav.replace("\\", "\\\\").replace('"', '\\"')))
+            "(utt.save.wave (SynthText %s) %s 'riff)\n"
+            % (VOICE, VOICE, rate, _scheme_string(sentence), _scheme_string(wav)))
 
 
 def _festival(sentence, rate, tmp):
@@ -95,7 +99,8 @@ def move_formants(x, rate, factor):
     if abs(factor - 1.0) < 1e-3 or len(x) < 1024:
         return x
     n, hop = 1024, 256
-    lifter = int(rate / 700)  # the envelope keeps quefrencies under ~1.4 ms, below any child's pitch period
+    # the envelope keeps quefrencies under ~1.4 ms, below any child's pitch period
+    lifter = int(rate / 700)
     win = np.hanning(n + 1)[:n]
     pad = np.concatenate([np.zeros(n), x, np.zeros(n)])
     out = np.zeros_like(pad)
@@ -116,8 +121,8 @@ def move_formants(x, rate, factor):
 
 
 def trim(x, rate):
-    """Cuts the quiet at both ends to LEAD and TAIL (the game times lines by their length), with short
-    fades so the cut makes no click."""
+    """Cuts the quiet at both ends to LEAD and TAIL (the game times lines by their length),
+    with short fades so the cut makes no click."""
     levels = vm.frame_levels(x, rate)
     if not len(levels):
         return x
@@ -156,7 +161,8 @@ def level(x, rate):
 
 
 def settings(entry):
-    """(speaker, mood, rate) of a line; a line names no speaker is Lumi's, no mood an instruction."""
+    """(speaker, mood, rate) of a line: without a speaker it is Lumi's, without a mood an
+    instruction."""
     name = entry.get("speaker", "lumi")
     mood = entry.get("mood", "instruction")
     if name not in SPEAKERS:
@@ -171,10 +177,9 @@ def settings(entry):
 def bends(f0, shift_cents, expand):
     """sox `bend` triples (gap, cents, length) that move the whole line by `shift_cents` and widen
     its intonation: every voiced frame's distance (in cents) from the line's median becomes
-    (1 + expand) times as large. `f0` is the line's pitch track (0 where unvoiced)."""
+    (1 + expand) times as large. `f0` is the line's pitch track (0 where unvoiced), with at
+    least one voiced frame."""
     voiced = np.nonzero(f0 > 0)[0]
-    if not len(voiced):
-        return ["0,%.1f,%.3f" % (shift_cents, vm.WINDOW / 2)] if abs(shift_cents) >= 0.5 else []
     cents = np.zeros(len(f0))
     cents[voiced] = 1200 * np.log2(f0[voiced] / np.median(f0[voiced]))
     # through unvoiced stretches the contour runs straight, then it is smoothed over 50 ms
