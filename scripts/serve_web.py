@@ -53,6 +53,13 @@ class StagedFiles(http.server.SimpleHTTPRequestHandler):
         self.end_headers()
         return f
 
+    def copyfile(self, source, outputfile):
+        # A browser that stops a download (a worker giving up on a build) is not an error here.
+        try:
+            super().copyfile(source, outputfile)
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
+
     def list_directory(self, path):
         self.send_error(404, "Not found")
         return None
