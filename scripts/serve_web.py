@@ -6,7 +6,8 @@
 Only the folder's own files are served, by name, from the folder itself: "/" is index.html, a
 name with a folder in it, a hidden file, a link leading elsewhere or a file the folder does not
 hold is answered 404, and nothing is ever listed. Every answer asks the browser to check again
-before reusing it (the service worker keeps the offline copy), with the MIME types the page needs
+before reusing it (by its ETag: an unchanged file is not sent twice, and the service worker keeps
+the offline copy), with the MIME types the page needs
 (application/wasm for streaming compilation, application/manifest+json). The service worker sits
 beside index.html, so its scope is the whole page.
 """
@@ -29,6 +30,9 @@ TYPES = {
 
 class StagedFiles(http.server.SimpleHTTPRequestHandler):
     quiet = False
+    # Chromium keeps HTTP/1.0 answers out of its cache: the service worker would download the
+    # whole game a second time on the first visit.
+    protocol_version = "HTTP/1.1"
 
     def send_head(self):
         root = os.path.realpath(self.directory)
@@ -44,12 +48,19 @@ class StagedFiles(http.server.SimpleHTTPRequestHandler):
         except OSError:
             self.send_error(404, "Not found")
             return None
-        size = os.fstat(f.fileno()).st_size
-        self.send_response(200)
-        self.send_header("Content-Type", TYPES.get(os.path.splitext(name)[1], "application/octet-stream"))
-        self.send_header("Content-Length", str(size))
+        stat = os.fstat(f.fileno())
+        tag = '"%x-%x"' % (stat.st_mtime_ns, stat.st_size)
+        fresh = tag in [t.strip() for t in self.headers.get("If-None-Match", "").split(",")]
+        self.send_response(304 if fresh else 200)
+        self.send_header("ETag", tag)
         self.send_header("Cache-Control", "no-cache")
         self.send_header("X-Content-Type-Options", "nosniff")
+        if fresh:
+            f.close()
+            self.end_headers()
+            return None
+        self.send_header("Content-Type", TYPES.get(os.path.splitext(name)[1], "application/octet-stream"))
+        self.send_header("Content-Length", str(stat.st_size))
         self.end_headers()
         return f
 

@@ -6,8 +6,8 @@
 The folder gets index.html, the web app manifest and sw.js from web/, lumi.js, lumi.wasm and
 lumi.data from the build, the icons, and privacy.html when the build has one (it is linked from the
 grown-ups' side of the game and cached for offline use like the rest). sw.js is written with the
-build's name, taken from the contents of every other file, and their list with each one's SHA-256,
-so any change to any file is a new build for the browser. Anything else in the folder is removed.
+build's name, taken from the contents of every other file and of the worker's own code, and the
+list of files with each one's SHA-256, so any change to any file is a new build for the browser. Anything else in the folder is removed.
 A file whose bytes did not change is left as it is.
 """
 import argparse
@@ -59,7 +59,9 @@ def sources(args):
 def worker_text(template, files):
     if BUILD_TOKEN not in template or FILES_TOKEN not in template:
         raise SystemExit("web stage: sw.js has lost its build name or file list marker")
-    build = hashlib.sha256("".join(f"{f['name']} {f['sha256']}\n" for f in files).encode()).hexdigest()[:16]
+    # The worker's own code counts too: a new worker never shares a cache name with the old one.
+    listed = "".join(f"{f['name']} {f['sha256']}\n" for f in files) + template
+    build = hashlib.sha256(listed.encode()).hexdigest()[:16]
     return build, template.replace(BUILD_TOKEN, json.dumps(build)).replace(FILES_TOKEN, json.dumps(files, indent=1))
 
 

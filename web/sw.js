@@ -15,12 +15,16 @@ function hex(buffer) {
 }
 
 async function fetchChecked(file) {
-  // Straight from the server: what the browser's HTTP cache holds may be an older build's.
-  const response = await fetch(new Request(file.name, { cache: 'reload' }));
-  if (!response.ok) throw new Error(`${file.name}: the server answered ${response.status}`);
-  const digest = hex(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer()));
-  if (digest !== file.sha256) throw new Error(`${file.name} is not this build's (${digest})`);
-  return response;
+  // Checked with the server first, so the copy the page itself just downloaded is not fetched a
+  // second time; one that is not this build's (an HTTP cache that kept an old one) is fetched again.
+  let digest = '';
+  for (const mode of ['no-cache', 'reload']) {
+    const response = await fetch(new Request(file.name, { cache: mode }));
+    if (!response.ok) throw new Error(`${file.name}: the server answered ${response.status}`);
+    digest = hex(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer()));
+    if (digest === file.sha256) return response;
+  }
+  throw new Error(`${file.name} is not this build's (${digest})`);
 }
 
 self.addEventListener('install', (event) => {
