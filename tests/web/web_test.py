@@ -170,6 +170,7 @@ class Game:
         with open(path, "wb") as out:
             out.write(base64.b64decode(data))
 
+
 class WebApp:
     """The page as an installable, offline, touch-first web app. Each step leaves the page on the
     title in landscape at 1024 x 768, served by the service worker, as the next one expects."""
