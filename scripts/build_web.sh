@@ -124,6 +124,5 @@ echo "libraries ready in $prefix"
 echo "== building the game for the browser"
 emcmake cmake -S "$repo" -B "$repo/build-web" -DCMAKE_BUILD_TYPE=Release -DLUMI_WEB_PREFIX="$prefix" > "$cache/game-configure.log" 2>&1 ||
   { tail -n 40 "$cache/game-configure.log"; exit 1; }
-# The machine is shared: the game's own build takes six workers at most.
-cmake --build "$repo/build-web" -j "$(( jobs < 6 ? jobs : 6 ))" --target lumi_web_site
+cmake --build "$repo/build-web" -j "$jobs" --target lumi_web_site
 echo "build-web/site/ is ready to deploy: bash scripts/serve_web.sh, then open the address it prints"
