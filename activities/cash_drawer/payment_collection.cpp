@@ -207,6 +207,7 @@ void payment_collection::onTouchesEnded(engine::Touch* touch) {
 // --- the end -------------------------------------------------------------------------------------
 
 void payment_collection::update(float) {
+    followYesToTheHub();
     if (closing_ || placed_count < neededFor(payment_case)) return;
     closing_ = true;
     playEffect("thanks for the shopping.mp3");
@@ -220,6 +221,28 @@ void payment_collection::closeDrawer() {
     drawer_->runAction(engine::Sequence::create(
         engine::DelayTime::create(0.5f),
         engine::EaseBackInOut::create(engine::MoveTo::create(0.5f, windowPoint(512, 667)))));
+}
+
+// The layer runs again while a pause popup is still on it only after Yes (No takes the popup away
+// at once). The popup pops this scene in the frame its last action ends; the checkout is asked to
+// go in that same frame, after it, so the two leave together and the hub shows at once.
+void payment_collection::followYesToTheHub() {
+    engine::Node* popup = getChildByTag(kPausePopupTag);
+    if (!popup || checkoutPopped_) return;
+    yesAnswered_ = true;
+    if (popup->numberOfRunningActions() > 0) return;
+    popTheCheckout();
+}
+
+void payment_collection::popTheCheckout() {
+    checkoutPopped_ = true;
+    engine::Director::instance().popScene();
+}
+
+void payment_collection::onExit() {
+    // Should this scene go after Yes some other way, the checkout follows one frame later.
+    if (yesAnswered_ && !checkoutPopped_) popTheCheckout();
+    ActivityFrame::onExit();
 }
 
 void payment_collection::navigate_main() {

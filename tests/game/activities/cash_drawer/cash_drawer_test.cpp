@@ -178,14 +178,15 @@ TEST_F(CashDrawer, APlacedPieceCannotBeTakenAgainDuringItsFlight) {
     EXPECT_EQ(drawer->placedCount(), 4);
 }
 
-// The popup's Yes and the drawer's own pop due in the same frame take only the drawer away: the
-// checkout stays.
-TEST_F(CashDrawer, YesFromThePopupWhileTheDrawerClosesPopsOnlyTheDrawer) {
+// The popup's Yes and the drawer's own pop due in the same frame take the drawer and the counter
+// away, as Yes always does, and nothing more: the scene under the counter stays.
+TEST_F(CashDrawer, YesFromThePopupWhileTheDrawerClosesLeavesTheCounterOnce) {
     // Over a range of tap times the two pops meet in one frame at least once (at 40 frames).
     for (int lateFrames = 36; lateFrames <= 44; lateFrames += 2) {
         SCOPED_TRACE("settings tapped " + std::to_string(lateFrames) + " frames after the last piece");
         openCase(4, true);
         ASSERT_NE(counter, nullptr);
+        engine::Node* under = engine::Director::instance().sceneStack().front();
         for (int k : {1, 2, 3}) pay(k);
         game().frames(lateFrames);
         game().tap(GameDriver::screenCentre(drawer->settingsButton()));
@@ -195,8 +196,8 @@ TEST_F(CashDrawer, YesFromThePopupWhileTheDrawerClosesPopsOnlyTheDrawer) {
         game().tap(GameDriver::screenCentre(yes));
         game().wait(1.0);
         EXPECT_EQ(game().findByClass("payment_collection"), nullptr);
-        ASSERT_EQ(game().findByClass("BuyingView"), counter);
-        EXPECT_EQ(game().runningScene(), counter->parent());
+        EXPECT_EQ(game().findByClass("BuyingView"), nullptr);
+        EXPECT_EQ(game().runningScene(), under);
     }
 }
 
