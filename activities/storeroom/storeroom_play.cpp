@@ -60,7 +60,10 @@ bool StoreroomView::startHandCarry(Vec2 point) {
     fork_taken = true;
     TapSound();
     HideSlot(van, vanSlot());
+    // The box leaves the fork for the finger and is drawn under it for the whole carry.
     carry_proxy->setTexture(boxPicture());
+    carry_proxy->setPosition(point);
+    carry_proxy->setVisible(true);
     HideUi();
     return true;
 }
@@ -167,8 +170,12 @@ void StoreroomView::onTouchesEnded(engine::Touch* touch) {
         driving = 0;
     }
     if (carrying) {
-        // The van's box stays off the fork (fork_taken): touching the fork again takes it anew.
+        // Let go over no empty place: the box goes back onto the fork, as it was before the carry.
         carrying = false;
+        fork_taken = false;
+        carry_proxy->setVisible(false);
+        carry_proxy->setPosition(kParked);
+        ShowSlot(van, vanSlot());
         ShowUi();
     }
     if (mouse_joint && dragging) {
@@ -199,6 +206,7 @@ void StoreroomView::countPlacement(engine::Sprite* slot) {
     placed_count += 1;
     fork_box->setOpacity(kForkEmpty);
     slot->setTexture(boxPicture());
+    carry_proxy->setVisible(false);
     carry_proxy->setPosition(kParked);
     scheduleOnce(
         "truckBox_set", [this](float) { truckBox_set(); }, 1.0f);

@@ -198,6 +198,66 @@ TEST_F(Storeroom, PlayedFromTheHubWithALiftADragAndAHandCarryThenBackToTheHub) {
                             [&](const engine::SoundEvent& e) { return e.id == idle.front().id; }));
 }
 
+// A box taken off the van by hand is drawn under the finger for the whole carry; let go over no
+// empty place, it goes back onto the fork, from where it can be carried (or lifted) again.
+TEST_F(Storeroom, TheBoxCarriedByHandFollowsTheFingerAndGoesBackToTheForkWhenLetGoOverNothing) {
+    game.enterHub();
+    ASSERT_NE(game.hub(), nullptr);
+    game.tapStation(3);
+    store = lumi::testing::activityPushedByTheHub<StoreroomView>(game);
+    ASSERT_NE(store, nullptr);
+    game.wait(7.5);
+    pickUp();
+    drive(kForward, [&] { return store->scrollX() < -1700.0f; });
+    game.wait(0.5);
+    ASSERT_LT(store->scrollX(), StoreroomView::kDropScroll);
+    ASSERT_FALSE(store->boxDropped());
+    const int kind = store->boxKind();
+    const std::string picture = "Storeroom_FruitBox" + std::to_string(kind) + ".png";
+    auto* proxy = game.findAs<engine::Sprite>("carry_proxy");
+    ASSERT_NE(proxy, nullptr);
+
+    engine::Vec2 fork = onScreen(store->forkBox());
+    game.down(fork.x, fork.y);
+    game.frames(1);
+    ASSERT_TRUE(store->isCarrying());
+    EXPECT_TRUE(vanSlotHidden(kind));
+    // Under the finger where it was touched, and at every point of the way.
+    const engine::Vec2 way[] = {fork, {fork.x - 80, fork.y + 120}, {300, 640}, {150, 650}};
+    for (size_t i = 0; i < std::size(way); ++i) {
+        SCOPED_TRACE("point " + std::to_string(i) + " of the carry");
+        if (i > 0) {
+            game.move(way[i].x, way[i].y);
+            game.frames(1);
+        }
+        EXPECT_TRUE(proxy->isVisible());
+        EXPECT_EQ(proxy->fileName(), picture);
+        engine::Vec2 drawn = onScreen(proxy);
+        EXPECT_NEAR(drawn.x, way[i].x, 1.0f);
+        EXPECT_NEAR(drawn.y, way[i].y, 1.0f);
+    }
+    game.up(150, 650);
+    game.frames(1);
+    EXPECT_FALSE(store->isCarrying());
+    EXPECT_FALSE(store->isForkTaken());
+    EXPECT_FALSE(proxy->isVisible());
+    EXPECT_FALSE(vanSlotHidden(kind)) << "the box did not go back onto the fork";
+    EXPECT_EQ(store->placedCount(), 0);
+
+    // Back on the fork it is the van's box as before: carried again, into an empty place.
+    const int target = store->targetSlots()[0];
+    game.down(fork.x, fork.y);
+    game.frames(1);
+    ASSERT_TRUE(store->isCarrying());
+    engine::Vec2 place = onScreen(store->place(target));
+    game.move(place.x, place.y);
+    game.frames(1);
+    game.up(place.x, place.y);
+    EXPECT_EQ(store->placedCount(), 1);
+    EXPECT_TRUE(store->place(target)->isVisible());
+    EXPECT_FALSE(proxy->isVisible());
+}
+
 TEST_F(Storeroom, NothingIsPlacedOrDroppedBeforeThePickUpAndTouchesWaitForTheOpening) {
     store = dynamic_cast<StoreroomView*>(game.openActivity(3));
     ASSERT_NE(store, nullptr);
