@@ -50,6 +50,10 @@ public:
     // Parks the hand and clears it; both arrows are left alone.
     void HideHint();
 
+    // True while a child can see one of its pointers: this layer and its parents are visible, and
+    // the sprite is visible, not transparent and over the window (a parked sprite is not).
+    bool isShowing() const;
+
     // For screens and tests.
     engine::Sprite* hand() const { return hand_; }
     engine::Sprite* travellingArrow() const { return travellingArrow_; }

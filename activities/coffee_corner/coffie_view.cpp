@@ -379,6 +379,7 @@ void Coffie_view::moveCup(Vec2 point) {
 
 void Coffie_view::drinkCoffee(Vec2 point) {
     cup_served = true;
+    stopEveryHint();
     drag_mode = 0;
     held_touch = -1;
     ShowUi();
@@ -401,6 +402,15 @@ void Coffie_view::drinkCoffee(Vec2 point) {
         part->stopAllActions();
         part->runAction(engine::Sequence::create(engine::DelayTime::create(drink),
                                                  engine::MoveTo::create(0.25f, {point.x, 100})));
+    }
+}
+
+void Coffie_view::stopEveryHint() {
+    for (HintAnimation* hint : {hint_a, hint_b, hint_c}) {
+        if (!hint) continue;
+        hint->HideHint();
+        hint->HideArrowHint();
+        hint->setVisible(false);
     }
 }
 
