@@ -1,5 +1,7 @@
 #include "activities/going_home/step_view.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -225,7 +227,10 @@ void Step_view::buildCar() {
 // --- frame operations ----------------------------------------------------------------------------
 
 void Step_view::Touch_Enable() {
-    engine::AudioEngine::instance().stopAllEffects();
+    // Coming back on stops the reversing beeper with every other effect. After the last bag no
+    // car reverses any more: what plays then is the celebration (the compliment, the car leaving,
+    // the overlay's cheer), and it plays to its end.
+    if (!allRidersDone()) engine::AudioEngine::instance().stopAllEffects();
     reverse_sound = 0;
     ActivityFrame::Touch_Enable();
 }
@@ -298,6 +303,10 @@ void Step_view::idleAnimation(int k) {
 }
 
 // --- touches -------------------------------------------------------------------------------------
+
+bool Step_view::allRidersDone() const {
+    return std::all_of(rider_state.begin(), rider_state.end(), [](int state) { return state == kDone; });
+}
 
 bool Step_view::allRidersFree() const {
     for (const engine::SkeletonAnimation* rider : riders)
