@@ -124,7 +124,9 @@ bool HintAnimation::isShowing() const {
     const Size win = Director::instance().winSize();
     const Rect window{0.0f, 0.0f, win.width, win.height};
     for (const Sprite* sprite : {hand_, travellingArrow_, pointerArrow_}) {
-        if (!sprite || !sprite->isVisible() || sprite->opacity() == 0) continue;
+        if (!sprite) continue;
+        const bool shown = sprite->isVisible() && sprite->opacity() > 0;
+        if (!shown && sprite->numberOfRunningActions() == 0) continue;
         if (nodeToWorldTransform().applyRect(sprite->boundingBox()).intersectsRect(window)) return true;
     }
     return false;

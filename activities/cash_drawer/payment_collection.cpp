@@ -204,6 +204,18 @@ void payment_collection::onTouchesEnded(engine::Touch* touch) {
     held_piece = 0;
 }
 
+std::optional<ActivityFrame::NextMove> payment_collection::nextMove() const {
+    if (held_piece != 0 || closing_) return std::nullopt;
+    for (int k = 1; k <= kPieces; ++k) {
+        engine::Sprite* money = customer_money[k];
+        if (placed_[k] || !money->isVisible() || money->numberOfRunningActions() > 0) continue;
+        // The finger goes where the piece, drawn above it, lies in its compartment.
+        const engine::Rect box = compartment(k);
+        return dragFrom(placed_count, money->position(), {box.midX(), box.midY() - kPieceLift});
+    }
+    return std::nullopt;
+}
+
 // --- the end -------------------------------------------------------------------------------------
 
 void payment_collection::update(float) {

@@ -43,6 +43,8 @@ public:
     void onTouchesEnded(engine::Touch* touch) override;
     void update(float dt) override;
     void onExit() override;
+    // The first piece still lying there, into its compartment.
+    std::optional<NextMove> nextMove() const override;
     // Pops this scene: the checkout is shown again.
     void navigate_main();
 

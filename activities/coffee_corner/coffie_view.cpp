@@ -274,6 +274,25 @@ bool Coffie_view::onTouchesBegan(engine::Touch* touch) {
     return true;
 }
 
+std::optional<ActivityFrame::NextMove> Coffie_view::nextMove() const {
+    if (cup_served || holdsSomething() || !cup->isVisible()) return std::nullopt;
+    auto middle = [](const Sprite* sprite) {
+        const Rect box = sprite->boundingBox();
+        return Vec2{box.midX(), box.midY()};
+    };
+    // The table runs its delay while the coffee is brewing: nothing to do until it is made.
+    if (table->numberOfRunningActions() > 0) return std::nullopt;
+    if (table->opacity() != kTableBrewed) return tapOn(1, middle(handle));
+    if (cup->opacity() != kCupWithMilk) {
+        if (milk_jug->numberOfRunningActions() > 0) return std::nullopt;
+        // The milk pours once the square right of and above the finger reaches the cup.
+        return dragFrom(2, middle(milk_jug), {cup->positionX() - 50, cup->positionY() - 50});
+    }
+    // The cup rides 50 points above the finger.
+    const Rect mouth = mouthRect();
+    return dragFrom(3, cup->position(), {mouth.midX(), mouth.midY() - 50});
+}
+
 bool Coffie_view::tapHandle(Vec2 point) {
     if (!handle->boundingBox().containsPoint(point)) return false;
     if (table->numberOfRunningActions() == 0 && table->opacity() >= kTableBrewing) {

@@ -48,6 +48,8 @@ public:
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
     void update(float dt) override;
+    // The handle, then the jug over the cup, then the cup to the mouth (the cookies are a treat).
+    std::optional<NextMove> nextMove() const override;
     void draw(engine::DrawList& list, const engine::DrawState& state) override;
 
     // The game's own steps.

@@ -320,6 +320,28 @@ int Step_view::waitingRider() const {
     return -1;
 }
 
+std::optional<ActivityFrame::NextMove> Step_view::nextMove() const {
+    if (gesture_touch >= 0) return std::nullopt;
+    const int waiting = waitingRider();
+    if (waiting >= 0) {
+        // The bag rides 75 points above the finger; it lies wherever it was last let go.
+        return dragFrom(3 + waiting, bag->position(),
+                        {loading_glow->positionX(), loading_glow->positionY() - 75});
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (rider_state[k] != kRiding) continue;
+        // Forward is clockwise: from where the crank points now, a quarter turn on.
+        constexpr float kRadius = 40.0f;
+        constexpr float kRadiansPerDegree = 0.01745329f;
+        auto around = [&](float degrees) {
+            const float r = degrees * kRadiansPerDegree;
+            return crank->position() + Vec2{kRadius * std::sin(r), kRadius * std::cos(r)};
+        };
+        return dragFrom(k, around(crank_angle), around(crank_angle + 90.0f));
+    }
+    return std::nullopt;
+}
+
 bool Step_view::onTouchesBegan(engine::Touch* touch) {
     Vec2 point = touchPoint(touch);
     if (isInputBlocked()) return true;

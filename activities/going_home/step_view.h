@@ -50,6 +50,8 @@ public:
     void onTouchesEnded(engine::Touch* touch) override;
     void update(float dt) override;
     void onExit() override;
+    // The crank a quarter turn forward while a rider rides; the waiting rider's bag to the spot.
+    std::optional<NextMove> nextMove() const override;
 
     void idel_aniamtion_one();
     void idel_aniamtion_two();

@@ -115,6 +115,38 @@ bool StoreroomView::startLift(Vec2 point) {
     return false;
 }
 
+std::optional<ActivityFrame::NextMove> StoreroomView::nextMove() const {
+    if (!van || driving != 0 || carrying || dragging || lifting || placed_count >= 3) return std::nullopt;
+    // Still driving in, or a step of the road still under way.
+    if (van->numberOfRunningActions() > 0 || scroll_layer->numberOfRunningActionsByTag(kScrollMoveTag) > 0)
+        return std::nullopt;
+    const int step = 3 * placed_count;
+    const Vec2 vanAt = van->convertToWorldSpace(van_hit_area->position());
+    const Vec2 vanPoint = convertToNodeSpace(vanAt);
+    const bool onTheFork = fork_box->opacity() == kForkCarries && !fork_taken && !box_dropped;
+    const bool boxOnTheFloor = dropped_body && dropped_box && dropped_box->isVisible();
+    // A finger on the van and a slide drives it: back to the truck for a new box, on to the racks.
+    if (truck_box->isVisible() && !onTheFork && !boxOnTheFloor)
+        return dragFrom(step, vanPoint, vanPoint - Vec2{120, 0});
+    if (scrollX() >= kDropScroll) {
+        if (onTheFork) return dragFrom(step + 1, vanPoint, vanPoint + Vec2{120, 0});
+        return std::nullopt;
+    }
+    // At the racks: the box, dropped or still on the fork, into the first empty place.
+    const engine::Sprite* target = nullptr;
+    for (int t : target_slots)
+        if (!place(t)->isVisible()) {
+            target = place(t);
+            break;
+        }
+    if (!target) return std::nullopt;
+    const Vec2 to = convertToNodeSpace(scroll_layer->convertToWorldSpace(target->position()));
+    if (boxOnTheFloor) return dragFrom(step + 2, dropped_box->position(), to);
+    if (onTheFork)
+        return dragFrom(step + 2, convertToNodeSpace(van->convertToWorldSpace(fork_box->position())), to);
+    return std::nullopt;
+}
+
 void StoreroomView::onTouchesMoved(engine::Touch* touch) {
     Vec2 point = touchPoint(touch);
     current_point = toWorld(point);

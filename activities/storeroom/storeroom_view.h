@@ -56,6 +56,8 @@ public:
     void update(float dt) override;
     void draw(engine::DrawList& list, const engine::DrawState& state) override;
     void onExit() override;
+    // The van driven back to the truck, then on to the racks, then the box into an empty place.
+    std::optional<NextMove> nextMove() const override;
 
     void Start_Animation();
     void AddBox(int, float x, float y, int);
