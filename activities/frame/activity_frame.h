@@ -200,7 +200,6 @@ private:
     const activity::Entry& entry_;
     bool finished_ = false;
     HintAnimation* idle_hint = nullptr;
-    std::vector<const HintAnimation*> own_hints_;  // the activity's hint layers, found after creation
     bool idle_hint_showing_ = false;
     float idle_wait_ = 0.0f;  // seconds the current move has waited
     std::optional<int> idle_step_;

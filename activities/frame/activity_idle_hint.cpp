@@ -25,13 +25,15 @@ constexpr float kPointsPerSecond = 300.0f;
 constexpr float kShortestSlide = 0.8f;
 constexpr float kLongestSlide = 2.0f;
 
-void collectHints(const engine::Node* node, const HintAnimation* except,
-                  std::vector<const HintAnimation*>& out) {
+// True when a hint layer under `node`, other than `except`, shows a pointer. Looked up each time
+// (only once a wait is over): an activity may add or remove hint layers as it goes.
+bool anyHintShowing(const engine::Node* node, const HintAnimation* except) {
     for (const auto& child : node->children()) {
-        if (auto* hint = dynamic_cast<const HintAnimation*>(child.get()); hint && hint != except)
-            out.push_back(hint);
-        collectHints(child.get(), except, out);
+        auto* hint = dynamic_cast<const HintAnimation*>(child.get());
+        if (hint && hint != except && hint->isShowing()) return true;
+        if (anyHintShowing(child.get(), except)) return true;
     }
+    return false;
 }
 
 }  // namespace
@@ -45,8 +47,6 @@ void ActivityFrame::createIdleHint() {
         return;
     }
     idle_hint->setName("idle_hint");
-    // The activity's own hint layers are all made by now.
-    collectHints(this, idle_hint, own_hints_);
     auto listener = engine::EventListenerTouchAllAtOnce::create();
     listener->onTouchesBegan = [this](const std::vector<engine::Touch*>&) {
         if (!idle_hint_showing_) return;
@@ -66,10 +66,7 @@ std::optional<ActivityFrame::NextMove> ActivityFrame::availableMove() const {
     return nextMove();
 }
 
-bool ActivityFrame::isOwnHintShowing() const {
-    return std::any_of(own_hints_.begin(), own_hints_.end(),
-                       [](const HintAnimation* hint) { return hint->isShowing(); });
-}
+bool ActivityFrame::isOwnHintShowing() const { return anyHintShowing(this, idle_hint); }
 
 void ActivityFrame::watchForIdle(float dt) {
     std::optional<NextMove> move = availableMove();
