@@ -1,7 +1,6 @@
 #include "activities/going_home/step_view.h"
 
 #include <algorithm>
-
 #include <cmath>
 #include <string>
 #include <vector>

@@ -16,6 +16,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "game/activities/activity_play.h"
 #include "support/activity_trip.h"
 #include "support/game_driver.h"
 #include "toolkit/hint_animation.h"
@@ -100,9 +101,7 @@ CleaningView* openWithMop(GameDriver& game, int whichChar) {
 // where it was left, sliding to a spot still dirty. The floor itself is untouched by it.
 TEST(FloorCleaning, FromTheHubAWaitingChildIsShownTheMopAndTheDirtAtEveryStep) {
     GameDriver game;
-    ASSERT_NE(game.enterHub(), nullptr);
-    game.tapStation(10);
-    auto* view = lumi::testing::activityPushedByTheHub<CleaningView>(game);
+    auto* view = lumi::testing::openFromTheHub<CleaningView>(game, 10);
     ASSERT_NE(view, nullptr);
     Mop mop(game, view);
     auto expectHandFromTheMopToDirt = [&] {

@@ -15,6 +15,7 @@
 #include "engine/core/director.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "game/activities/activity_play.h"
 #include "support/activity_trip.h"
 #include "support/game_driver.h"
 #include "toolkit/particle_setup.h"
@@ -191,10 +192,7 @@ TEST_F(GoingHome, PlayedFromTheHubSlowlyWithASecondFingerIgnoredThenBackToTheHub
 // car's leaving and the overlay's cheer are each heard to their own end (the cheer's sound action
 // lasts 2.0 s at most); nothing cuts them short.
 TEST_F(GoingHome, FromTheHubTheLastBagsCelebrationIsHeardToItsEnd) {
-    game.enterHub();
-    ASSERT_NE(game.hub(), nullptr);
-    game.tapStation(5);
-    steps = lumi::testing::activityPushedByTheHub<Step_view>(game);
+    steps = lumi::testing::openFromTheHub<Step_view>(game, 5);
     ASSERT_NE(steps, nullptr);
     game.wait(2.6);
     double loaded = 0.0;

@@ -13,6 +13,7 @@
 #include "app/globals.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "game/activities/activity_play.h"
 #include "support/activity_trip.h"
 #include "support/game_driver.h"
 #include "support/temp_folder.h"
@@ -85,6 +86,15 @@ protected:
         drive(kBack, [&] { return !truckBox()->isVisible(); });
         ASSERT_FALSE(truckBox()->isVisible()) << "the van did not pick the box up at " << store->scrollX();
         EXPECT_FLOAT_EQ(store->scrollX(), 0.0f);
+    }
+    // Picked up at the truck and driven to just short of the drop line: the world rolls on past
+    // it with the box still on the fork, where a hand can take it.
+    void rollPastTheDropLine() {
+        pickUp();
+        drive(kForward, [&] { return store->scrollX() < -1700.0f; });
+        game.wait(0.5);
+        ASSERT_LT(store->scrollX(), StoreroomView::kDropScroll);
+        ASSERT_FALSE(store->boxDropped());
     }
     // To the end of the road; the box drops on the way and shows 1 s later.
     void driveToRacks() {
@@ -160,11 +170,7 @@ TEST_F(Storeroom, PlayedFromTheHubWithALiftADragAndAHandCarryThenBackToTheHub) {
 
     // Third box: the finger lifts just short of the drop line, the world rolls on past it with
     // the box still on the fork, and the child takes it off by hand.
-    pickUp();
-    drive(kForward, [&] { return store->scrollX() < -1700.0f; });
-    game.wait(0.5);
-    ASSERT_LT(store->scrollX(), StoreroomView::kDropScroll);
-    ASSERT_FALSE(store->boxDropped());
+    ASSERT_NO_FATAL_FAILURE(rollPastTheDropLine());
     engine::Vec2 fork = onScreen(store->forkBox());
     game.down(fork.x, fork.y);
     game.frames(1);
@@ -201,17 +207,10 @@ TEST_F(Storeroom, PlayedFromTheHubWithALiftADragAndAHandCarryThenBackToTheHub) {
 // A box taken off the van by hand is drawn under the finger for the whole carry; let go over no
 // empty place, it goes back onto the fork, from where it can be carried (or lifted) again.
 TEST_F(Storeroom, TheBoxCarriedByHandFollowsTheFingerAndGoesBackToTheForkWhenLetGoOverNothing) {
-    game.enterHub();
-    ASSERT_NE(game.hub(), nullptr);
-    game.tapStation(3);
-    store = lumi::testing::activityPushedByTheHub<StoreroomView>(game);
+    store = lumi::testing::openFromTheHub<StoreroomView>(game, 3);
     ASSERT_NE(store, nullptr);
     game.wait(7.5);
-    pickUp();
-    drive(kForward, [&] { return store->scrollX() < -1700.0f; });
-    game.wait(0.5);
-    ASSERT_LT(store->scrollX(), StoreroomView::kDropScroll);
-    ASSERT_FALSE(store->boxDropped());
+    ASSERT_NO_FATAL_FAILURE(rollPastTheDropLine());
     const int kind = store->boxKind();
     const std::string picture = "Storeroom_FruitBox" + std::to_string(kind) + ".png";
     auto* proxy = game.findAs<engine::Sprite>("carry_proxy");
