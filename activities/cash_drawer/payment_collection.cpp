@@ -1,5 +1,6 @@
 #include "activities/cash_drawer/payment_collection.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/globals.h"
@@ -241,14 +242,27 @@ void payment_collection::closeDrawer() {
 void payment_collection::followYesToTheHub() {
     engine::Node* popup = getChildByTag(kPausePopupTag);
     if (!popup || checkoutPopped_) return;
-    yesAnswered_ = true;
+    if (!yesAnswered_) {
+        yesAnswered_ = true;
+        openedByAnActivity_ = sceneUnderIsAnActivity();
+    }
     if (popup->numberOfRunningActions() > 0) return;
     popTheCheckout();
 }
 
+bool payment_collection::sceneUnderIsAnActivity() const {
+    const std::vector<engine::Scene*> stack = engine::Director::instance().sceneStack();
+    auto own = std::find(stack.begin(), stack.end(), parent());
+    if (own == stack.end() || own == stack.begin()) return false;
+    for (const auto& child : (*(own - 1))->children())
+        if (dynamic_cast<const ActivityFrame*>(child.get())) return true;
+    return false;
+}
+
 void payment_collection::popTheCheckout() {
     checkoutPopped_ = true;
-    engine::Director::instance().popScene();
+    // Only the activity that opened the drawer goes with it; anything else under it stays.
+    if (openedByAnActivity_) engine::Director::instance().popScene();
 }
 
 void payment_collection::onExit() {

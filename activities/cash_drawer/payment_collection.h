@@ -80,6 +80,7 @@ private:
     void closeDrawer();
     // After Yes: the checkout under the drawer leaves together with it.
     void followYesToTheHub();
+    bool sceneUnderIsAnActivity() const;
     void popTheCheckout();
     engine::Rect windowRect(float x, float y, float width, float height) const;
 
@@ -91,6 +92,7 @@ private:
     bool popped_ = false;
     bool yesAnswered_ = false;     // the pause popup's Yes is taking this scene away
     bool checkoutPopped_ = false;  // the scene under it has been asked to go too
+    bool openedByAnActivity_ = false;
     std::array<bool, kPieces + 1> placed_{};
     std::array<engine::Sprite*, kPieces + 1> customer_money{};
     engine::Sprite* drawer_ = nullptr;

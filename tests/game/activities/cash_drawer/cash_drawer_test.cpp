@@ -201,6 +201,32 @@ TEST_F(CashDrawer, YesFromThePopupWhileTheDrawerClosesLeavesTheCounterOnce) {
     }
 }
 
+// Yes takes the activity that opened the drawer with it, and nothing else: a drawer pushed on a
+// scene that is no activity leaves that scene showing.
+TEST(CashDrawerAlone, YesTakesOnlyTheDrawerFromASceneThatIsNoActivity) {
+    GameDriver game;
+    game.launch();
+    game.wait(1.2);
+    auto plain = engine::Scene::create();
+    engine::Scene* under = plain.get();
+    engine::Director::instance().pushScene(std::move(plain));
+    engine::Director::instance().pushScene(activity::createScene("payment_collection"));
+    game.frames(1);
+    auto* drawer = dynamic_cast<payment_collection*>(game.findByClass("payment_collection"));
+    ASSERT_NE(drawer, nullptr);
+    game.wait(1.0);
+    game.tap(GameDriver::screenCentre(drawer->settingsButton()));
+    game.wait(0.4 + 2 * kFrame);
+    engine::Node* yes = game.findByName("yes_button");
+    ASSERT_NE(yes, nullptr);
+    game.tap(GameDriver::screenCentre(yes));
+    game.wait(0.5 + 3 * kFrame);
+    EXPECT_EQ(game.findByClass("payment_collection"), nullptr);
+    EXPECT_EQ(game.runningScene(), under);
+    game.wait(0.5);
+    EXPECT_EQ(game.runningScene(), under);
+}
+
 TEST_F(CashDrawer, NoFromThePopupLetsTheDrawerCloseAndPopByItself) {
     openCase(3, true);
     ASSERT_NE(counter, nullptr);
