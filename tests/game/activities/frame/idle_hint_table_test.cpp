@@ -1,7 +1,7 @@
-// The idle hint in every activity of the table, opened as the hub opens it: once the first move
-// can be made, 8 s without progress bring a hint (the idle hand on the move, or the activity's own
-// hint when that is up already); a touch takes the idle hand away; and a game played with the
-// idle hint gives the same scenes and sounds as one played without it.
+// The idle hint in every activity of the table, opened directly as the hub pushes it: once the
+// first move can be made, 8 s without progress bring a hint (the idle hand on the move, or the
+// activity's own hint when that is up already); a touch takes the idle hand away; and a game
+// played with the idle hint gives the same scenes and sounds as one played without it.
 
 #include <string>
 
@@ -24,19 +24,20 @@ constexpr double kFrame = 1.0 / 60.0;
 struct Case {
     const char* className;
     bool idleHand;
+    const char* ownHint;  // the activity's own hint that is up instead
 };
 const Case kCases[] = {
-    {"BuyingView", false},     // the arrow over the belt points from the start
-    {"Dustbin_view", true},    //
-    {"StoreroomView", false},  // the arrow over the van
-    {"Coffie_view", false},    // the hand blinking over the machine
-    {"Step_view", true},       // the crank only pulses
-    {"Chocolateview", true},   //
-    {"Weight_View", true},     //
-    {"Vegetable", true},       //
-    {"Trolly_view", false},    // the arrow gliding at the stack
-    {"CleaningView", true},    // nothing says the mop must be taken
-    {"payment_collection", true},
+    {"BuyingView", false, "the arrow over the belt"},
+    {"Dustbin_view", true, ""},
+    {"StoreroomView", false, "the arrow over the van"},
+    {"Coffie_view", false, "the hand blinking over the machine"},
+    {"Step_view", true, ""},  // the crank only pulses
+    {"Chocolateview", true, ""},
+    {"Weight_View", true, ""},
+    {"Vegetable", true, ""},
+    {"Trolly_view", false, "the arrow gliding at the stack"},
+    {"CleaningView", true, ""},  // nothing says the mop must be taken
+    {"payment_collection", true, ""},
 };
 
 ActivityFrame* open(GameDriver& game, const activity::Entry& entry) {
@@ -83,6 +84,7 @@ void expectTheNextMoveShownAfterTheWait(const Case& c) {
     game.frames(3);
     EXPECT_EQ(view->isIdleHintShowing(), c.idleHand);
     EXPECT_TRUE(view->isIdleHintShowing() || view->isOwnHintShowing()) << "a waiting child sees nothing";
+    if (!c.idleHand) EXPECT_TRUE(view->isOwnHintShowing()) << "not up: " << c.ownHint;
     if (!c.idleHand) return;
 
     // The hand is on the thing to touch, 50 points left of its picture's middle, and for a drag
