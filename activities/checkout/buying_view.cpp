@@ -243,6 +243,20 @@ void BuyingView::pulseScannerLight() {
     scanner_light->runAction(engine::RepeatForever::create(pulse(0.9f)));
 }
 
+std::optional<ActivityFrame::NextMove> BuyingView::nextMove() const {
+    if (drag_mode != 0) return std::nullopt;
+    if (engine::Sprite* product = currentProduct()) {
+        if (product->opacity() == 255 && product->numberOfRunningActions() == 0)
+            return dragFrom(current_item, product->position(),
+                            {kScannerWindow.midX(), kScannerWindow.midY()});
+        return std::nullopt;
+    }
+    // The bill stands on its bottom edge; it can be taken once it has risen out of the printer.
+    if (!billPrinted_ || billDelivered_ || bill->position().distance(kBillOut) > 0.5f) return std::nullopt;
+    return dragFrom(kMaxItems + 1, bill->position() + Vec2{0, bill->contentSize().height / 2},
+                    {kCustomerHand.midX(), kCustomerHand.midY()});
+}
+
 // --- input ---------------------------------------------------------------------------------------
 
 engine::Sprite* BuyingView::currentProduct() const {

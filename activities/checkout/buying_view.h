@@ -43,6 +43,8 @@ public:
     bool onTouchesBegan(engine::Touch* touch) override;
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
+    // The product at rest on the belt over the scanner, then the printed bill into the hand.
+    std::optional<NextMove> nextMove() const override;
 
     // Runs the belt and brings the next product, or hands over to the cash drawer.
     void BeltAction();

@@ -46,6 +46,8 @@ public:
     bool onTouchesBegan(engine::Touch* touch) override;
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
+    // The scoop into a pile, the full scoop to the bag's mouth, then the closed bag to the customer.
+    std::optional<NextMove> nextMove() const override;
     void update(float dt) override;
     void draw(engine::DrawList& list, const engine::DrawState& state) override;
 

@@ -298,6 +298,25 @@ bool Coffie_view::onTouchesBegan(engine::Touch* touch) {
     return true;
 }
 
+std::optional<ActivityFrame::NextMove> Coffie_view::nextMove() const {
+    if (cup_served || holdsSomething() || !cup->isVisible()) return std::nullopt;
+    auto middle = [](const Sprite* sprite) {
+        const Rect box = sprite->boundingBox();
+        return Vec2{box.midX(), box.midY()};
+    };
+    // The table runs its delay while the coffee is brewing: nothing to do until it is made.
+    if (table->numberOfRunningActions() > 0) return std::nullopt;
+    if (table->opacity() != kTableBrewed) return tapOn(1, middle(handle));
+    if (cup->opacity() != kCupWithMilk) {
+        if (milk_jug->numberOfRunningActions() > 0) return std::nullopt;
+        // The milk pours once the square right of and above the finger reaches the cup.
+        return dragFrom(2, middle(milk_jug), {cup->positionX() - 50, cup->positionY() - 50});
+    }
+    // The cup rides 50 points above the finger.
+    const Rect mouth = mouthRect();
+    return dragFrom(3, cup->position(), {mouth.midX(), mouth.midY() - 50});
+}
+
 bool Coffie_view::tapHandle(Vec2 point) {
     if (!handle->boundingBox().containsPoint(point)) return false;
     if (table->numberOfRunningActions() == 0 && table->opacity() >= kTableBrewing) {
@@ -403,6 +422,7 @@ void Coffie_view::moveCup(Vec2 point) {
 
 void Coffie_view::drinkCoffee(Vec2 point) {
     cup_served = true;
+    stopEveryHint();
     drag_mode = 0;
     held_touch = -1;
     ShowUi();
@@ -425,6 +445,15 @@ void Coffie_view::drinkCoffee(Vec2 point) {
         part->stopAllActions();
         part->runAction(engine::Sequence::create(engine::DelayTime::create(drink),
                                                  engine::MoveTo::create(0.25f, {point.x, 100})));
+    }
+}
+
+void Coffie_view::stopEveryHint() {
+    for (HintAnimation* hint : {hint_a, hint_b, hint_c}) {
+        if (!hint) continue;
+        hint->HideHint();
+        hint->HideArrowHint();
+        hint->setVisible(false);
     }
 }
 

@@ -215,6 +215,16 @@ void CleaningView::Shower_RenderTexture() {
 
 // --- input ---------------------------------------------------------------------------------------
 
+std::optional<ActivityFrame::NextMove> CleaningView::nextMove() const {
+    // The hand is still bringing the mop (or taking its leave) while it moves.
+    if (finished || mopping != 0 || mop_hand->numberOfRunningActions() > 0 || mop->positionX() >= kMopAway.x)
+        return std::nullopt;
+    // Probes count under the finger, so the finger goes over the dirt.
+    for (const engine::Sprite* probe : probes)
+        if (probe->tag() == kDirty) return dragFrom(cleaned_count, mop->position(), probe->position());
+    return std::nullopt;
+}
+
 bool CleaningView::onTouchesBegan(engine::Touch* touch) {
     if (!touchGate(touchPoint(touch))) return true;
     Vec2 point = touchPoint(touch);

@@ -38,6 +38,8 @@ public:
     bool onTouchesBegan(engine::Touch* touch) override;
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
+    // The mop, once the hand has brought it, over a spot still dirty.
+    std::optional<NextMove> nextMove() const override;
 
     void Shower_RenderTexture();
     void Draw_Render();

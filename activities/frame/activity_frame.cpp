@@ -65,6 +65,7 @@ bool ActivityFrame::init() {
     Create_PlayArea();
     applyWideLayout();
     applyStartLock();
+    createIdleHint();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "activities/going_home/step_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -242,7 +243,10 @@ void Step_view::buildCar() {
 // --- frame operations ----------------------------------------------------------------------------
 
 void Step_view::Touch_Enable() {
-    engine::AudioEngine::instance().stopAllEffects();
+    // Coming back on stops the reversing beeper with every other effect. After the last bag no
+    // car reverses any more: what plays then is the celebration (the compliment, the car leaving,
+    // the overlay's cheer), and it plays to its end.
+    if (!allRidersDone()) engine::AudioEngine::instance().stopAllEffects();
     reverse_sound = 0;
     ActivityFrame::Touch_Enable();
 }
@@ -316,6 +320,10 @@ void Step_view::idleAnimation(int k) {
 
 // --- touches -------------------------------------------------------------------------------------
 
+bool Step_view::allRidersDone() const {
+    return std::all_of(rider_state.begin(), rider_state.end(), [](int state) { return state == kDone; });
+}
+
 bool Step_view::allRidersFree() const {
     for (const engine::SkeletonAnimation* rider : riders)
         if (rider->opacity() != 255) return false;
@@ -326,6 +334,28 @@ int Step_view::waitingRider() const {
     for (int k = 0; k < 3; ++k)
         if (rider_state[k] == kWaiting) return k;
     return -1;
+}
+
+std::optional<ActivityFrame::NextMove> Step_view::nextMove() const {
+    if (gesture_touch >= 0) return std::nullopt;
+    const int waiting = waitingRider();
+    if (waiting >= 0) {
+        // The bag rides 75 points above the finger; it lies wherever it was last let go.
+        return dragFrom(3 + waiting, bag->position(),
+                        {loading_glow->positionX(), loading_glow->positionY() - 75});
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (rider_state[k] != kRiding) continue;
+        // Forward is clockwise: from where the crank points now, a quarter turn on.
+        constexpr float kRadius = 40.0f;
+        constexpr float kRadiansPerDegree = 0.01745329f;
+        auto around = [&](float degrees) {
+            const float r = degrees * kRadiansPerDegree;
+            return crank->position() + Vec2{kRadius * std::sin(r), kRadius * std::cos(r)};
+        };
+        return dragFrom(k, around(crank_angle), around(crank_angle + 90.0f));
+    }
+    return std::nullopt;
 }
 
 bool Step_view::onTouchesBegan(engine::Touch* touch) {

@@ -52,6 +52,8 @@ public:
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
     void onExit() override;
+    // A good still on the list into the trolley; when none is on this page, the arrow towards one.
+    std::optional<NextMove> nextMove() const override;
 
     // The key listener off again (it ignores every key either way).
     void DisableKeyBack();

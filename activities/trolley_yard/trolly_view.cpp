@@ -191,6 +191,18 @@ void Trolly_view::showDragHint() {
     drag_hint->OneWayArrowHintAnimation(0.1f, from.x, from.y, to.x, to.y, -1, 1);
 }
 
+std::optional<ActivityFrame::NextMove> Trolly_view::nextMove() const {
+    if (held_trolly != 0 || next_slot >= kLastSlot) return std::nullopt;
+    for (int k = 1; k <= 7; ++k) {
+        engine::Sprite* trolly = trollies[k];
+        if (trolly->position() == kParked || trolly->numberOfRunningActions() > 0) continue;
+        // The finger goes where the trolley, riding 100 points above it, meets its place.
+        const Vec2 place = stack_trollies[next_slot - 1]->position();
+        return dragFrom(next_slot, trolly->position(), {place.x, place.y - 100});
+    }
+    return std::nullopt;
+}
+
 bool Trolly_view::onTouchesBegan(engine::Touch* touch) {
     // The popup opens after the button's pulse; the trolley test still runs for this touch.
     if (!touchGate(touchPoint(touch))) return true;

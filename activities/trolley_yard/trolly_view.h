@@ -29,6 +29,8 @@ public:
     bool onTouchesBegan(engine::Touch* touch) override;
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
+    // A loose trolley onto the next place of the stack.
+    std::optional<NextMove> nextMove() const override;
     void update(float dt) override;
     void move_all_trolly();
     void navigate_main();

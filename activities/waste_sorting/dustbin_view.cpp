@@ -278,6 +278,22 @@ void Dustbin_view::pause() {
     ActivityFrame::pause();
 }
 
+std::optional<ActivityFrame::NextMove> Dustbin_view::nextMove() const {
+    if (dragging || !world) return std::nullopt;
+    for (int tag = kFirstPieceTag; tag <= kLastPieceTag; ++tag) {
+        engine::Sprite* sprite = piece(tag);
+        if (!sprite || !bodyOf(tag) || !sprite->isVisible()) continue;
+        // A piece that lies at the very edge is no place to point at.
+        const float onScreen = convertToWorldSpace(sprite->position()).x;
+        if (onScreen < 40.0f || onScreen > windowWidth() - 40.0f) continue;
+        // The finger goes where the piece, held to its left and above it, meets the bin's mouth.
+        const engine::Rect mouth = mouthOf(binFor(tag));
+        return dragFrom(sorted_count, sprite->position(),
+                        {mouth.midX() + kTouchShift, mouth.midY() - kHangAbove});
+    }
+    return std::nullopt;
+}
+
 b2Vec2 Dustbin_view::targetFor(Vec2 point) const {
     b2Vec2 target((point.x - kTouchShift) / kPtmRatio, (point.y + kHangAbove) / kPtmRatio);
     // Past a wall the piece would fall where no finger can reach it: keep it between them.

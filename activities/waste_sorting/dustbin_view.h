@@ -50,6 +50,8 @@ public:
     bool onTouchesBegan(engine::Touch* touch) override;
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
+    // A piece in sight, to the mouth of its own bin.
+    std::optional<NextMove> nextMove() const override;
     void update(float dt) override;
     void draw(engine::DrawList& list, const engine::DrawState& state) override;
     // The popup pauses the layer: a piece held then is let go, since its finger's lift would

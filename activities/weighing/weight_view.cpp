@@ -291,6 +291,25 @@ void Weight_View::happyLine(int k) {
 
 // --- touches -------------------------------------------------------------------------------------
 
+std::optional<ActivityFrame::NextMove> Weight_View::nextMove() const {
+    for (int k = 0; k < kFruits; ++k) {
+        if (key_ready[k] && print_ready[k]) {
+            const engine::Rect key = key_lights[kTurns[k].key - 1]->boundingBox();
+            return tapOn(2 * k, {key.midX(), key.midY()});
+        }
+        engine::Sprite* fruit = fruits[k];
+        if (fruit->opacity() == kReady && fruit->numberOfRunningActions() == 0) {
+            const engine::Rect basket = basket_back->boundingBox();
+            return dragFrom(2 * k + 1, fruit->position(), {basket.midX(), basket.midY()});
+        }
+    }
+    return std::nullopt;
+}
+
+bool Weight_View::isOwnHintShowing() const {
+    return ActivityFrame::isOwnHintShowing() || drag_hint_hand->position() != kParked;
+}
+
 bool Weight_View::onTouchesBegan(engine::Touch* touch) {
     Vec2 point = touchPoint(touch);
     if (!touchGate(point)) return true;

@@ -42,6 +42,10 @@ public:
     bool onTouchesBegan(engine::Touch* touch) override;
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
+    // The blinking key of the fruit on the pan, then the stickered fruit into the basket.
+    std::optional<NextMove> nextMove() const override;
+    // Its hint layers, and the hand that shows the first fruit the way to the basket.
+    bool isOwnHintShowing() const override;
 
     void first_Fruit();
     void second_Fruit();

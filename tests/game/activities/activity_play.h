@@ -53,6 +53,15 @@ inline bool tapStationOnItsOwn(GameDriver& game, int whichLevel) {
     return false;
 }
 
+// The hub entered, the station of `whichLevel` tapped (no customer needed), and the activity of
+// class View it pushes 1 s later; nullptr when none came.
+template <class View>
+View* openFromTheHub(GameDriver& game, int whichLevel) {
+    if (!game.enterHub()) return nullptr;
+    game.tapStation(whichLevel);
+    return activityPushedByTheHub<View>(game);
+}
+
 template <class View>
 class ActivityPlayTest : public ::testing::Test {
 protected:
