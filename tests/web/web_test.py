@@ -196,6 +196,12 @@ def answer_gate(game, address):
     except urllib.error.URLError as error:
         raise AssertionError(f"no privacy page beside index.html: {error}")
     assert b"<h1>Privacy policy</h1>" in text, "the page beside index.html is not the privacy policy"
+    # The page opened in a tab of its own: close it and bring the game back to the front (a tab
+    # in the background gets no frames).
+    for target in game.tools.call("Target.getTargets")["targetInfos"]:
+        if target["type"] == "page" and target["url"].endswith("/privacy.html"):
+            game.tools.call("Target.closeTarget", targetId=target["targetId"])
+    game.tools.call("Page.bringToFront")
 
 
 class WebApp:
