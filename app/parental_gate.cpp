@@ -36,7 +36,10 @@ const char* ParentalGate::numberWord(int n) {
 
 std::unique_ptr<ParentalGate> ParentalGate::create(const std::string& url) {
     auto gate = createAndInit<ParentalGate>();
-    if (gate) gate->url_ = url;
+    if (gate) {
+        gate->url_ = url;
+        gate->on_right_ = [url] { platformOpenUrl(url); };
+    }
     return gate;
 }
 
@@ -46,13 +49,22 @@ ParentalGate* ParentalGate::find(engine::Node* parent) {
 }
 
 ParentalGate* ParentalGate::open(engine::Node* parent, const std::string& url) {
+    // A gate that is already up keeps what it guards.
+    if (ParentalGate* already = find(parent)) return already;
+    ParentalGate* gate = open(parent, [url] { platformOpenUrl(url); });
+    if (gate) gate->url_ = url;
+    return gate;
+}
+
+ParentalGate* ParentalGate::open(engine::Node* parent, std::function<void()> onRight) {
     if (!parent) {
         engine::logError("ParentalGate: no screen to open on");
         return nullptr;
     }
     if (ParentalGate* already = find(parent)) return already;
-    auto gate = create(url);
+    auto gate = createAndInit<ParentalGate>();
     if (!gate) return nullptr;
+    gate->on_right_ = std::move(onRight);
     return parent->addChild(std::move(gate), kZOrder, kTag);
 }
 
@@ -153,8 +165,11 @@ void ParentalGate::press(int digit) {
     TapEffect(keys_[digit]);
     showTyped();
     if (typed_.size() == answerText.size()) {
-        platformOpenUrl(url_);
+        // The board goes first: what opens may put its own board where this one was.
+        std::function<void()> onRight = std::move(on_right_);
+        on_right_ = nullptr;
         close();
+        if (onRight) onRight();
     }
 }
 

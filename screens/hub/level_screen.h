@@ -14,6 +14,9 @@
 // ignores door taps; the engine's global input switch is off for a moment after each tap that
 // starts something.
 //
+// The play-time rest: when the time a grown-up chose is up, the hub's next frame on show puts the
+// rest picture (rest_picture.h) over the floor; no station opens until a grown-up lifts it.
+//
 // The customers: three, numbered 1 to 3 (their number is `Which_char`). Each is outside, walking
 // in, waiting at one of five spots, away in an activity, or back outside. A door tap lets one in;
 // finishing a customer's activity sends them back outside and frees their spot.
@@ -37,6 +40,7 @@ enum class KeyCode;
 
 class HintAnimation;
 class ParticleSetup;
+class RestPicture;
 
 class Level_Screen : public engine::Layer {
 public:
@@ -77,6 +81,8 @@ public:
     void rand_pos(float dt);
     void randomAnimation();
     void lumiIdleAnimation(float dt);
+    // Puts up the rest picture once the play time a grown-up chose is up (app/grown_ups.h).
+    void checkRest();
 
     // For tests and tools.
     engine::Layer* contentLayer() const { return content_layer_; }
@@ -92,6 +98,7 @@ public:
         return (number >= 1 && number <= kCustomerCount) ? customers_[number - 1] : nullptr;
     }
     HintAnimation* hintLayer() const { return hint_layer_; }
+    RestPicture* restPicture() const;
     ParticleSetup* particleLayer() const { return particle_layer_; }
     bool scrollEnabled() const { return scroll_enabled_; }
     bool stationBusy(int spot) const { return validSpot(spot) && station_busy_[spot - 1]; }
