@@ -120,8 +120,10 @@ void choose(const Choices& c) {
     if (newReminder) run.countFrom = now();
 }
 
+void resetRun() { run = RunState{}; }
+
 void applyAtLaunch() {
-    run = RunState{};
+    resetRun();
     run.choices = loadChoices();
     run.countFrom = now();
     music = run.choices.music.on ? 1 : 0;

@@ -54,6 +54,8 @@ const Choices& current();
 // screen's part (it knows its music and its switches).
 void choose(const Choices& choices);
 
+// Back to the defaults with no count and no rest, nothing read (resetGameGlobals).
+void resetRun();
 // The launch: loads the stored choices and starts the run with them (`music` and `effects` from
 // their on/off, the effects volume, a fresh play-time count, no rest).
 void applyAtLaunch();

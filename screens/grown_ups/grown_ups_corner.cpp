@@ -195,10 +195,11 @@ std::string GrownUpsCorner::settingsPlace() {
 #else
     std::string path = engine::SettingsStore::instance().path();
     if (path.empty()) return "nowhere (this run keeps them in memory only)";
-    const char* home = std::getenv("HOME");
-    if (home && *home && path.rfind(home, 0) == 0 && path.size() > std::char_traits<char>::length(home))
-        path = "~" + path.substr(std::char_traits<char>::length(home));
-    return path;
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    if (home.empty() || path.size() <= home.size() || path.compare(0, home.size(), home) != 0) return path;
+    std::string shortened(1, '~');
+    shortened.append(path, home.size(), std::string::npos);
+    return shortened;
 #endif
 }
 
