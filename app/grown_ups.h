@@ -75,7 +75,8 @@ bool restDue();
 // The hub has put up its rest picture.
 void beginRest();
 bool resting();
-// A grown-up answered the gate: no rest, and the count starts again from now.
+// A grown-up answered the gate (on the rest picture, or on the title into the corner): no rest,
+// and the count starts again from now.
 void endRest();
 
 }  // namespace grown_ups

@@ -325,6 +325,8 @@ void Main_Screen::onGrownUpsButton() {
 }
 
 void Main_Screen::openGrownUpsCorner() {
+    // A grown-up has just answered the gate: that lifts a rest the hub was keeping.
+    if (grown_ups::resting()) grown_ups::endRest();
     GrownUpsCorner::Hooks hooks;
     hooks.soundChosen = [this] {
         const grown_ups::Choices& chosen = grown_ups::current();

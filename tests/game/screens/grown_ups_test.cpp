@@ -415,6 +415,15 @@ TEST(GrownUpsCorner, ARestingHubStaysShutForTheRunAndANewLaunchStartsAfresh) {
         tapNode(game, titleOf(game)->playButton());
         game.wait(3.0);
         EXPECT_NE(restUp(game), nullptr);
+        // The gate answered on the title (into the corner) lifts it as well.
+        game.keyBack();
+        game.wait(4.5 + 4.1);
+        ASSERT_NE(openCorner(game), nullptr);
+        tapControl(game, "close_button");
+        tapNode(game, titleOf(game)->playButton());
+        game.wait(3.0);
+        ASSERT_NE(game.hub(), nullptr);
+        EXPECT_EQ(restUp(game), nullptr);
         ASSERT_TRUE(engine::SettingsStore::instance().finishPendingWrites());
     }
     GameDriver game(options);
