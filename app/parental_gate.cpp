@@ -4,7 +4,6 @@
 
 #include "app/platform_services.h"
 #include "engine/core/director.h"
-#include "engine/core/log.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/render/label.h"
 #include "engine/render/sprite.h"
@@ -57,15 +56,10 @@ ParentalGate* ParentalGate::open(engine::Node* parent, const std::string& url) {
 }
 
 ParentalGate* ParentalGate::open(engine::Node* parent, std::function<void()> onRight) {
-    if (!parent) {
-        engine::logError("ParentalGate: no screen to open on");
-        return nullptr;
-    }
-    if (ParentalGate* already = find(parent)) return already;
-    auto gate = createAndInit<ParentalGate>();
-    if (!gate) return nullptr;
-    gate->on_right_ = std::move(onRight);
-    return parent->addChild(std::move(gate), kZOrder, kTag);
+    bool made = false;
+    ParentalGate* gate = addOnce<ParentalGate>(parent, kZOrder, kTag, &made);
+    if (made) gate->on_right_ = std::move(onRight);
+    return gate;
 }
 
 bool ParentalGate::init() {

@@ -6,7 +6,6 @@
 #include "app/grown_ups.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
-#include "engine/core/log.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/render/label.h"
 #include "engine/render/sprite.h"
@@ -72,16 +71,11 @@ GrownUpsCorner* GrownUpsCorner::find(engine::Node* parent) {
 }
 
 GrownUpsCorner* GrownUpsCorner::open(engine::Node* parent, engine::Node* under, Hooks hooks) {
-    if (!parent) {
-        engine::logError("GrownUpsCorner: no screen to open on");
-        return nullptr;
-    }
-    if (GrownUpsCorner* already = find(parent)) return already;
-    auto made = create();
-    if (!made) return nullptr;
-    made->under_ = under;
-    made->hooks_ = std::move(hooks);
-    GrownUpsCorner* corner = parent->addChild(std::move(made), kZOrder, kTag);
+    bool made = false;
+    GrownUpsCorner* corner = addOnce<GrownUpsCorner>(parent, kZOrder, kTag, &made);
+    if (!made) return corner;
+    corner->under_ = under;
+    corner->hooks_ = std::move(hooks);
     corner->freezeUnder(true);
     return corner;
 }

@@ -4,7 +4,6 @@
 #include "app/parental_gate.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/director.h"
-#include "engine/core/log.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/render/label.h"
 #include "engine/render/sprite.h"
@@ -22,15 +21,9 @@ RestPicture* RestPicture::find(engine::Node* parent) {
 }
 
 RestPicture* RestPicture::open(engine::Node* parent) {
-    if (!parent) {
-        engine::logError("RestPicture: no screen to open on");
-        return nullptr;
-    }
-    if (RestPicture* already = find(parent)) return already;
-    auto made = create();
-    if (!made) return nullptr;
-    RestPicture* rest = parent->addChild(std::move(made), kZOrder, kTag);
-    engine::AudioEngine::instance().playEffect(kVoice);
+    bool made = false;
+    RestPicture* rest = addOnce<RestPicture>(parent, kZOrder, kTag, &made);
+    if (made) engine::AudioEngine::instance().playEffect(kVoice);
     return rest;
 }
 

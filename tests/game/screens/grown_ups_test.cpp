@@ -2,6 +2,7 @@
 // gate in front of it, the choices stored for the next launch, and the play-time rest on the hub.
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -494,6 +495,32 @@ TEST(GrownUpsCorner, PrivacyOpensThePolicyAndAboutTellsVersionLicencesAndTheSett
     ASSERT_EQ(cornerUp(game), corner);
     tapControl(game, "close_button");
     EXPECT_EQ(cornerUp(game), nullptr);
+}
+
+TEST(GrownUpsCorner, ABoardAskedForTwiceIsOneAndOneWithNoScreenIsNoneWithALogLine) {
+    GameDriver game;
+    ASSERT_NE(reachTitle(game), nullptr);
+    engine::Node* scene = game.runningScene();
+    const struct {
+        const char* what;
+        std::function<engine::Node*(engine::Node*)> open;
+    } boards[] = {
+        {"gate", [](engine::Node* on) { return ParentalGate::open(on, [] {}); }},
+        {"corner", [](engine::Node* on) { return GrownUpsCorner::open(on, nullptr, {}); }},
+        {"rest", [](engine::Node* on) { return RestPicture::open(on); }},
+    };
+    for (const auto& board : boards) {
+        SCOPED_TRACE(board.what);
+        engine::LogCapture log;
+        EXPECT_EQ(board.open(nullptr), nullptr);
+        EXPECT_EQ(log.count("no screen to open"), 1);
+        engine::Node* first = board.open(scene);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(board.open(scene), first);
+        first->removeFromParent();
+        game.frames(1);
+    }
+    EXPECT_EQ(game.soundEvents("play_effect", kRestVoice).size(), 1u);
 }
 
 }  // namespace
