@@ -413,5 +413,3 @@ void Level_Screen::checkRest() {
     unschedule("navigate");
     RestPicture::open(parent());
 }
-
-RestPicture* Level_Screen::restPicture() const { return RestPicture::find(parent()); }

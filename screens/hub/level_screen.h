@@ -40,7 +40,6 @@ enum class KeyCode;
 
 class HintAnimation;
 class ParticleSetup;
-class RestPicture;
 
 class Level_Screen : public engine::Layer {
 public:
@@ -98,7 +97,6 @@ public:
         return (number >= 1 && number <= kCustomerCount) ? customers_[number - 1] : nullptr;
     }
     HintAnimation* hintLayer() const { return hint_layer_; }
-    RestPicture* restPicture() const;
     ParticleSetup* particleLayer() const { return particle_layer_; }
     bool scrollEnabled() const { return scroll_enabled_; }
     bool stationBusy(int spot) const { return validSpot(spot) && station_busy_[spot - 1]; }

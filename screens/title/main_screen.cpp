@@ -316,8 +316,6 @@ void Main_Screen::openParentalGate() { ParentalGate::open(gateParent(), privacyP
 
 void Main_Screen::openPrivacyPolicy() { platformOpenUrl(privacyPolicyUrl()); }
 
-GrownUpsCorner* Main_Screen::grownUpsCorner() { return GrownUpsCorner::find(gateParent()); }
-
 void Main_Screen::onGrownUpsButton() {
     TapSound();
     // Only a grown-up's answer opens the corner.

@@ -37,7 +37,6 @@ enum class KeyCode;
 }  // namespace engine
 
 class ParentalGate;
-class GrownUpsCorner;
 
 class Main_Screen : public engine::Layer {
 public:
@@ -93,12 +92,11 @@ public:
 
     // The address the privacy text opens (after the parental gate).
     static const char* privacyPolicyUrl();
-    // Opens the privacy page (the gate's right answer, the grown-ups' corner's Privacy button).
+    // Opens that address, as the privacy text's gate does on the right answer (the grown-ups'
+    // corner's Privacy button; the corner is already behind the gate).
     static void openPrivacyPolicy();
     // The gate in front of it, while it is up (nullptr otherwise).
     ParentalGate* parentalGate();
-    // The grown-ups' corner, while it is up (nullptr otherwise).
-    GrownUpsCorner* grownUpsCorner();
 
 protected:
     template <class T>
