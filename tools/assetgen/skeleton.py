@@ -781,6 +781,25 @@ def build_animation(rig, spec):
     _clip(a, d)
     return a.json()
 
+def key_everything_any_animation_moves(anims, rig):
+    """Every animation keys, at its start, each bone and slot timeline that any other animation of
+    the skeleton has, at its setup value (where it keys nothing else): cut short by another
+    animation, an animation never leaves a lid open, an arm up or a held thing shown."""
+    setup_slot = {name: (att, colour or "ffffffff") for name, _, att, colour in rig.slots}
+    bone_kinds, slot_kinds = set(), set()
+    for anim in anims.values():
+        bone_kinds |= {(b, kind) for b, tls in anim.get("bones", {}).items() for kind in tls}
+        slot_kinds |= {(sl, kind) for sl, tls in anim.get("slots", {}).items() for kind in tls}
+    rest = {"rotate": {"angle": 0}, "translate": {"x": 0, "y": 0}, "scale": {"x": 1, "y": 1}}
+    for anim in anims.values():
+        for bone, kind in sorted(bone_kinds):
+            anim.setdefault("bones", {}).setdefault(bone, {}).setdefault(kind, [dict(time=0, **rest[kind])])
+        for slot, kind in sorted(slot_kinds):
+            att, colour = setup_slot[slot]
+            first = {"time": 0, "name": att} if kind == "attachment" else {"time": 0, "color": colour}
+            anim.setdefault("slots", {}).setdefault(slot, {}).setdefault(kind, [first])
+
+
 # ----------------------------------------------------------------------------- pack and write
 
 
@@ -838,6 +857,7 @@ def build(entry, rig_params, out_dir):
                 raise ValueError("%s: slot %r is to be shown in %r, which is not one of its animations"
                                  % (entry["name"], slot, name))
             anims[name].setdefault("slots", {}).setdefault(slot, {})["attachment"] = [{"time": 0, "name": slot}]
+    key_everything_any_animation_moves(anims, rig)
     page_w, page_h = entry["page_size"]
     places = pack(rig.regions, page_w, page_h)
     # The page ends below its lowest region (rounded up to 16 rows): the rest would be empty
