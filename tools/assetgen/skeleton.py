@@ -791,7 +791,10 @@ def build_animation(rig, spec):
 def key_everything_any_animation_moves(anims, rig):
     """Every animation keys, at its start, each bone and slot timeline that any other animation of
     the skeleton has, at its setup value (where it keys nothing else): cut short by another
-    animation, an animation never leaves a lid open, an arm up or a held thing shown."""
+    animation, an animation never leaves a lid open, an arm up or a held thing shown. A colour key
+    overrides the alpha the game hides a slot with, so the slots it hides by name (`slots_named`:
+    the receipt, the riders' bags, the van's boxes) must stay free of colour timelines (the pack
+    check fails one): this adds one only where another animation has it (the cheeks' glow)."""
     setup_slot = {name: (att, colour or "ffffffff") for name, _, att, colour in rig.slots}
     bone_kinds, slot_kinds = set(), set()
     for anim in anims.values():
