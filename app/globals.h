@@ -73,6 +73,9 @@ inline int& which_level = game_globals.which_level;
 inline int& Which_char = game_globals.Which_char;
 inline bool& IsLevelCompleted = game_globals.IsLevelCompleted;
 inline bool& IsWaterClean = game_globals.IsWaterClean;
+// The wide layout's shift in design points: what the wide screens' extra width moves the play
+// area's right-hand pieces by (and the settings buttons left). One value for every screen.
+inline constexpr float kWideShift = 130.0f;
 inline bool& isIphone5 = game_globals.isIphone5;
 inline int& I5_Width = game_globals.I5_Width;
 inline float& BtnScaleY = game_globals.BtnScaleY;

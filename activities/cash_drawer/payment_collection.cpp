@@ -15,7 +15,6 @@
 using engine::Vec2;
 
 namespace {
-constexpr float kWideOffset = 130.0f;
 
 // The pieces the customer hands over, numbered 1 to 6: three notes, then three coins. Positions
 // and compartments are window-scaled.
@@ -63,6 +62,28 @@ const Stack kDrawerMoney[] = {
 };
 }  // namespace
 
+const activity::Entry& payment_collection::tableEntry() {
+    static const activity::Entry kEntry = {
+        // Pushed by the checkout on top of itself; it pops itself when the cash is in.
+        .which_level = 0,
+        .className = "payment_collection",
+        .createScene = &payment_collection::createScene,
+        .pictures = &payment_collection::picturesShown,
+        .keyListener = activity::KeyListener::RegisteredLater,
+        .gate = activity::TouchGate::Dispatcher,
+        .instruction = "it's billing time collect the cash.mp3",
+        .background = "payment_collection_bg.png",
+        .touchLockIsBackground = true,
+        .particleZ = 101,
+        // Placed by the drawer itself: 130 points left of the wide shift, 13 lower.
+        .settingsButton = {.z = 20},
+        // No customer, no hint layer; the drawer is narrowed to 0.8.
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.overlay = activity::Overlay::None, .flag = activity::CompletionFlag::None},
+    };
+    return kEntry;
+}
+
 std::vector<std::string> payment_collection::picturesShown() {
     return {
         "payment_collection_drover.png",  "payment_collection_money_1.png", "payment_collection_money_2.png",
@@ -108,7 +129,7 @@ Vec2 payment_collection::startPosition(int number) const {
 // --- creation ------------------------------------------------------------------------------------
 
 void payment_collection::Create_PlayArea() {
-    wide_offset = isIphone5 ? kWideOffset : 0.0f;
+    wide_offset = isIphone5 ? kWideShift : 0.0f;
     payment_parti = particle_layer;
     buildDrawer();
     buildMoney();

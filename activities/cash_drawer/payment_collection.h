@@ -28,6 +28,8 @@ public:
     static constexpr float kPieceLift = 75.0f;
 
     static std::unique_ptr<engine::Scene> createScene();
+    // Its entry in the activity table: what it changes about the shared frame.
+    static const activity::Entry& tableEntry();
     // The pictures its own code shows over its life, decoded during the hub's second before it
     // is pushed.
     static std::vector<std::string> picturesShown();
@@ -63,7 +65,7 @@ public:
 private:
     template <class T>
     friend std::unique_ptr<T> createAndInit();
-    payment_collection() : ActivityFrame(activity::entryFor("payment_collection")) {}
+    payment_collection() : ActivityFrame(tableEntry()) {}
 
     void buildDrawer();
     void buildMoney();

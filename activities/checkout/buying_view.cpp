@@ -54,6 +54,29 @@ std::unique_ptr<engine::FiniteTimeAction> pulse(float to) {
 }
 }  // namespace
 
+const activity::Entry& BuyingView::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 1,
+        .className = "BuyingView",
+        .createScene = &BuyingView::createScene,
+        .pictures = &BuyingView::picturesShown,
+        .startLock = activity::StartLock::Gate,
+        .startLockSeconds = 3.0f,
+        .instruction = "let's scan the things.mp3",
+        .background = "Buyingview_BG.png",
+        .touchLockIsBackground = true,
+        .hintZ = 100,
+        .customer = {.kind = activity::Customer::ByWhichChar,
+                     .position = {830, 29},
+                     .idleList = {"Down", "Idle", "Idle_EB", "Idle", "Happy6", "Idle_EB", "Laugh", "Idle_EB",
+                                  "Idle_EB"},
+                     .followUps = {"Idle", "Idle_EB"},
+                     .voice = activity::VoicePattern::PrefixName},
+        .popupScaleX = 0.95f,
+    };
+    return kEntry;
+}
+
 std::vector<std::string> BuyingView::picturesShown() {
     std::vector<std::string> pictures = {
         "Buyingview_strip3.png",
@@ -69,6 +92,12 @@ std::vector<std::string> BuyingView::picturesShown() {
     // The belt's products are drawn at random: every one, on the belt and in the hand.
     for (int id = 1; id <= kProductKinds; ++id) pictures.push_back(beltPicture(id));
     for (int id = 1; id <= kProductKinds; ++id) pictures.push_back(heldPicture(id));
+    // The checkout opens the cash drawer on top of itself (found by name, as it opens it).
+    if (const activity::Entry* drawer = activity::findByClass("payment_collection");
+        drawer && drawer->pictures) {
+        const std::vector<std::string> more = drawer->pictures();
+        pictures.insert(pictures.end(), more.begin(), more.end());
+    }
     return pictures;
 }
 

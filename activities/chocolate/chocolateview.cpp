@@ -90,7 +90,30 @@ const Rect Chocolateview::pile_rects[kKinds] = {
     {92, 35, 230, 130},   {381, 35, 230, 130},  {701, 35, 230, 130},
 };
 
-Chocolateview::Chocolateview() : ActivityFrame(activity::entryFor("Chocolateview")) {}
+const activity::Entry& Chocolateview::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 6,
+        .className = "Chocolateview",
+        .createScene = &Chocolateview::createScene,
+        .pictures = &Chocolateview::picturesShown,
+        .instruction = "put the chocolates into the bag.mp3",
+        .background = "chocolateview_bg.png",
+        .touchLockIsBackground = true,
+        .hintZ = 4,
+        .customer = {.kind = activity::Customer::ByWhichChar,
+                     .position = {502, 96},
+                     .scale = 0.95f,
+                     .idleList = {"Down", "Idle", "Idle_EB", "Idle", "Happy6", "Happy2", "Laugh", "Left",
+                                  "Right"},
+                     .followUps = {"Idle", "Idle_EB"},
+                     .voice = activity::VoicePattern::PrefixName1},
+        .completion = {.popupScaleX = 0.95f},
+        .popupScaleX = 0.95f,
+    };
+    return kEntry;
+}
+
+Chocolateview::Chocolateview() : ActivityFrame(tableEntry()) {}
 
 // The bodies carry raw pointers to sprites the layer owns; the world goes first.
 Chocolateview::~Chocolateview() {

@@ -42,6 +42,9 @@ class HintAnimation;
 
 class ActivityFrame : public engine::Layer {
 public:
+    // The pictures the front-facing skeleton of customer `whichChar` is drawn from (none for a
+    // number outside 1 to 3): what the hub decodes ahead for the customer it sends.
+    static std::vector<std::string> customerPictures(int whichChar);
     // Tag of the completion overlay: while a child of the layer has it, touches are ignored.
     static constexpr int kCompletionOverlayTag = CompletionOverlay::kOverlayTag;
     static constexpr int kPausePopupTag = ExitPopup::kTag;
@@ -134,6 +137,9 @@ protected:
     float windowHeight() const { return window_height_; }
     // A window-scaled point: X x W / 1024, Y x H / 768 in landscape.
     engine::Vec2 windowPoint(float x, float y) const;
+    // A window-scaled point moved right by the wide layout's shift (kWideShift), added after
+    // scaling: X x W / 1024 + 130, Y x H / 768.
+    engine::Vec2 shifted(float x, float y) const;
     // A table point: its design position plus its wide shift in I5_Width.
     static engine::Vec2 framePoint(const activity::FramePoint& point);
 

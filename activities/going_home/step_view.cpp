@@ -7,7 +7,6 @@
 #include "app/globals.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/mixer_device.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "engine/particles/particle_system.h"
@@ -25,7 +24,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kWideShift = 130.0f;
 constexpr float kDegreesPerRadian = 57.29578f;
 constexpr uint8_t kWaitingOpacity = 254;
 constexpr float kCarReverseSeconds = 2.0f;
@@ -49,7 +47,7 @@ const char* const kCarReverse = "car reverse.mp3";
 // mixer cannot tell falls back to two seconds (logged once per call).
 float soundSeconds(const std::string& file) {
     std::string path = engine::FileUtils::instance().findFullPath(file);
-    double length = path.empty() ? -1.0 : engine::audio_detail::soundFileDuration(path);
+    double length = path.empty() ? -1.0 : engine::soundFileDuration(path);
     if (length > 0.0) return static_cast<float>(length);
     engine::logWarning("going home: the length of \"%s\" is unknown; it plays for %.1f s", file.c_str(),
                        kFallbackSoundSeconds);
@@ -58,7 +56,31 @@ float soundSeconds(const std::string& file) {
 
 }  // namespace
 
-Step_view::Step_view() : ActivityFrame(activity::entryFor("Step_view")) {}
+const activity::Entry& Step_view::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 5,
+        .className = "Step_view",
+        .createScene = &Step_view::createScene,
+        .pictures = &Step_view::picturesShown,
+        .keyListener = activity::KeyListener::RegisteredLater,
+        .gate = activity::TouchGate::Dispatcher,
+        .touchListener = activity::TouchListener::AllAtOnce,
+        .startLock = activity::StartLock::TouchLockDelay,
+        .startLockSeconds = 2.5f,
+        .instruction = "it's time to go home.mp3",
+        .background = "steps_view_bg.png",
+        .particleZ = 101,
+        .hintZ = 1001,
+        // Like the trolley yard's: 130 points left of the wide layout's shift and 13 lower.
+        .settingsButton = {.position = {51.0f - kWideShift, 713.0f - 13.0f}, .z = 20},
+        // The three riders are always the same; the staircase is narrowed to 0.8.
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.z = 102, .flag = activity::CompletionFlag::None},
+    };
+    return kEntry;
+}
+
+Step_view::Step_view() : ActivityFrame(tableEntry()) {}
 
 std::vector<std::string> Step_view::picturesShown() {
     return {
@@ -89,11 +111,6 @@ std::vector<std::string> Step_view::picturesShown() {
 }
 
 std::unique_ptr<engine::Scene> Step_view::createScene() { return createSceneWith<Step_view>(); }
-
-Vec2 Step_view::shifted(float x, float y) const {
-    Vec2 p = windowPoint(x, y);
-    return {p.x + kWideShift, p.y};
-}
 
 engine::Sprite* Step_view::addPicture(const std::string& picture, Vec2 position, int z) {
     engine::Sprite* sprite = createSprite(this, picture, position, z);

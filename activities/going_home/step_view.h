@@ -26,6 +26,8 @@ class SkeletonAnimation;
 class Step_view : public ActivityFrame {
 public:
     static std::unique_ptr<engine::Scene> createScene();
+    // Its entry in the activity table: what it changes about the shared frame.
+    static const activity::Entry& tableEntry();
     // The pictures its own code shows over its life, decoded during the hub's second before it
     // is pushed.
     static std::vector<std::string> picturesShown();
@@ -74,8 +76,6 @@ private:
     void buildRiders();
     void buildCar();
     engine::Sprite* addPicture(const std::string& picture, engine::Vec2 position, int z = 0);
-    // X x W / 1024 + 130, Y x H / 768: the wide layout's shift, added after scaling.
-    engine::Vec2 shifted(float x, float y) const;
 
     void idleAnimation(int k);
     void startCrankPulse();

@@ -69,7 +69,26 @@ std::string indexed(const char* name, int i) { return std::string(name) + "[" + 
 
 }  // namespace
 
-Vegetable::Vegetable() : ActivityFrame(activity::entryFor("Vegetable")) {}
+const activity::Entry& Vegetable::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 8,
+        .className = "Vegetable",
+        .createScene = &Vegetable::createScene,
+        .pictures = &Vegetable::picturesShown,
+        .keyListenerDelay = 2.0f,
+        .gate = activity::TouchGate::Dispatcher,
+        .startLock = activity::StartLock::Gate,
+        .startLockSeconds = 6.2f,
+        // Two lines, the second 4.21 s after the first (Vegetable::Start_Vocal). The backdrops
+        // and the side-view customer belong to the scrolling shelf row, which builds them.
+        .settingsButton = {.picture = "Menu.png", .position = {58.0f, 721.0f - 15.0f, -1.0f}, .z = 0},
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.overlay = activity::Overlay::Customer, .z = 102},
+    };
+    return kEntry;
+}
+
+Vegetable::Vegetable() : ActivityFrame(tableEntry()) {}
 
 std::vector<std::string> Vegetable::picturesShown() {
     std::vector<std::string> pictures = {

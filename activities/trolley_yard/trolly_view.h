@@ -19,6 +19,8 @@ class SkeletonAnimation;
 class Trolly_view : public ActivityFrame {
 public:
     static std::unique_ptr<engine::Scene> createScene();
+    // Its entry in the activity table: what it changes about the shared frame.
+    static const activity::Entry& tableEntry();
     // The pictures its own code shows over its life, decoded during the hub's second before it
     // is pushed.
     static std::vector<std::string> picturesShown();
@@ -46,8 +48,6 @@ private:
     // Shows the drag hint gliding down at the stack, unless a drop has just succeeded.
     void showDragHint();
     engine::Sprite* heldSprite() const;
-    // X x W / 1024 + 130: the wide layout's shift, added after scaling.
-    engine::Vec2 shifted(float x, float y) const;
 
     int next_slot = 2;
     int held_trolly = 0;

@@ -61,7 +61,28 @@ const char* const kCheers[10] = {"Beautiful.mp3",   "Excellent.mp3",    "Genius.
 
 }  // namespace
 
-Dustbin_view::Dustbin_view() : ActivityFrame(activity::entryFor("Dustbin_view")) {}
+const activity::Entry& Dustbin_view::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 2,
+        .className = "Dustbin_view",
+        .createScene = &Dustbin_view::createScene,
+        .pictures = &Dustbin_view::picturesShown,
+        .keyListener = activity::KeyListener::RegisteredLater,
+        .gate = activity::TouchGate::Dispatcher,
+        .startLock = activity::StartLock::TouchLockDelay,
+        .startLockSeconds = 4.0f,
+        .instruction = "oh the area is in total mess let's put the garbage into the apropriate dustbin.mp3",
+        .background = "Dustbin_view_bg.png",
+        // No customer, no celebration or hint layer: the bins cheer themselves.
+        .particleZ = -1,
+        .settingsButton = {.position = {51.0f - kWideShift, 700.0f}, .z = 20},
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.z = 1001, .flag = activity::CompletionFlag::None},
+    };
+    return kEntry;
+}
+
+Dustbin_view::Dustbin_view() : ActivityFrame(tableEntry()) {}
 
 // The world goes before the nodes its bodies point at; nothing reads them on the way out.
 Dustbin_view::~Dustbin_view() = default;

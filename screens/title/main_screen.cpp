@@ -56,9 +56,20 @@ std::unique_ptr<FiniteTimeAction> slideIn(float delay, Vec2 to, float duration) 
 
 const char* Main_Screen::privacyPolicyUrl() { return "https://www.lumis-supermarket.example/privacy"; }
 
+const std::vector<std::string>& Main_Screen::picturesShown() {
+    static const std::vector<std::string> pictures = {
+        "MS_bg_1.png",      "MS_Cloud_4.png",   "particle_star.png", "MS_Cloud_1.png",   "MS_bg_part_1.png",
+        "MS_bg_part_2.png", "MS_bg_part_3.png", "MS_bg_2.png",       "UI.png",           "MS_Play_Button.png",
+        "MS_Mic_On.png",    "MS_Mic_Off.png",   "MS_Sound_On.png",   "MS_Sound_Off.png", "MS_Title_Back.png",
+        "MS_Title_1.png",   "MS_Title_2.png",   "MS_Title_3.png",    "MS_Title_4.png",   "MS_Title_5.png",
+        "MS_Title_6.png",   "MS_ballon_1.png",  "MS_ballon_2.png",   "MS_ballon_3.png",  "MS_ballon_4.png",
+    };
+    return pictures;
+}
+
 std::unique_ptr<Scene> Main_Screen::createScene() {
     auto scene = createSceneWith<Main_Screen>();
-    scene->setPictures(screen_pictures::title());
+    scene->setPictures(Main_Screen::picturesShown());
     return scene;
 }
 
@@ -69,7 +80,7 @@ bool Main_Screen::init() {
     Analytics::setScreenName("Lumisupermarket : Main_Screen");
     hidePromotions();
 
-    wide_offset_ = kWideOffset;
+    wide_offset_ = kWideShift;
     if (music == 1 && only_once_music == 0) {
         AudioEngine::instance().playBackgroundMusic(kTitleMusic, true);
         AudioEngine::instance().setBackgroundMusicVolume(kTitleMusicVolume);
@@ -363,8 +374,8 @@ void Main_Screen::onPlay() {
     addChild(std::move(burst), 500);
     switchInputOffFor(1.0f);
     // The ring and the hub's pictures decode during the second before the hub is built.
-    screen_pictures::preload(screen_pictures::roundTransition());
-    screen_pictures::preload(screen_pictures::hub());
+    screen_pictures::preload(TransitionRoundFade::picturesShown());
+    screen_pictures::preload(Level_Screen::picturesShown());
     unschedule("navigate");
     scheduleOnce(
         "navigate", [this](float dt) { navigate(dt); }, 1.0f);

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "app/globals.h"
 #include "engine/core/geometry.h"
 #include "engine/core/scene.h"
 #include "toolkit/two_step_create.h"
@@ -40,7 +41,6 @@ class Main_Screen : public engine::Layer {
 public:
     // Balloons by number; number 0 is never used, so 999 numbers are usable.
     static constexpr int kBalloonTableSize = 1000;
-    static constexpr float kWideOffset = 130.0f;
     static constexpr float kWideScale = 1.3f;
     static constexpr float kLayerSqueeze = 0.8f;
     static constexpr float kStartLock = 4.0f;
@@ -50,6 +50,8 @@ public:
 
     // A scene holding a new, initialised title layer (empty if the layer could not be built).
     static std::unique_ptr<engine::Scene> createScene();
+    // What the title shows over its life (its decode-ahead list).
+    static const std::vector<std::string>& picturesShown();
     // nullptr when init fails.
     static std::unique_ptr<Main_Screen> create();
     virtual bool init();
@@ -111,7 +113,7 @@ private:
     void openParentalGate();
     engine::Node* gateParent();
 
-    float wide_offset_ = kWideOffset;
+    float wide_offset_ = kWideShift;
     engine::Sprite* sky_ = nullptr;
     engine::Sprite* foreground_ = nullptr;
     engine::Sprite* building_ = nullptr;

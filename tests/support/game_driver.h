@@ -105,7 +105,7 @@ public:
     void foreground() { session_.foreground(); }
     // True when the entry exists and took the arguments.
     bool host(const std::string& entry, const std::vector<std::string>& args = {}) {
-        return session_.host(entry, args) == links::HostEntryResult::Done;
+        return session_.host(entry, args) == HostEntryResult::Done;
     }
     nlohmann::json dump() const { return nlohmann::json::parse(session_.dumpText()); }
     std::string dumpText() const { return session_.dumpText(); }
@@ -161,7 +161,7 @@ public:
         EXPECT_NE(shop, nullptr) << "no hub to tap a station on";
         if (!shop) return {};
         for (const Level_Screen::Station& station : shop->stations()) {
-            if (station.which_level != whichLevel) continue;
+            if (station.activity->which_level != whichLevel) continue;
             const engine::Node* picture = whichLevel == 9 ? station.burstAt : station.pictures.front();
             engine::Rect box = picture->boundingBox();
             engine::Layer* floor = shop->contentLayer();

@@ -705,19 +705,30 @@ def cross(ctx, w, h, p):
 
 def app_icon(ctx, w, h, p):
     """The game's icon: the shop's trolley with an apple in it, on a tile of the title's sky and
-    grass. Drawn on a 256 canvas and scaled, so every size shows the same picture."""
+    grass. Drawn on a 256 canvas and scaled, so every size shows the same picture.
+    "full_bleed": the sky and grass fill the whole square, with no corners or outline, and the
+    picture shrinks into the middle circle, for home screens that cut their own shape out of it."""
     ctx.scale(w / 256.0, h / 256.0)
-    rrect(ctx, 8, 8, 240, 240, 52)
-    ctx.save()
-    ctx.clip_preserve()
-    vgrad(ctx, 8, 8, 240, 240, "#5fb8f0", "#cdefff")
-    ellipse(ctx, 128, 262, 170, 70)
-    paint(ctx, "green", 0)
-    ctx.restore()
-    rrect(ctx, 8, 8, 240, 240, 52)
-    ctx.set_line_width(8)
-    src(ctx, INK)
-    ctx.stroke()
+    if p.get("full_bleed"):
+        vgrad(ctx, 0, 0, 256, 256, "#5fb8f0", "#cdefff")
+        ellipse(ctx, 128, 270, 190, 80)
+        paint(ctx, "green", 0)
+        # The circle a home screen keeps is 80 % of the side: the picture's own margin stays inside.
+        ctx.translate(128, 128)
+        ctx.scale(0.78, 0.78)
+        ctx.translate(-128, -128)
+    else:
+        rrect(ctx, 8, 8, 240, 240, 52)
+        ctx.save()
+        ctx.clip_preserve()
+        vgrad(ctx, 8, 8, 240, 240, "#5fb8f0", "#cdefff")
+        ellipse(ctx, 128, 262, 170, 70)
+        paint(ctx, "green", 0)
+        ctx.restore()
+        rrect(ctx, 8, 8, 240, 240, 52)
+        ctx.set_line_width(8)
+        src(ctx, INK)
+        ctx.stroke()
     ellipse(ctx, 196, 58, 24, 24)
     paint(ctx, "#ffe066", 0)
     ctx.save()

@@ -26,8 +26,9 @@ inline bool tapStationOnItsOwn(GameDriver& game, int whichLevel) {
     Level_Screen* hub = game.hub();
     if (!hub) return false;
     const std::vector<Level_Screen::Station>& stations = hub->stations();
-    auto station = std::find_if(stations.begin(), stations.end(),
-                                [&](const Level_Screen::Station& s) { return s.which_level == whichLevel; });
+    auto station = std::find_if(stations.begin(), stations.end(), [&](const Level_Screen::Station& s) {
+        return s.activity->which_level == whichLevel;
+    });
     if (station == stations.end() || station->pictures.empty()) return false;
     auto coveredBefore = [&](engine::Vec2 p) {
         for (auto it = stations.begin(); it != station; ++it)
