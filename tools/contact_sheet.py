@@ -118,26 +118,20 @@ def main():
             missing.append(test)
             continue
         if screens is None:
-            screens = [s for s in sorted(os.listdir(folder)) if s not in FRONT and "Transition" not in s]
+            screens = [s for s in sorted(os.listdir(folder)) if s not in FRONT]
         frames = sorted(f for s in screens for f in frames_of(os.path.join(folder, s)))
         if not frames:
             missing.append("%s (%s)" % (test, ", ".join(screens)))
             continue
         sheet(os.path.join(args.out, image + ".png"), "%s: %s" % (image[3:].replace("_", " "), " / ".join(screens)),
               start_mid_end(frames))
-    # the title before Play, and the hub (a customer seated) just before the first activity came
+    # the title before Play, and the hub with a customer at the till just before the checkout came
+    _, test, screens = next(play for play in PLAYS if play[0] == "05_checkout")
+    came = min((f[0] for s in screens for f in frames_of(os.path.join(raw, test, s))), default=None)
     for image, screen in (("00_title", "Main_Screen"), ("01_hub", "Level_Screen")):
-        shot = None
-        for image_of_play, test, screens in PLAYS:
-            if image_of_play != "05_checkout":  # a customer waits at the till
-                continue
-            frames = frames_of(os.path.join(raw, test, screen))
-            later = [f[0] for s in screens or [] for f in frames_of(os.path.join(raw, test, s))]
-            if frames and later:
-                shot = [f for f in frames if f[0] < min(later)][-1]
-                break
-        if shot:
-            sheet(os.path.join(args.out, image + ".png"), screen, [("%.1f s" % shot[0], shot[2])])
+        before = [f for f in frames_of(os.path.join(raw, test, screen)) if came is not None and f[0] < came]
+        if before:
+            sheet(os.path.join(args.out, image + ".png"), screen, [("%.1f s" % before[-1][0], before[-1][2])])
         else:
             missing.append(screen)
     # each overlay at the moment it had been up longest in any play

@@ -14,8 +14,8 @@
 // a time: the engine is a set of singletons.
 //
 // With LUMI_CONTACT_SHEET=DIR in the environment, the driver also writes what is on screen every
-// half second of game time to DIR/<test>/<screen>/<time>[ <overlay>].png (the offscreen renderer then opens
-// at once), for tools/contact_sheet.py; nothing the game does changes.
+// half second of game time to DIR/<test>/<screen>/<time>[ <overlay>].png for tools/contact_sheet.py
+// (the offscreen renderer then opens at once; the game plays as it does without it).
 
 #include <algorithm>
 #include <cstdio>
@@ -83,9 +83,8 @@ public:
     void storeString(const std::string& key, const std::string& v) { session_.storeString(key, v); }
     void launch() { session_.launch(); }
     void wait(double seconds) {
-        if (sheetDir_.empty()) return session_.wait(seconds);
-        frames(seconds <= 0.0 ? 0 : static_cast<int>(std::llround(seconds * 60.0)));
-        session_.wait(0.0);
+        if (sheetDir_.empty() || seconds <= 0.0) return session_.wait(seconds);
+        frames(static_cast<int>(std::llround(seconds * 60.0)));  // as the session counts them
     }
     void frames(int n) {
         if (sheetDir_.empty()) return session_.frames(n);
@@ -250,8 +249,8 @@ private:
     void sampleForSheet() {
         if (sheetDir_.empty() || now() < nextSheetSample_) return;
         nextSheetSample_ = now() + 0.5;
-        const std::string screen = GameSession::screenName();
         if (findByTag(555)) return;
+        const std::string screen = GameSession::screenName();
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         std::filesystem::path folder =
             std::filesystem::path(sheetDir_) /

@@ -346,7 +346,7 @@ def kid_rig(p):
     r.slot("eyes", "head", [("eyes_" + kd, "part_eyes", {"kind": kd, "single": side, "iris": p.get("iris", INK)},
                              ew, eh, head_h * 0.62, -(50 * k if side else 0), -90) for kd in eye_kinds])
     # the cheeks are half strength at rest; happy animations make them glow (a colour timeline)
-    bw = (46 if side else head_w * 0.7 / k) * k
+    bw = 46 * k if side else head_w * 0.7
     r.slot("blush", "head", [("blush", "part_blush", {"single": side}, bw, 30 * k, head_h * 0.47, -(14 * k if side else 0),
                               -90)], colour="ffffff99")
     mw, mh = (50 if side else 70) * k, 40 * k
