@@ -650,15 +650,20 @@ def arrow(ctx, w, h, p):
 
 
 def grip_hand(ctx, w, h, p):
-    """An arm that comes in from the right, its fist on the left end (it holds things)."""
+    """An arm that comes in from the right, its fist on the left end (it holds things). Lumi's
+    pink sleeve with a white cuff: a plain band the colour of a customer's shirt read as a bar
+    sticking out of him."""
     rrect(ctx, w * 0.25, h * 0.32, w * 0.8, h * 0.36, h * 0.15)
-    paint(ctx, p.get("sleeve", "blue"), 3)
-    ellipse(ctx, w * 0.2, h * 0.5, w * 0.14, h * 0.3)
+    paint(ctx, p.get("sleeve", "pink"), 3)
+    rrect(ctx, w * 0.27, h * 0.3, w * 0.09, h * 0.4, h * 0.06)
+    paint(ctx, "white", 3)
+    # a small fist: at the floor's mop it stands in front of the customer's chin
+    ellipse(ctx, w * 0.2, h * 0.5, w * 0.11, h * 0.22)
     paint(ctx, "skin", 3)
     for i in range(4):
-        ellipse(ctx, w * 0.09, h * (0.3 + i * 0.13), w * 0.05, h * 0.075)
+        ellipse(ctx, w * 0.11, h * (0.36 + i * 0.095), w * 0.04, h * 0.055)
         paint(ctx, "skin", 2)
-    ellipse(ctx, w * 0.24, h * 0.22, w * 0.06, h * 0.09)
+    ellipse(ctx, w * 0.23, h * 0.3, w * 0.05, h * 0.07)
     paint(ctx, "skin", 2)
 
 
@@ -1284,7 +1289,9 @@ def truck_part(ctx, w, h, p):
         paint(ctx, "#ffffff", 5)
         rrect(ctx, 20, h * 0.3, w - 40, h * 0.4, 10)
         paint(ctx, "teal", 3)
-        text(ctx, p.get("label", "FRESH FOOD"), w / 2, h * 0.5, h * 0.14, "white", INK, 3, maxw=w * 0.8)
+        # parked, the truck's box starts 80 past the window's left edge and the door post stands
+        # over it from 290 on: the name sits between the two
+        text(ctx, p.get("label", "FRESH FOOD"), w * 0.44, h * 0.5, h * 0.14, "white", INK, 3, maxw=w * 0.43)
     elif kind == "cab":
         poly(ctx, [(4, h * 0.85), (4, h * 0.35), (w * 0.2, h * 0.05), (w * 0.75, h * 0.05),
                    (w * 0.75, h * 0.85)])
@@ -1630,20 +1637,27 @@ def till(ctx, w, h, p):
 
 
 def mop(ctx, w, h, p):
-    """The mop: a long handle with the head at the bottom (180 points below the centre)."""
-    ctx.rectangle(w / 2 - 7, 4, 14, h - 60)
+    """The mop: a long handle with the head at the bottom (180 points below the centre). `head`:
+    the part of the width the head spans."""
+    x0, x1 = p.get("head", [0.08, 0.92])
+    top = h * p.get("handle_top", 0.0) + 4
+    ctx.rectangle(w / 2 - 7, top, 14, h - 56 - top)
     paint(ctx, "wood", 3)
-    rrect(ctx, w * 0.08, h - 64, w * 0.84, 28, 8)
+    rrect(ctx, w * x0, h - 64, w * (x1 - x0), 28, 8)
     paint(ctx, "blue", 3)
-    for i in range(9):
-        x = w * 0.1 + i * w * 0.8 / 8
+    n = max(3, int(round((x1 - x0) * 10)))
+    for i in range(n + 1):
+        x = w * (x0 + 0.02) + i * w * (x1 - x0 - 0.04) / n
         rrect(ctx, x - 6, h - 44, 12, 40, 6)
         paint(ctx, "white", 2)
 
 
 def cloth(ctx, w, h, p):
-    for i in range(9):
-        x = 6 + i * (w - 12) / 8
+    """The dirt on the mop's strands. `span`: the part of the width they take."""
+    x0, x1 = p.get("span", [0, 1])
+    n = max(3, int(round((x1 - x0) * 8)))
+    for i in range(n + 1):
+        x = w * x0 + 6 + i * (w * (x1 - x0) - 12) / n
         rrect(ctx, x - 8, 4, 16, h - 8, 8)
         paint(ctx, "#8a6a4a", 1.5)
 
@@ -2333,6 +2347,13 @@ def render(entry):
     if params.get("flip"):
         ctx.translate(w, 0)
         ctx.scale(-1, 1)
+    if params.get("inset"):
+        # [left, top, right, bottom] pixels kept clear: the drawing shrinks evenly into the rest,
+        # so a picture whose place is fixed near the window's edge still shows whole
+        left, top, right, bottom = params["inset"]
+        s = min((w - left - right) / w, (h - top - bottom) / h)
+        ctx.translate(left, top)
+        ctx.scale(s, s)
     recipe(ctx, w, h, params)
     surf.flush()
     return surf
