@@ -14,7 +14,8 @@ import math
 import cairo
 
 from . import draw
-from .draw import INK, ellipse, paint, rrect, shade, src
+from .pictures.kit import INK, ellipse, paint, poly, rrect, shade, src, star, text
+from .pictures.shared import heart
 
 # ----------------------------------------------------------------------------- part drawings
 
@@ -35,10 +36,10 @@ def part_torso(ctx, w, h, p):
         ellipse(ctx, w * 0.5, h * 0.5, w * 0.12, w * 0.12)
         paint(ctx, "yellow", 2)
     elif p.get("motif"):
-        draw.star(ctx, w * 0.5, h * 0.45, w * 0.18)
+        star(ctx, w * 0.5, h * 0.45, w * 0.18)
         paint(ctx, p["motif"], 3)
     if p.get("skirt"):
-        draw.poly(ctx, [(w * 0.05, h * 0.62), (w * 0.95, h * 0.62), (w, h - 2), (0, h - 2)])
+        poly(ctx, [(w * 0.05, h * 0.62), (w * 0.95, h * 0.62), (w, h - 2), (0, h - 2)])
         paint(ctx, p["skirt"], 3)
 
 
@@ -79,7 +80,7 @@ def part_hair(ctx, w, h, p):
         ctx.close_path()
         paint(ctx, c, 4)
         if p.get("bow"):
-            draw.heart(ctx, w * 0.78, h * 0.12, w * 0.09)
+            heart(ctx, w * 0.78, h * 0.12, w * 0.09)
             paint(ctx, p["bow"], 3)
         if p.get("cap"):
             ctx.move_to(w * 0.1, h * 0.45)
@@ -185,7 +186,7 @@ def part_picture(ctx, w, h, p):
 
 def part_bin(ctx, w, h, p):
     c = p["colour"]
-    draw.poly(ctx, [(w * 0.06, 4), (w * 0.94, 4), (w * 0.84, h - 4), (w * 0.16, h - 4)])
+    poly(ctx, [(w * 0.06, 4), (w * 0.94, 4), (w * 0.84, h - 4), (w * 0.16, h - 4)])
     paint(ctx, c, 5)
     for fx in (0.3, 0.5, 0.7):
         rrect(ctx, w * fx - 6, h * 0.6, 12, h * 0.33, 6)
@@ -227,7 +228,7 @@ def part_van(ctx, w, h, p):
     # the name plate stays above the wheels the storeroom puts on the van (at 84 to 88 above its root)
     rrect(ctx, w * 0.62, h * 0.3, w * 0.3, h * 0.2, 8)
     paint(ctx, "yellow", 3)
-    draw.text(ctx, "VAN", w * 0.77, h * 0.4, h * 0.13, "white", INK, 2)
+    text(ctx, "VAN", w * 0.77, h * 0.4, h * 0.13, "white", INK, 2)
 
 
 def part_mast(ctx, w, h, p):
@@ -249,12 +250,12 @@ def part_fork(ctx, w, h, p):
 def part_flag(ctx, w, h, p):
     ctx.rectangle(4, 4, 6, h - 8)
     paint(ctx, "dark", 2)
-    draw.poly(ctx, [(10, 6), (w - 4, h * 0.2), (10, h * 0.4)])
+    poly(ctx, [(10, 6), (w - 4, h * 0.2), (10, h * 0.4)])
     paint(ctx, p.get("colour", "red"), 2)
 
 
 def part_horn(ctx, w, h, p):
-    draw.poly(ctx, [(4, h * 0.4), (w * 0.5, h * 0.3), (w - 4, 4), (w - 4, h - 4), (w * 0.5, h * 0.7), (4, h * 0.6)])
+    poly(ctx, [(4, h * 0.4), (w * 0.5, h * 0.3), (w - 4, 4), (w - 4, h - 4), (w * 0.5, h * 0.7), (4, h * 0.6)])
     paint(ctx, "gold", 3)
 
 
