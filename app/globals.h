@@ -131,4 +131,12 @@ inline constexpr const char* kIsAdLoadFirstTimeAtLevelFromService = "isAdLoadFir
 inline constexpr const char* kIsRewardedVideoDisplayFromService = "IsRewardedVideoDisplayFromService";
 inline constexpr const char* kIsAdColonyAdAvailable = "isAdColonyAdAvailable";
 inline constexpr const char* kIsObbLoaded = "isObbLoaded";
+// The grown-ups' corner: what the game starts with at every launch (app/grown_ups.h). Music and
+// sounds on (bool) and their volume steps (int 1 .. 4); the play-time reminder in minutes (int 0,
+// 15, 30 or 45; 0 is off).
+inline constexpr const char* kGrownUpsMusicOn = "GrownUpsMusicOn";
+inline constexpr const char* kGrownUpsMusicVolume = "GrownUpsMusicVolume";
+inline constexpr const char* kGrownUpsSoundsOn = "GrownUpsSoundsOn";
+inline constexpr const char* kGrownUpsSoundsVolume = "GrownUpsSoundsVolume";
+inline constexpr const char* kGrownUpsReminder = "GrownUpsReminderMinutes";
 }  // namespace settings_keys

@@ -206,6 +206,8 @@ void Weight_View::buildFruits() {
     createSettingsButton();
     drag_hint_hand = createSprite(this, "Indication_Hand.png", kParked);
     drag_hint_hand->setName("drag_hint_hand");
+    // It glides right, from the pan to the basket: the finger leads.
+    drag_hint_hand->setFlippedX(true);
 }
 
 // --- the turns -----------------------------------------------------------------------------------

@@ -5,7 +5,9 @@
 #include "activities/activity_table.h"
 #include "app/analytics.h"
 #include "app/globals.h"
+#include "app/grown_ups.h"
 #include "app/host_bridge.h"
+#include "app/parental_gate.h"
 #include "app/screen_pictures.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
@@ -14,6 +16,7 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "screens/hub/rest_picture.h"
 #include "screens/title/main_screen.h"
 #include "screens/title/transition_round_fade.h"
 #include "toolkit/effects.h"
@@ -383,6 +386,23 @@ void Level_Screen::EnabledKeyBack(float) { addKeyListener(this, &Level_Screen::o
 
 void Level_Screen::onKeyReleased(KeyCode key) {
     if (key != KeyCode::Back) return;
+    // With the parental gate up (on the rest picture), the back key only takes the gate away.
+    if (ParentalGate* gate = ParentalGate::find(parent())) {
+        gate->close();
+        return;
+    }
     AudioEngine::instance().stopAllEffects();
     replaceWithTitle(Color3B{255, 255, 255});
+}
+
+// --- the play-time rest -----------------------------------------------------------------------------
+
+void Level_Screen::checkRest() {
+    // The hub's update runs only while the hub is on show, so the rest never comes in the middle
+    // of an activity: it waits for the child to come back here.
+    if (!grown_ups::restDue() || !parent() || RestPicture::find(parent())) return;
+    grown_ups::beginRest();
+    // A station tapped just before opens nothing now.
+    unschedule("navigate");
+    RestPicture::open(parent());
 }

@@ -15,6 +15,9 @@
 // ignores door taps; the engine's global input switch is off for a moment after each tap that
 // starts something.
 //
+// The play-time rest: when the time a grown-up chose is up, the hub's next frame on show puts the
+// rest picture (rest_picture.h) over the floor; no station opens until a grown-up lifts it.
+//
 // The customers: three, numbered 1 to 3 (their number is `Which_char`). Each is outside, walking
 // in, waiting at one of five spots, away in an activity, or back outside. A door tap lets one in;
 // finishing a customer's activity sends them back outside and frees their spot.
@@ -84,6 +87,8 @@ public:
     void rand_pos(float dt);
     void randomAnimation();
     void lumiIdleAnimation(float dt);
+    // Puts up the rest picture once the play time a grown-up chose is up (app/grown_ups.h).
+    void checkRest();
 
     // For tests and tools.
     engine::Layer* contentLayer() const { return content_layer_; }

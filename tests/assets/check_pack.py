@@ -249,6 +249,8 @@ class Checker:
         bones = {b["name"] for b in doc.get("bones", [])}
         if self.check(e["name"], all(s["bone"] in bones for s in doc.get("slots", [])), "a slot names an unknown bone"):
             self.stands_on_root(e["name"], doc)
+        self.keys_what_any_animation_moves(e["name"], doc)
+        self.hidden_slots_never_coloured(e["name"], doc, e.get("slots_named", []))
         skins = doc.get("skins", [])
         for extra in e.get("rig_params", {}).get("extras", []):
             if "shown_in" in extra:
@@ -300,6 +302,27 @@ class Checker:
                     lowest = (box[1], "animation %r at %.2f s" % (anim_name, t))
         self.check(name, lowest[0] >= -allowed, "hangs %.0f below its root in %s (at most %.0f: the root is where "
                    "it stands)" % (-lowest[0], lowest[1], allowed))
+
+    def keys_what_any_animation_moves(self, name, doc):
+        """Each animation keys every bone and slot timeline that any animation of the skeleton
+        has, so one cut short by the next never leaves its pose behind (a lid left open)."""
+        anims = doc.get("animations", {})
+        moved = {(group, part, kind) for anim in anims.values() for group in ("bones", "slots")
+                 for part, timelines in anim.get(group, {}).items() for kind, keys in timelines.items() if keys}
+        for anim_name, anim in sorted(anims.items()):
+            lacking = sorted("%s %s" % (part, kind) for group, part, kind in moved
+                             if not anim.get(group, {}).get(part, {}).get(kind))
+            self.check(name, not lacking, "animation %r does not key %s, which another animation moves"
+                       % (anim_name, ", ".join(lacking)))
+
+    def hidden_slots_never_coloured(self, name, doc, named):
+        """The game hides and shows these slots by their alpha; an animation's colour key would
+        undo that every frame."""
+        for anim_name, anim in sorted(doc.get("animations", {}).items()):
+            coloured = sorted(slot for slot in named if anim.get("slots", {}).get(slot, {}).keys()
+                              & {"color", "rgba", "rgb", "alpha", "twoColor", "rgba2", "rgb2"})
+            self.check(name, not coloured, "animation %r colours %s, which the game hides by alpha"
+                       % (anim_name, ", ".join(coloured)))
 
     def shown_only_in(self, name, doc, slot, shown_in):
         """A held thing (a full bag) empty at rest, on from the first frame of the animations that
@@ -512,6 +535,10 @@ def selftest(manifest_dir, pack):
          lambda p: _drop_slot_timelines(p, held[1]["slot"]), "does not show slot"),
         ("held bag at rest", held[0]["name"],
          lambda p: _show_at_rest(p, held[1]["slot"]), "at rest"),
+        ("bin whose Idle leaves the lid where a cheer put it", "Bule.json",
+         lambda p: _drop_bone_timeline(p, "Idle", "lid"), "does not key lid"),
+        ("receipt the game hides coloured by an animation", "Boy_1_F.json",
+         lambda p: _colour_slot(p, "Idle", "bill (2)"), "hides by alpha"),
         ("picture only its owner can read", pic["name"], lambda p: os.chmod(p, 0o600), "mode 600"),
         ("Lumi speaking in a grown man's range", line["name"], lambda p: _resox(p, "pitch", "-900"), "fundamental"),
         ("voice line on one flat pitch", line["name"],
@@ -548,6 +575,22 @@ def _drop_animation(path, anim):
     with open(path) as f:
         doc = json.load(f)
     del doc["animations"][anim]
+    with open(path, "w") as f:
+        json.dump(doc, f)
+
+
+def _drop_bone_timeline(path, anim, bone):
+    with open(path) as f:
+        doc = json.load(f)
+    del doc["animations"][anim]["bones"][bone]
+    with open(path, "w") as f:
+        json.dump(doc, f)
+
+
+def _colour_slot(path, anim, slot):
+    with open(path) as f:
+        doc = json.load(f)
+    doc["animations"][anim].setdefault("slots", {}).setdefault(slot, {})["color"] = [{"time": 0, "color": "ffffffff"}]
     with open(path, "w") as f:
         json.dump(doc, f)
 

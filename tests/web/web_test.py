@@ -9,7 +9,9 @@ exception was thrown. Then the web app: the server serves nothing but
 the page's files; Chromium finds the page installable; with the network off a reload still plays;
 a new build is used after the next reload and the old one's cache is gone, while a half-deployed
 one is never used; held upright the turn-the-device picture shows and the game gets no touches;
-a double-click does not go fullscreen, the corner button does. Saves screenshots into the folder
+a double-click does not go fullscreen, the corner button does. The grown-ups' corner has its own
+step: through the parental gate, music turned off there is still off after a reload. Saves
+screenshots into the folder
 given by --shots (default: a temporary folder that is removed).
 
     python3 tests/web/web_test.py [--build build-web/site] [--shots DIR] [--chromium chromium]
@@ -173,19 +175,13 @@ class Game:
             out.write(base64.b64decode(data))
 
 
-NUMBER_WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"]
-
-
 def answer_gate(game, address):
     """Opens the parental gate from the title's privacy text, types the answer, and checks that
     the page the game ships opened, by its name beside index.html, and is served there."""
     dump = game.dump()
     game.click_node(game.find(dump, "name", "privacy_label"))
     dump = game.wait_for("the parental gate", lambda d: game.find(d, "name", "question"), 5)
-    question = game.find(dump, "name", "question")["text"]
-    factors = [NUMBER_WORDS.index(w.rstrip("?")) for w in question.split() if w.rstrip("?") in NUMBER_WORDS]
-    assert len(factors) == 2, f"the gate's question has no two factors: {question}"
-    for digit in str(factors[0] * factors[1]):
+    for digit in gate_answer(game.find(dump, "name", "question")["text"]):
         game.click_node(game.find(game.dump(), "name", "key_" + digit))
         time.sleep(0.3)
     opened = game.wait_for("the privacy page opened", lambda d: d.get("platform", {}).get("opened_urls"), 5)
@@ -420,6 +416,64 @@ class WebApp:
         self.tools.evaluate("document.exitFullscreen()", await_promise=True)
 
 
+NUMBER_WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"]
+
+
+def gate_answer(question):
+    """The product the gate asks for ("What is six times eight?" -> "48")."""
+    words = question.rstrip("?").split()
+    return str(NUMBER_WORDS.index(words[2]) * NUMBER_WORDS.index(words[4]))
+
+
+def grown_ups_corner_step(game, tools, shots):
+    """From the title: the grown-ups' button, the gate's right answer, the corner; music turned off
+    there is stored and still off after a reload; then turned on again, leaving things as found."""
+    def on_title():
+        dump = game.wait_for("the title", lambda d: game.has_class(d, "Main_Screen") and
+                             not game.has_class(d, "TransitionRoundFade"), 60)
+        time.sleep(4.5)  # the title ignores touches for its first 4 s
+        return game.dump()
+
+    def open_corner(dump):
+        button = game.find(dump, "name", "grown_ups_button")
+        assert button, "the title has no grown-ups' button"
+        game.click_node(button)
+        dump = game.wait_for("the parental gate", lambda d: game.has_class(d, "ParentalGate"), 10)
+        assert not game.has_class(dump, "GrownUpsCorner"), "the corner opened before the gate was answered"
+        answer = gate_answer(game.find(dump, "name", "question")["text"])
+        for digit in answer:
+            game.click_node(game.find(game.dump(), "name", "key_" + digit))
+        return game.wait_for("the grown-ups' corner", lambda d: game.has_class(d, "GrownUpsCorner"), 10)
+
+    def choose(name):
+        game.click_node(game.find(game.dump(), "name", name))
+        game.wait_for(name + " chosen", lambda d: game.find(d, "name", name)["picture"] == "Corner_Button_On.png", 10)
+
+    def close_corner():
+        game.click_node(game.find(game.dump(), "name", "close_button"))
+        return game.wait_for("the corner closed", lambda d: not game.has_class(d, "GrownUpsCorner"), 10)
+
+    dump = open_corner(on_title())
+    game.screenshot(os.path.join(shots, "web_grown_ups_corner.png"))
+    choose("music_off")
+    dump = close_corner()
+    assert dump["globals"]["music"] == 0, "music is still on after the corner turned it off"
+    assert dump["settings"]["GrownUpsMusicOn"]["value"] is False, "the corner did not store music off"
+
+    tools.evaluate("new Promise(done => Module.lumiSaveNow(done))", await_promise=True)
+    tools.call("Page.reload", ignoreCache=True)
+    time.sleep(1.0)
+    dump = on_title()
+    assert dump["globals"]["music"] == 0, "music off was not the default after the reload"
+    assert game.find(dump, "name", "music_button")["picture"] == "MS_Sound_Off.png", "the title shows music on"
+
+    open_corner(dump)
+    choose("music_on")
+    dump = close_corner()
+    assert dump["globals"]["music"] == 1, "music did not come back on from the corner"
+    tools.evaluate("new Promise(done => Module.lumiSaveNow(done))", await_promise=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(REPO, "build-web", "site"))
@@ -482,13 +536,15 @@ def main():
         found = tools.evaluate("Module.lumiSavedAtStart")
         assert found and json.loads(found) == json.loads(written), "the settings were not there after the reload"
 
-        game.wait_for("the title after the reload", lambda d: game.has_class(d, "Main_Screen"), 60)
+        grown_ups_corner_step(game, tools, shots)
+        game.wait_for("the title after the corner", lambda d: game.has_class(d, "Main_Screen"), 60)
         time.sleep(4.5)
         answer_gate(game, address)
 
         thrown = tools.exceptions()
         assert not thrown, f"the page threw: {thrown[0]}"
         print("web test: title, a click on Play -> hub, a tap on the basket -> trolley yard, settings kept over a reload, "
+              "the grown-ups' corner through the gate with music off kept over a reload, "
               "the gate opens the privacy page, no exception")
         passed += 1
 

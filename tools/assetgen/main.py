@@ -76,7 +76,10 @@ def run_job(job):
         from . import sound
         fn = {"voice": sound.voice, "sound": sound.effect, "music": sound.music}[kind]
         _atomic(out_dir, entry["name"], lambda p: fn(entry, p))
-    elif kind in ("font", "document"):
+    elif kind == "font":
+        from . import fonts
+        _atomic(out_dir, entry["name"], lambda p: fonts.build(entry, p))
+    elif kind == "document":
         _atomic(out_dir, entry["name"], lambda p: shutil.copyfile(entry["source"], p))
     else:
         raise ValueError("unknown kind " + kind)
