@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/privacy_page.h"
 #include "engine/core/log.h"
 
 namespace {
@@ -11,13 +12,15 @@ PlatformServices& services() {
     return installed;
 }
 
-bool isWebAddress(const std::string& url) {
+bool isOpenableAddress(const std::string& url) {
     auto startsWith = [&](const char* prefix) { return url.rfind(prefix, 0) == 0; };
-    if (!startsWith("http://") && !startsWith("https://")) return false;
+    // Beyond the web, only the privacy page the game ships: its file address (or, in the browser,
+    // its name beside the game's page), as the program set it. No other file is ever opened.
+    if (!startsWith("http://") && !startsWith("https://") && url != privacyPolicyAddress()) return false;
     // Control characters have no place in an address and could confuse the browser's launcher.
     for (unsigned char c : url)
         if (c < 0x20 || c == 0x7F) return false;
-    return true;
+    return !url.empty();
 }
 
 }  // namespace
@@ -27,8 +30,9 @@ void setPlatformServices(PlatformServices installed) { services() = std::move(in
 void clearPlatformServices() { services() = PlatformServices{}; }
 
 void platformOpenUrl(const std::string& url) {
-    if (!isWebAddress(url)) {
-        engine::logWarning("platform: refusing to open \"%s\": not a web address", url.c_str());
+    if (!isOpenableAddress(url)) {
+        engine::logWarning("platform: refusing to open \"%s\": neither a web address nor the privacy page",
+                           url.c_str());
         return;
     }
     if (!services().openUrl) {

@@ -1,6 +1,6 @@
 #pragma once
-// Services of the platform the game uses directly (not through the host application): opening a
-// web address in the browser and a message box. The program that runs the game installs them at
+// Services of the platform the game uses directly (not through the host application): opening an
+// address in the browser and a message box. The program that runs the game installs them at
 // start-up (desktop/desktop_host.h); until then a request is only logged.
 //
 // Main thread only.
@@ -16,7 +16,8 @@ struct PlatformServices {
 void setPlatformServices(PlatformServices services);
 void clearPlatformServices();
 
-// Only http and https addresses are handed on; anything else is logged and dropped.
+// Handed on: http and https addresses, and the privacy page's address (app/privacy_page.h: a file
+// address on the desktop, the page's name in the browser); anything else is logged and dropped.
 void platformOpenUrl(const std::string& url);
 // Never waits for the box to be closed.
 void platformShowMessageBox(const std::string& title, const std::string& text);

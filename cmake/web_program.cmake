@@ -38,8 +38,10 @@ target_link_options(lumi_web PRIVATE
 add_dependencies(lumi_web lumi_web_pack)
 # lumi.data is written at link time: a changed pack links again.
 set_property(TARGET lumi_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/lumi_pre.js ${LUMI_WEB_PACK_STAMP})
+# The privacy page beside index.html: the parental gate opens it by its name, in a new tab.
 add_custom_command(TARGET lumi_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html)
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/assets/privacy.html ${CMAKE_BINARY_DIR}/privacy.html)
 
 # The web app's icons, drawn by the pack's own recipe (web/icons/icons.json).
 set(LUMI_WEB_ICONS ${CMAKE_BINARY_DIR}/web-icons)

@@ -47,6 +47,12 @@ void launchBrowser(const std::string& url) {
     // In the page: a new tab, which gets no handle on the game's page.
     EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, url.c_str());
 #else
+    // A page's plain name means "beside the game's page", which only the browser build has.
+    if (url.find(':') == std::string::npos) {
+        engine::logWarning("desktop: not opening \"%s\": a page name with no page to find it beside",
+                           url.c_str());
+        return;
+    }
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;

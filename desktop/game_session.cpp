@@ -22,6 +22,7 @@
 #include "app/app_delegate.h"
 #include "app/globals.h"
 #include "app/host_bridge.h"
+#include "app/privacy_page.h"
 #include "app/scene_links.h"
 #include "app/screen_pictures.h"
 #include "app/splash.h"
@@ -47,6 +48,22 @@ namespace {
 
 // The pack's picture the window shows as its icon.
 constexpr const char* kWindowIcon = "App_Icon_128.png";
+
+// The parental gate opens the privacy page of the pack the game plays from, as a file address.
+// A pack without the page still gets the address (the browser then says the page is missing), and
+// a line in the log.
+void usePrivacyPageOf(const std::string& packDir) {
+    std::error_code ec;
+    const fs::path page = fs::absolute(fs::path(packDir) / kPrivacyPageName, ec).lexically_normal();
+    if (ec) {
+        engine::logWarning("session: no address for the privacy page of %s (%s)", packDir.c_str(),
+                           ec.message().c_str());
+        return;
+    }
+    if (!fs::is_regular_file(page, ec))
+        engine::logWarning("session: the pack has no privacy page: %s is missing", page.c_str());
+    setPrivacyPolicyAddress(fileAddressOf(page.string()));
+}
 
 // The drawing surface the game asks for.
 engine::SurfaceAttributes surfaceAttributes() {
@@ -144,6 +161,11 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
     if (!options_.packDir.empty()) paths.push_back(options_.packDir);
     files.setSearchPaths(paths);
     files.clearAssetReports();
+    // In the browser the page's own name stays: it is copied beside index.html.
+    setPrivacyPolicyAddress(kPrivacyPageName);
+#ifndef __EMSCRIPTEN__
+    if (!options_.packDir.empty()) usePrivacyPageOf(options_.packDir);
+#endif
 
     if (options_.headless) {
         tempDir_ = makeTempDir();

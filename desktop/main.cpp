@@ -1,8 +1,8 @@
 // The `lumi` program: plays in a window, or runs a script headless (docs/headless.md).
 //
 // Exit status: 0 done; 2 a bad command line or a bad script (the message names the line);
-// 1 the program could not start (no asset pack, no renderer for the window, an unreadable store
-// folder ...).
+// 1 the program could not start (no display for the window, no asset pack, no renderer for the
+// window, an unreadable store folder ...).
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "desktop/command_line.h"
+#include "desktop/display_check.h"
 #include "desktop/game_session.h"
 #include "desktop/pack_search.h"
 #include "desktop/script_runner.h"
@@ -81,6 +82,17 @@ int main(int argc, char** argv) {
                          std::filesystem::is_directory(stats, ec) ? "it is a folder" : "no such folder");
             return 2;
         }
+    }
+
+    // A window needs a display: without one, one line and status 1 (not an invisible game).
+    if (!options.headless) {
+        const lumi::DisplayCheck display =
+            lumi::checkDisplay([](const char* name) { return std::getenv(name); });
+        if (!display.ok) {
+            std::fprintf(stderr, "lumi: %s\n", display.message.c_str());
+            return 1;
+        }
+        if (!display.driver.empty()) setenv("SDL_VIDEODRIVER", display.driver.c_str(), 1);
     }
 
     const lumi::PackSearch pack = lumi::findPack(lumi::programDir(), std::getenv("XDG_DATA_DIRS"));

@@ -13,6 +13,7 @@ packages=(
   python3-fonttools  # the asset pack narrows the digits of the labels' rounded font
   libegl1 libegl-mesa0 libgl1-mesa-dri libgles2
   xvfb xauth imagemagick
+  lintian appstream desktop-file-utils  # the package checks (ctest -R install_and_package)
   clang libclang-rt-dev  # the fuzz targets (scripts/reliability.sh skips them without clang)
 )
 

@@ -11,6 +11,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 export SDL_VIDEODRIVER=offscreen
 export SDL_AUDIODRIVER=dummy
 
+# The package test (ctest -R install_and_package) runs lintian and AppStream's and the desktop
+# file's validators; one that is missing is skipped there, said here so that it is not missed.
+for tool in lintian appstreamcli desktop-file-validate; do
+  command -v "$tool" > /dev/null || echo "note: $tool is not installed: the package test skips its check"
+done
+
 echo "== Release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"

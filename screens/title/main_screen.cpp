@@ -6,6 +6,7 @@
 #include "app/host_bridge.h"
 #include "app/parental_gate.h"
 #include "app/platform_services.h"
+#include "app/privacy_page.h"
 #include "app/screen_pictures.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
@@ -57,15 +58,17 @@ std::unique_ptr<FiniteTimeAction> slideIn(float delay, Vec2 to, float duration) 
 
 // --- creation -------------------------------------------------------------------------------------
 
-const char* Main_Screen::privacyPolicyUrl() { return "https://www.lumis-supermarket.example/privacy"; }
+const char* Main_Screen::privacyPolicyUrl() { return privacyPolicyAddress().c_str(); }
 
 const std::vector<std::string>& Main_Screen::picturesShown() {
     static const std::vector<std::string> pictures = {
-        "MS_bg_1.png",      "MS_Cloud_4.png",   "particle_star.png", "MS_Cloud_1.png",   "MS_bg_part_1.png",
-        "MS_bg_part_2.png", "MS_bg_part_3.png", "MS_bg_2.png",       "UI.png",           "MS_Play_Button.png",
-        "MS_Mic_On.png",    "MS_Mic_Off.png",   "MS_Sound_On.png",   "MS_Sound_Off.png", "MS_Title_Back.png",
-        "MS_Title_1.png",   "MS_Title_2.png",   "MS_Title_3.png",    "MS_Title_4.png",   "MS_Title_5.png",
-        "MS_Title_6.png",   "MS_ballon_1.png",  "MS_ballon_2.png",   "MS_ballon_3.png",  "MS_ballon_4.png",  "Grown_Ups_Button.png",
+        "MS_bg_1.png",      "MS_Cloud_4.png",       "particle_star.png", "MS_Cloud_1.png",
+        "MS_bg_part_1.png", "MS_bg_part_2.png",     "MS_bg_part_3.png",  "MS_bg_2.png",
+        "UI.png",           "MS_Play_Button.png",   "MS_Mic_On.png",     "MS_Mic_Off.png",
+        "MS_Sound_On.png",  "MS_Sound_Off.png",     "MS_Title_Back.png", "MS_Title_1.png",
+        "MS_Title_2.png",   "MS_Title_3.png",       "MS_Title_4.png",    "MS_Title_5.png",
+        "MS_Title_6.png",   "MS_ballon_1.png",      "MS_ballon_2.png",   "MS_ballon_3.png",
+        "MS_ballon_4.png",  "Grown_Ups_Button.png",
     };
     return pictures;
 }

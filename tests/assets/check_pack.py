@@ -443,6 +443,13 @@ class Checker:
             magic = f.read(4)
         self.check(e["name"], magic in (b"\x00\x01\x00\x00", b"true", b"OTTO"), "not a TrueType font")
 
+    def document(self, e, root):
+        """A page or text of the repository, shipped as it is."""
+        if not self.present(e["name"]):
+            return
+        with open(self.path(e["name"]), "rb") as f, open(os.path.join(root, e["source"]), "rb") as g:
+            self.check(e["name"], f.read() == g.read(), "differs from its source " + e["source"])
+
 
 def check_modes(c, pack):
     """The pack is installed for every user: files 0644 and the folder 0755, nothing private."""
@@ -473,6 +480,9 @@ def run(manifest_dir, pack, voice_lines=None, quiet=False):
         c.shapes(e)
     for e in doc.get("fonts", []):
         c.font(e)
+    root = os.path.dirname(os.path.dirname(os.path.abspath(manifest_dir)))
+    for e in doc.get("documents", []):
+        c.document(e, root)
     if voice_lines:
         spoken = {e["name"]: e for e in doc.get("voices", [])}
         with open(voice_lines) as f:

@@ -4,7 +4,8 @@
 Serves a copy of the staged page (build-web/site) with scripts/serve_web.sh on 127.0.0.1, opens
 it, and checks as a child would: the title is drawn, a click on Play reaches the hub, a finger's tap
 on the middle basket opens the trolley yard; then that the settings the game wrote are there again
-after a reload, and that no exception was thrown. Then the web app: the server serves nothing but
+after a reload, that the parental gate opens the privacy page served beside index.html, and that no
+exception was thrown. Then the web app: the server serves nothing but
 the page's files; Chromium finds the page installable; with the network off a reload still plays;
 a new build is used after the next reload and the old one's cache is gone, while a half-deployed
 one is never used; held upright the turn-the-device picture shows and the game gets no touches;
@@ -27,6 +28,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.error
 import urllib.request
 
 import websocket  # Debian: python3-websocket
@@ -171,6 +173,31 @@ class Game:
         data = self.tools.call("Page.captureScreenshot", format="png")["data"]
         with open(path, "wb") as out:
             out.write(base64.b64decode(data))
+
+
+def answer_gate(game, address):
+    """Opens the parental gate from the title's privacy text, types the answer, and checks that
+    the page the game ships opened, by its name beside index.html, and is served there."""
+    dump = game.dump()
+    game.click_node(game.find(dump, "name", "privacy_label"))
+    dump = game.wait_for("the parental gate", lambda d: game.find(d, "name", "question"), 5)
+    for digit in gate_answer(game.find(dump, "name", "question")["text"]):
+        game.click_node(game.find(game.dump(), "name", "key_" + digit))
+        time.sleep(0.3)
+    opened = game.wait_for("the privacy page opened", lambda d: d.get("platform", {}).get("opened_urls"), 5)
+    assert opened["platform"]["opened_urls"] == ["privacy.html"], f"the gate opened {opened['platform']}"
+    try:
+        with urllib.request.urlopen(address + "privacy.html") as page:
+            text = page.read()
+    except urllib.error.URLError as error:
+        raise AssertionError(f"no privacy page beside index.html: {error}")
+    assert b"<h1>Privacy policy</h1>" in text, "the page beside index.html is not the privacy policy"
+    # The page opened in a tab of its own: close it and bring the game back to the front (a tab
+    # in the background gets no frames).
+    for target in game.tools.call("Target.getTargets")["targetInfos"]:
+        if target["type"] == "page" and target["url"].endswith("/privacy.html"):
+            game.tools.call("Target.closeTarget", targetId=target["targetId"])
+    game.tools.call("Page.bringToFront")
 
 
 class WebApp:
@@ -510,11 +537,15 @@ def main():
         assert found and json.loads(found) == json.loads(written), "the settings were not there after the reload"
 
         grown_ups_corner_step(game, tools, shots)
+        game.wait_for("the title after the corner", lambda d: game.has_class(d, "Main_Screen"), 60)
+        time.sleep(4.5)
+        answer_gate(game, address)
 
         thrown = tools.exceptions()
         assert not thrown, f"the page threw: {thrown[0]}"
         print("web test: title, a click on Play -> hub, a tap on the basket -> trolley yard, settings kept over a reload, "
-              "the grown-ups' corner through the gate with music off kept over a reload, no exception")
+              "the grown-ups' corner through the gate with music off kept over a reload, "
+              "the gate opens the privacy page, no exception")
         passed += 1
 
         app = WebApp(tools, game, address, site, work, shots)

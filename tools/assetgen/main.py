@@ -79,6 +79,8 @@ def run_job(job):
     elif kind == "font":
         from . import fonts
         _atomic(out_dir, entry["name"], lambda p: fonts.build(entry, p))
+    elif kind == "document":
+        _atomic(out_dir, entry["name"], lambda p: shutil.copyfile(entry["source"], p))
     else:
         raise ValueError("unknown kind " + kind)
     return entry["name"], time.time() - t
@@ -90,7 +92,7 @@ def jobs_for(doc, out_dir):
     # The slow jobs (voices, music, skeletons) go first so the workers finish together.
     for section, kind in (("music", "music"), ("voices", "voice"), ("skeletons", "skeleton"),
                           ("sounds", "sound"), ("pictures", "picture"), ("particles", "particles"),
-                          ("shapes", "shapes"), ("fonts", "font")):
+                          ("shapes", "shapes"), ("fonts", "font"), ("documents", "document")):
         for e in sorted(doc.get(section, []), key=lambda e: e["name"]):
             jobs.append((kind, e, out_dir, sizes if kind == "shapes" else None))
     return jobs
@@ -151,6 +153,10 @@ def main(argv=None):
     args = ap.parse_args(argv)
     doc = load_manifest(args.manifest)
     check_unique(doc)
+    # A document's source is a file of the repository (the folder above assets/manifest).
+    root = os.path.dirname(os.path.dirname(os.path.abspath(args.manifest)))
+    for e in doc.get("documents", []):
+        e["source"] = os.path.join(root, e["source"])
     os.makedirs(args.out, exist_ok=True)
     os.chmod(args.out, FOLDER_MODE)
     jobs = jobs_for(doc, os.path.abspath(args.out))

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/privacy_page.h"
 #include "desktop/desktop_host.h"
 #include "desktop/host_entries.h"
 #include "game/app/app_fixture.h"
@@ -83,6 +84,32 @@ TEST_F(DesktopHostTest, WebAddressesAndMessageBoxesAreRecorded) {
     EXPECT_EQ(out["opened_urls"], nlohmann::json::array({"https://example.org/privacy"}));
     EXPECT_EQ(out["message_boxes"], nlohmann::json::array({"AdColony ad Available"}));
     EXPECT_EQ(out["saved_pictures"], nlohmann::json::array());
+}
+
+// Beyond the web only the privacy page is opened, at the address the program set for it; no other
+// file, and not the page's bare name once the address is a file's.
+TEST_F(DesktopHostTest, OnlyThePrivacyPageIsOpenedBeyondTheWeb) {
+    const std::string before = privacyPolicyAddress();
+    const std::string page = fileAddressOf("/opt/lumi pack/privacy.html");
+    setPrivacyPolicyAddress(page);
+    for (const std::string& url : {page, std::string("file:///opt/lumi%20pack/other.html"),
+                                   std::string("privacy.html"), std::string("file:///etc/passwd")})
+        platformOpenUrl(url);
+    EXPECT_EQ(desktop_host::platformLog().opened_urls, std::vector<std::string>{page});
+    setPrivacyPolicyAddress(before);
+}
+
+TEST(PrivacyPage, FileAddressesEncodeWhatIsNotPlainInAPath) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/usr/share/lumi-supermarket/privacy.html", "file:///usr/share/lumi-supermarket/privacy.html"},
+        {"/home/a b/x_y~z.html", "file:///home/a%20b/x_y~z.html"},
+        {"/p/100%?#.html", "file:///p/100%25%3F%23.html"},
+        {"/caf\xC3\xA9/privacy.html", "file:///caf%C3%A9/privacy.html"},
+        {"relative/privacy.html", ""},
+        {"", ""},
+    };
+    for (const auto& [path, address] : cases) EXPECT_EQ(fileAddressOf(path), address) << path;
+    EXPECT_STREQ(kPrivacyPageName, "privacy.html");
 }
 
 TEST_F(DesktopHostTest, UninstallLeavesEveryOperationANoOp) {

@@ -356,6 +356,38 @@ TEST_F(HeadlessCli, HelpAndVersionPrintWhatTheyPromise) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word << "\n" << help.out;
 }
 
+// A window needs a display. Without one (nothing set, or an address where no server answers) the
+// program says so in one line and stops with status 1 before it looks for anything else; an
+// invisible video driver asked for by name is no way round it; --headless plays on.
+TEST_F(HeadlessCli, WithoutADisplayTheWindowedGameStopsWithOneLine) {
+    const std::string noDisplay = "lumi: no display: set DISPLAY or WAYLAND_DISPLAY, or use --headless\n";
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> env;
+    };
+    const Case cases[] = {
+        {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}},
+        {{{"DISPLAY", ":4242"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}},
+        {{{"DISPLAY", "127.0.0.1:4242.0"},
+          {"WAYLAND_DISPLAY", "lumi-no-such-socket"},
+          {"SDL_VIDEODRIVER", ""}}},
+        {{{"DISPLAY", "not a display"},
+          {"WAYLAND_DISPLAY", "/nonexistent/wayland-0"},
+          {"SDL_VIDEODRIVER", "x11"}}},
+        {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "offscreen"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env[0].second + " / " + c.env[1].second + " / " + c.env[2].second);
+        ProgramRun run = runLumi({"--seed", "3"}, tmp.path, tmp.file("tmp"), c.env);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, noDisplay);
+        EXPECT_EQ(run.out, "");
+    }
+    writeFile(tmp.file("play.txt"), "launch\nwait 1\n");
+    ProgramRun headless = runLumi({"--headless", "--script", "play.txt"}, tmp.path, tmp.file("tmp"),
+                                  {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(headless.status, 0) << headless.err;
+}
+
 TEST_F(HeadlessCli, CallsTheDesktopHasNoUseForAreLoggedOnlyWhenVerbose) {
     const std::string text = "launch\nwait 9\n";
     ProgramRun quiet = script(text);
@@ -415,8 +447,13 @@ TEST_F(HeadlessCli, AScriptAnswersTheParentalGateFromTheDump) {
         script(toGate + tapKey(answer[0] - '0') + tapKey(answer[1] - '0') + "dump right.json\n");
     ASSERT_EQ(right.status, 0) << right.err;
     json after = json::parse(readFile(tmp.file("right.json")));
-    EXPECT_EQ(after["platform"]["opened_urls"],
-              json::array({"https://www.lumis-supermarket.example/privacy"}));
+    // The page the game ships, in the pack the program found beside itself.
+    ASSERT_EQ(after["platform"]["opened_urls"].size(), 1u) << after["platform"];
+    const std::string opened = after["platform"]["opened_urls"][0];
+    const std::string page = std::string(LUMI_ASSETS_DIR) + "/privacy.html";
+    ASSERT_EQ(opened.rfind("file:///", 0), 0u) << opened;
+    EXPECT_TRUE(fs::equivalent(opened.substr(7), page)) << opened;
+    EXPECT_NE(readFile(page).find("<h1>Privacy policy</h1>"), std::string::npos);
     EXPECT_TRUE(findInDump(after, "parental_gate").is_null());
 
     ProgramRun wrong = script(toGate + tapKey((answer[0] - '0' + 5) % 10) + "dump wrong.json\n");

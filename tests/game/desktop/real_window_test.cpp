@@ -30,6 +30,26 @@ TEST(RealWindow, TheGameKeepsRunningUnderXvfb) {
     EXPECT_EQ(WEXITSTATUS(status), 124) << "the game stopped by itself before 4 s: " << command;
 }
 
+// With a display there, a video driver that shows no window is still refused: one line, status 1.
+TEST(RealWindow, AnInvisibleVideoDriverIsRefusedEvenWithADisplay) {
+    const std::filesystem::path game = LUMI_BINARY;
+    ASSERT_TRUE(std::filesystem::exists(game)) << "no game program at " << game;
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    lumi::testing::TempFolder tmp;
+    const std::string log = tmp.file("log.txt");
+    std::string command =
+        "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen timeout 90 xvfb-run -a -s '-screen 0 1280x1024x24' "
+        "timeout -s TERM 20 '" +
+        game.string() + "' > /dev/null 2> '" + log + "'";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << command;
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "lumi: SDL_VIDEODRIVER=offscreen opens no window: unset it, or use --headless\n");
+}
+
 // On a 1280 x 1024 screen the first window is 4:3 at 90% of the width (the side that binds here).
 // Without an OpenGL driver the window still opens, drawn by SDL's software renderer, with one
 // warning saying so.
