@@ -21,12 +21,6 @@ set(LUMI_ICON_SIZES 16 24 32 48 64 128 256 512)
 set(LUMI_SCREENSHOTS title shop trolley_yard waste_sorting)
 set(LUMI_RELEASE_DATE 2026-12-24)
 
-# One version for the program, the package and the AppStream release list: desktop/version.h.
-file(STRINGS ${CMAKE_SOURCE_DIR}/desktop/version.h LUMI_VERSION_LINE REGEX "^#define LUMI_VERSION ")
-string(REGEX REPLACE "^#define LUMI_VERSION \"([^\"]+)\".*" "\\1" LUMI_VERSION "${LUMI_VERSION_LINE}")
-if(NOT LUMI_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")
-  message(FATAL_ERROR "install: no version found in desktop/version.h")
-endif()
 file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog LUMI_CHANGELOG_TOP LIMIT_COUNT 1)
 if(NOT LUMI_CHANGELOG_TOP MATCHES "^lumi-supermarket \\(${LUMI_VERSION}\\) ")
   message(FATAL_ERROR "install: packaging/changelog does not start with version ${LUMI_VERSION}")
