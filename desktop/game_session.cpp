@@ -336,21 +336,31 @@ void GameSession::wait(double seconds) {
     frames(static_cast<int64_t>(std::llround(seconds * 60.0)));
 }
 
-void GameSession::down(engine::Vec2 p) {
+void GameSession::down(int finger, engine::Vec2 p) {
     ensureLaunched();
-    touchDown_ = true;
-    engine::Director::instance().eventDispatcher().touchBegan(0, p);
+    fingers_[finger] = p;
+    engine::Director::instance().eventDispatcher().touchBegan(finger, p);
 }
 
-void GameSession::move(engine::Vec2 p) {
+void GameSession::move(int finger, engine::Vec2 p) {
     ensureLaunched();
-    engine::Director::instance().eventDispatcher().touchMoved(0, p);
+    if (auto it = fingers_.find(finger); it != fingers_.end()) it->second = p;
+    engine::Director::instance().eventDispatcher().touchMoved(finger, p);
 }
 
-void GameSession::up(engine::Vec2 p) {
+void GameSession::up(int finger, engine::Vec2 p) {
     ensureLaunched();
-    touchDown_ = false;
-    engine::Director::instance().eventDispatcher().touchEnded(0, p);
+    fingers_.erase(finger);
+    engine::Director::instance().eventDispatcher().touchEnded(finger, p);
+}
+
+void GameSession::cancel(int finger) {
+    ensureLaunched();
+    auto it = fingers_.find(finger);
+    // A finger that is not down has nothing to cancel; the dispatcher ignores it too.
+    const engine::Vec2 p = it != fingers_.end() ? it->second : engine::Vec2();
+    if (it != fingers_.end()) fingers_.erase(it);
+    engine::Director::instance().eventDispatcher().touchCancelled(finger, p);
 }
 
 void GameSession::tap(engine::Vec2 p) {
@@ -382,6 +392,9 @@ void GameSession::keyBack() {
 
 void GameSession::background() {
     ensureLaunched();
+    // The system takes every finger away from a game that leaves the screen.
+    engine::Director::instance().eventDispatcher().cancelAllTouches();
+    fingers_.clear();
     if (handlers_.launch) {
         if (handlers_.background) handlers_.background();
     } else if (app_handlers_) {
