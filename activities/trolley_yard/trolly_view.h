@@ -27,6 +27,7 @@ public:
     bool onTouchesBegan(engine::Touch* touch) override;
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
+    void onTouchesCancelled(engine::Touch* touch) override;
     void update(float dt) override;
     void move_all_trolly();
     void navigate_main();
@@ -46,6 +47,7 @@ private:
     // Shows the drag hint gliding down at the stack, unless a drop has just succeeded.
     void showDragHint();
     engine::Sprite* heldSprite() const;
+    void letGoOfTrolly();
     // X x W / 1024 + 130: the wide layout's shift, added after scaling.
     engine::Vec2 shifted(float x, float y) const;
 
