@@ -94,7 +94,13 @@ void savedPicture(const std::vector<std::string>& args) {
         engine::logWarning("desktop: share asked for \"%s\", not a picture name", name.c_str());
         return;
     }
-    std::string path = engine::FileUtils::instance().writablePath() + name;
+    const std::string& folder = engine::FileUtils::instance().writablePath();
+    if (folder.empty()) {
+        engine::logWarning("desktop: share asked for \"%s\", but there is no folder for the game's files",
+                           name.c_str());
+        return;
+    }
+    std::string path = folder + name;
     record(&DesktopPlatformLog::saved_pictures, &DesktopPlatformLog::dropped_saved_pictures, path);
     if (SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb")) {
         SDL_RWclose(file);

@@ -117,8 +117,10 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
                      : tempDir_.empty()          ? std::string()  // memory only
                                                  : tempDir_ + "/settings.json";
     } else {
-        storePath_ =
-            !options_.storePath.empty() ? options_.storePath : files.writablePath() + "settings.json";
+        // No safe folder for the user's files: the settings stay in memory (the reason is logged).
+        storePath_ = !options_.storePath.empty()    ? options_.storePath
+                     : files.writablePath().empty() ? std::string()
+                                                    : files.writablePath() + "settings.json";
     }
     writablePath_ = withSlash(files.writablePath());
     engine::SettingsStore::instance().open(storePath_);

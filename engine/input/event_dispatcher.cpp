@@ -171,11 +171,11 @@ void EventDispatcher::dispatchTouch(Phase phase, int id, Vec2 location) {
     if (phase == Phase::Began) {
         // A second began for a finger we still track means we missed its end: its holders are
         // told it is gone (at once, or when they can hear), and it starts over.
-        if (TouchState* stale = find()) stale->lifted = true;
-        if (!enabled_) {
+        if (TouchState* stale = find()) {
+            stale->lifted = true;
             releaseLostTouches();
-            return;
         }
+        if (!enabled_) return;
         auto fresh = std::make_unique<TouchState>();
         fresh->touch.id = id;
         fresh->touch.location = fresh->touch.previousLocation = fresh->touch.startLocation = location;
