@@ -18,6 +18,7 @@
 #include "app/platform_services.h"
 #include "engine/core/log.h"
 #include "engine/core/recent_window.h"
+#include "engine/platform/sdl_thread_exit.h"
 #include "engine/storage/file_utils.h"
 
 extern char** environ;
@@ -81,6 +82,7 @@ void showMessageBox(const std::string& title, const std::string& text) {
 #endif
     // SDL's box waits for the player to close it; on its own thread the game plays on meanwhile.
     std::thread([title, text] {
+        engine::SdlThreadExit releaseSdlStorage;
         if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) != 0)
             engine::logWarning("desktop: message box not shown: %s", SDL_GetError());
     }).detach();

@@ -25,6 +25,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/frame_stats.h"
+#include "engine/platform/sdl_thread_exit.h"
 #include "engine/render/label.h"
 #include "engine/render/texture.h"
 #include "engine/storage/file_utils.h"
@@ -293,6 +294,9 @@ void GameSession::openSoundDevice() {
     const auto launchPolicy = std::launch::async;
 #endif
     soundDevice_ = std::async(launchPolicy, [] {
+#ifndef __EMSCRIPTEN__
+        engine::SdlThreadExit releaseSdlStorage;  // our thread: SDL would not free its storage
+#endif
         return std::unique_ptr<engine::SoundBackend>(std::make_unique<engine::SdlMixerBackend>());
     });
 }
