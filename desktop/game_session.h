@@ -121,6 +121,12 @@ public:
     // one at `to`); up at `to`.
     void drag(engine::Vec2 from, engine::Vec2 to, int64_t frameCount);
     bool isTouchDown() const { return fingers_.count(0) != 0; }
+    // The fingers the script has down (finger 0 included), lowest first.
+    std::vector<int> fingersDown() const {
+        std::vector<int> out;
+        for (const auto& [finger, at] : fingers_) out.push_back(finger);
+        return out;
+    }
 
     void keyBack();
     void background();
