@@ -658,6 +658,11 @@ bool SettingsStore::finishPendingWrites() {
     return writeNow(true);
 }
 
+void SettingsStore::waitForWriter() {
+    std::unique_lock<std::mutex> lock(writerMutex_);
+    writerIdle_.wait(lock, [this] { return !writing_ && (!handedOver_ || stopping_); });
+}
+
 bool SettingsStore::hasPendingWrites() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return dirty_;

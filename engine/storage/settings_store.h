@@ -75,6 +75,8 @@ public:
     void startPendingWrite();
     // Waits for the background writer, then writes what is still owed. false when that fails.
     bool finishPendingWrites();
+    // Waits until a write handed to the background writer is done (nothing is written here).
+    void waitForWriter();
     bool hasPendingWrites() const;
     // Durable writes done so far.
     uint64_t writeCount() const { return writes_.load(); }

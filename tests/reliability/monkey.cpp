@@ -458,7 +458,7 @@ private:
         collectPieces(layer, layer, candidates);
         int tried = 0;
         for (Node* piece : candidates) {
-            if (++tried > 24) break;
+            if (++tried > 16) break;
             const Vec2 start = centre(piece);
             std::string drag = "down 7 " + at(start) + "\n";
             for (int i = 1; i <= 10; ++i)
@@ -466,7 +466,7 @@ private:
             drag += "frames 4";
             if (!run(drag)) return false;
             const Vec2 moved = centre(piece) - start;
-            if (!run("up 7 " + at({start.x + 60, start.y + 60})) || !run("frames 90")) return false;
+            if (!run("up 7 " + at({start.x + 60, start.y + 60})) || !run("frames 45")) return false;
             if (moved.x > 20 && moved.y > 20) return true;
         }
         return false;

@@ -353,19 +353,24 @@ TEST_F(SettingsStoreTest, AFullDiskIsTriedLessAndLessOftenAndWrittenWhenItHasRoo
     LogCapture capture;
     store().setIntegerForKey("level", 2);
     store().requestFlush();
-    frames(600);  // 10 s
-    // Tries 30, 60, 120, 240 frames apart (one may still be on its way), not one a frame.
-    EXPECT_GE(store().failedWrites(), 3);
-    EXPECT_LE(store().failedWrites(), 6);
+    // Frame by frame, each handed-over write over before the next frame.
+    auto play = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            frames(1);
+            store().waitForWriter();
+        }
+    };
+    play(600);  // 10 s: tries at frames 1, 31, 91, 211 and 451, not one a frame
+    EXPECT_EQ(store().failedWrites(), 5);
     EXPECT_EQ(store().getIntegerForKey("level"), 2);
-    EXPECT_TRUE(store().hasPendingWrites() || store().failedWrites() > 0);
+    EXPECT_TRUE(store().hasPendingWrites());
+    EXPECT_EQ(capture.count("settings not saved"), 1);
+    EXPECT_EQ(capture.count("settings still not saved"), 2);  // after 2 and 4
 
     fs::remove(file + ".lock");  // room again
-    frames(SettingsStore::kLongestRetryFrames + 2);
-    EXPECT_TRUE(store().finishPendingWrites());
+    play(store().framesBeforeRetry() + 1);
     EXPECT_EQ(store().failedWrites(), 0);
-    EXPECT_EQ(capture.count("settings not saved"), 1);
-    EXPECT_LE(capture.count("settings still not saved"), 2);
+    EXPECT_FALSE(store().hasPendingWrites());
     EXPECT_EQ(capture.count("settings saved again"), 1);
     SettingsStore reader;
     reader.open(file);
