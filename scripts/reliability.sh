@@ -143,22 +143,28 @@ else
             atlas) ls build/assets/*.atlas tests/fixtures/skeleton/*.atlas ;;
         esac
         ls -d tests/fixtures/fuzz/"$1"/* 2>/dev/null || true
-        ls -d tests/reliability/corpus/"$1"/* 2>/dev/null || true
     }
-    # The soak's finds go back into the tree's corpus, minimised: the kept corpus and this run's
-    # are merged into an empty folder (only inputs that add coverage are taken), which then
-    # replaces the kept one.
+    # The soak's finds go back into the tree's corpus, minimised: libFuzzer merges into an empty
+    # folder the seeds first (the pack's files and fixtures, read afresh by every run), then the
+    # kept corpus and this run's finds, taking only inputs that reach code the ones before did
+    # not; what the seeds brought is left out, and the rest replaces the kept corpus.
     keep_corpus() {
         local t=$1 kept=tests/reliability/corpus/$1 merged=$out/fuzz/$1/merged
+        local flags=(-merge=1 -timeout=20 -rss_limit_mb=2048 -max_len=65536)
         mkdir -p "$kept" "$merged"
-        if build-fuzz/fuzz/fuzz_$t -merge=1 -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
-            "$merged" "$kept" "$out/fuzz/$t/corpus" >"$out/logs/merge-$t.log" 2>&1; then
+        if build-fuzz/fuzz/fuzz_$t "${flags[@]}" "$merged" "$out/fuzz/$t/seeds" >"$out/logs/merge-$t.log" 2>&1 &&
+            ls "$merged" >"$out/fuzz/$t/from-seeds.txt" &&
+            build-fuzz/fuzz/fuzz_$t "${flags[@]}" "$merged" "$kept" "$out/fuzz/$t/corpus" \
+                >>"$out/logs/merge-$t.log" 2>&1; then
             local before after
             before=$(find "$kept" -type f | wc -l)
             find "$kept" -type f -delete
-            cp "$merged"/* "$kept"/ 2>/dev/null || true
+            for f in "$merged"/*; do
+                [ -e "$f" ] || continue
+                grep -qxF "$(basename "$f")" "$out/fuzz/$t/from-seeds.txt" || cp "$f" "$kept"/
+            done
             after=$(find "$kept" -type f | wc -l)
-            echo "corpus $t: $before -> $after inputs kept in $kept"
+            echo "corpus $t: $before -> $after inputs kept in $kept (beyond what the seeds reach)"
         else
             echo "corpus $t: the merge failed (see $out/logs/merge-$t.log); the kept corpus is unchanged"
             failed=1
@@ -166,9 +172,11 @@ else
     }
     run_fuzzer() {
         local t=$1 seconds=$2
-        mkdir -p "$out/fuzz/$t/corpus" "$out/fuzz/$t/seeds"
+        mkdir -p "$out/fuzz/$t/corpus" "$out/fuzz/$t/seeds" "tests/reliability/corpus/$t"
         seeds "$t" | while read -r f; do cp "$f" "$out/fuzz/$t/seeds/"; done
-        build-fuzz/fuzz/fuzz_$t "$out/fuzz/$t/corpus" "$out/fuzz/$t/seeds" -max_total_time="$seconds" -timeout=20 \
+        # New inputs go to the first folder; the seeds and the kept corpus are only read.
+        build-fuzz/fuzz/fuzz_$t "$out/fuzz/$t/corpus" "$out/fuzz/$t/seeds" "tests/reliability/corpus/$t" \
+            -max_total_time="$seconds" -timeout=20 \
             -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$out/fuzz/$t/crash-" \
             >"$out/logs/fuzz-$t.log" 2>&1
     }
