@@ -8,9 +8,13 @@
 // default below, which is what most activities use.
 //
 // Adding an activity: a folder under activities/ with one layer class derived from ActivityFrame
-// (activities/frame/activity_frame.h) that fills Create_PlayArea and its touch handlers, and one
-// entry here. The hub's stations, `navigate` and the completion overlays read this table.
+// (activities/frame/activity_frame.h) that fills Create_PlayArea and its touch handlers and writes
+// its entry beside itself (a static `tableEntry()`, handed to the frame by its constructor), one
+// line in activity_table.cpp's list, and, for an activity the hub opens, a station row in
+// screens/hub/level_screen.cpp naming that entry. `navigate`, the completion overlays and the
+// pictures decoded ahead (picturesFor) read the entry.
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -128,7 +132,8 @@ struct Entry {
     SceneFactory createScene = nullptr;
     // The pictures the activity's own code shows over its life (and those of the scenes it opens),
     // decoded during the hub's second before it is pushed. The window fill, the settings button,
-    // the customer and the overlay follow from the rest of the entry; nullptr lists none.
+    // the customer and the overlay follow from the rest of the entry (picturesFor); nullptr lists
+    // none.
     std::vector<std::string> (*pictures)() = nullptr;
 
     KeyListener keyListener = KeyListener::CreatedDisabled;
@@ -153,13 +158,34 @@ struct Entry {
     float popupScaleX = 1.0f;  // x scale of the pause popup the settings button opens
 };
 
-// Every activity, in `which_level` order, the scenes only other activities open last.
-std::span<const Entry> entries();
+using EntryRef = std::reference_wrapper<const Entry>;
+using EntryList = std::vector<EntryRef>;
+
+// Every activity, in `which_level` order, the scenes only other activities open last
+// (`for (const Entry& entry : entries())`).
+std::span<const EntryRef> entries();
 // The entry of `which_level` or of the class `className`; nullptr when there is none.
 const Entry* findByLevel(int which_level);
 const Entry* findByClass(const std::string& className);
-// The entry of the class `className`; asserts that it exists (every activity layer is listed).
-const Entry& entryFor(const std::string& className);
+
+// What the activity of `entry` shows over its life, decoded during the hub's second before it
+// opens: the pause popup's pictures, the activity's own list, its window fill and settings
+// button, the customer the hub sends (Which_char) and its completion overlay's pictures.
+std::vector<std::string> picturesFor(const Entry& entry);
+
+// For tests: while one lives, entries() is this list instead of the game's (the game's plus a
+// probe activity, say). One at a time.
+class TableOverride {
+public:
+    explicit TableOverride(EntryList entries);
+    ~TableOverride();
+    TableOverride(const TableOverride&) = delete;
+    TableOverride& operator=(const TableOverride&) = delete;
+    static EntryList gameEntries();
+
+private:
+    EntryList entries_;
+};
 
 // A new scene of the activity `which_level` selects, or of the named class; nullptr when there
 // is no such activity (logged), so the hub pushes nothing.

@@ -8,6 +8,7 @@
 
 #include "app/analytics.h"
 #include "app/globals.h"
+#include "app/grown_ups.h"
 #include "app/host_bridge.h"
 #include "app/splash.h"
 #include "engine/audio/audio_engine.h"
@@ -93,6 +94,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     Analytics::startTracker(Analytics::kTrackerId);
 
+    // What a grown-up chose in the corner: the sound this run starts with, the play-time count.
+    grown_ups::applyAtLaunch();
+
     // Every device gets the wide layout.
     isIphone5 = true;
     I5_Width = 44;
@@ -120,6 +124,7 @@ void AppDelegate::applicationWillEnterForeground() {
     engine::Director::instance().resume();
     engine::AudioEngine& audio = engine::AudioEngine::instance();
     audio.resumeAllEffects();
-    if (music == 1) audio.setBackgroundMusicVolume(1.0f);
-    if (effects == 1) audio.setEffectsVolume(1.0f);
+    // Scaled by the volume a grown-up chose (the full volume unless one chose less).
+    if (music == 1) grown_ups::setMusicVolume(1.0f);
+    if (effects == 1) grown_ups::setEffectsVolume(1.0f);
 }

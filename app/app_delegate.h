@@ -28,12 +28,14 @@ public:
 
     static GLContextAttrs glContextAttrs() { return GLContextAttrs{}; }
 
-    // Restores the language, resets the stored flags, writes the host's layout values, fixes the
-    // wide layout, 60 fps and the 1024 x 768 design window, and runs the splash.
+    // Restores the language, resets the stored flags, writes the host's layout values, applies the
+    // grown-ups' stored sound and reminder choices (app/grown_ups.h), fixes the wide layout, 60 fps
+    // and the 1024 x 768 design window, and runs the splash.
     bool applicationDidFinishLaunching();
     // Pauses the main loop and silences music and effects (the music keeps playing, at volume 0).
     void applicationDidEnterBackground();
-    // Resumes the main loop and the effects; volumes come back as the `music` / `effects` switches say.
+    // Resumes the main loop and the effects; volumes come back as the `music` / `effects` switches say
+    // (at the volume step chosen in the grown-ups' corner).
     void applicationWillEnterForeground();
 
     // The flag reset on its own (step 3 of the launch); returns how many flags it reset.

@@ -29,6 +29,12 @@ constexpr float kWordShift = 20.0f;
 
 }  // namespace
 
+const std::vector<std::string>& ExitPopup::picturesShown() {
+    static const std::vector<std::string> pictures = {"Complete_PopupBg.png", "Exit_Popup.png",
+                                                      "Exit_PopupBtn.png", "Exit_Tick.png", "Exit_Cross.png"};
+    return pictures;
+}
+
 std::unique_ptr<ExitPopup> ExitPopup::create() { return createAndInit<ExitPopup>(); }
 
 ExitPopup* ExitPopup::open(engine::Node* parent) {

@@ -14,6 +14,8 @@
 // same as adding ExitPopup::create() yourself and calling PauseMethod()).
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/scene.h"
 #include "toolkit/two_step_create.h"
@@ -36,6 +38,8 @@ public:
 
     // nullptr when initialisation fails.
     static std::unique_ptr<ExitPopup> create();
+    // What the popup shows, for the decode-ahead lists of the screens that open it.
+    static const std::vector<std::string>& picturesShown();
     // Adds a new popup to `parent` (z 10000, tag 555) and freezes its surroundings.
     static ExitPopup* open(engine::Node* parent);
 

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/grown_ups.h"
+
 GameGlobals game_globals;
 HostNotices host_notices;
 
@@ -83,7 +85,10 @@ void resetGlobals() {
     resetHostNotices();
 }
 
-void resetGameGlobals() { resetAll(game_globals); }
+void resetGameGlobals() {
+    resetAll(game_globals);
+    grown_ups::resetRun();
+}
 
 void resetHostNotices() { resetAll(host_notices); }
 

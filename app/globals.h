@@ -73,6 +73,9 @@ inline int& which_level = game_globals.which_level;
 inline int& Which_char = game_globals.Which_char;
 inline bool& IsLevelCompleted = game_globals.IsLevelCompleted;
 inline bool& IsWaterClean = game_globals.IsWaterClean;
+// The wide layout's shift in design points: what the wide screens' extra width moves the play
+// area's right-hand pieces by (and the settings buttons left). One value for every screen.
+inline constexpr float kWideShift = 130.0f;
 inline bool& isIphone5 = game_globals.isIphone5;
 inline int& I5_Width = game_globals.I5_Width;
 inline float& BtnScaleY = game_globals.BtnScaleY;
@@ -128,4 +131,12 @@ inline constexpr const char* kIsAdLoadFirstTimeAtLevelFromService = "isAdLoadFir
 inline constexpr const char* kIsRewardedVideoDisplayFromService = "IsRewardedVideoDisplayFromService";
 inline constexpr const char* kIsAdColonyAdAvailable = "isAdColonyAdAvailable";
 inline constexpr const char* kIsObbLoaded = "isObbLoaded";
+// The grown-ups' corner: what the game starts with at every launch (app/grown_ups.h). Music and
+// sounds on (bool) and their volume steps (int 1 .. 4); the play-time reminder in minutes (int 0,
+// 15, 30 or 45; 0 is off).
+inline constexpr const char* kGrownUpsMusicOn = "GrownUpsMusicOn";
+inline constexpr const char* kGrownUpsMusicVolume = "GrownUpsMusicVolume";
+inline constexpr const char* kGrownUpsSoundsOn = "GrownUpsSoundsOn";
+inline constexpr const char* kGrownUpsSoundsVolume = "GrownUpsSoundsVolume";
+inline constexpr const char* kGrownUpsReminder = "GrownUpsReminderMinutes";
 }  // namespace settings_keys

@@ -1,23 +1,19 @@
+// The host bridge's way in: the entry points the host calls from its threads, handed to the main
+// thread, and the expansion folder the host reports. The registry is host_registry.cpp, the
+// outgoing operations host_operations.cpp.
 #include "app/host_bridge.h"
 
 #include <atomic>
-#include <cctype>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <map>
 #include <optional>
 #include <thread>
-#include <tuple>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "app/globals.h"
 #include "app/platform_services.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
-#include "engine/core/recent_window.h"
+#include "engine/core/number_text.h"
 #include "engine/render/label.h"
 #include "engine/render/texture.h"
 #include "engine/skeleton/skeleton_data.h"
@@ -27,7 +23,6 @@
 namespace {
 
 constexpr const char* kVoidSignature = "()V";
-constexpr const char* kTextSignature = "(Ljava/lang/String;)V";
 
 // --- main-thread plumbing ------------------------------------------------------------------------
 
@@ -107,20 +102,6 @@ std::vector<int> copyInts(const int* items, int count, const char* entry) {
     return std::vector<int>(items, items + n);
 }
 
-// A whole decimal integer (surrounding blanks allowed), or nothing.
-std::optional<long> parseInteger(const std::string& text) {
-    const char* begin = text.c_str();
-    while (*begin == ' ' || *begin == '\t' || *begin == '\n' || *begin == '\r') ++begin;
-    if (*begin == '\0') return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    long value = std::strtol(begin, &end, 10);
-    if (end == begin || errno == ERANGE) return std::nullopt;
-    while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
-    if (*end != '\0') return std::nullopt;
-    return value;
-}
-
 void storeBool(const char* key, bool value) {
     engine::SettingsStore& store = engine::SettingsStore::instance();
     store.setBoolForKey(key, value);
@@ -155,163 +136,6 @@ void applyPendingMount() {
 }
 
 }  // namespace
-
-// --- roles -----------------------------------------------------------------------------------------
-
-const char* hostRoleName(HostRole role) {
-    switch (role) {
-        case HostRole::HostActivity:
-            return "host_activity";
-        case HostRole::Bridge:
-            return "bridge";
-        case HostRole::AdsActivity:
-            return "ads_activity";
-    }
-    return "unknown";
-}
-
-const char* hostClassPath(HostRole role) {
-    switch (role) {
-        case HostRole::HostActivity:
-            return host_config::kHostActivityClass;
-        case HostRole::Bridge:
-            return host_config::kBridgeClass;
-        case HostRole::AdsActivity:
-            return host_config::kAdsActivityClass;
-    }
-    return "";
-}
-
-// --- the registry ----------------------------------------------------------------------------------
-
-bool HostRegistry::Key::operator<(const Key& o) const {
-    return std::tie(classPath, method, signature) < std::tie(o.classPath, o.method, o.signature);
-}
-
-HostRegistry& HostRegistry::instance() {
-    static HostRegistry registry;
-    return registry;
-}
-
-void HostRegistry::registerMethod(const std::string& classPath, const std::string& method,
-                                  const std::string& signature, Method fn) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Key key{classPath, method, signature};
-    if (fn) {
-        methods_[key] = std::move(fn);
-    } else {
-        methods_.erase(key);
-    }
-}
-
-void HostRegistry::unregisterAll() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    methods_.clear();
-}
-
-bool HostRegistry::hasMethod(const std::string& classPath, const std::string& method,
-                             const std::string& signature) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return methods_.count(Key{classPath, method, signature}) != 0;
-}
-
-bool HostRegistry::call(HostRole role, const std::string& method, const std::string& signature,
-                        const std::vector<std::string>& args) {
-    Method fn;
-    HostCallRecord record;
-    // Game time belongs to the main thread; the only call made elsewhere (ScaleMyView's start-up
-    // notice) happens before the first frame, when the time is 0.
-    record.t = isHostBridgeMainThread() ? engine::Director::instance().totalTime() : 0.0;
-    record.role = hostRoleName(role);
-    record.method = method;
-    record.signature = signature;
-    record.args = args;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto it = methods_.find(Key{hostClassPath(role), method, signature});
-        if (it != methods_.end()) fn = it->second;
-        record.found = static_cast<bool>(fn);
-        log_.push_back(record);
-        engine::keepRecent(log_, kMaxCallLog, droppedCalls_);
-    }
-    if (!fn) return false;
-    fn(args);
-    return true;
-}
-
-std::vector<HostCallRecord> HostRegistry::callLog() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return log_;
-}
-
-uint64_t HostRegistry::droppedCalls() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return droppedCalls_;
-}
-
-void HostRegistry::clearCallLog() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    log_.clear();
-    droppedCalls_ = 0;
-}
-
-void HostRegistry::describeCalls(nlohmann::json& out) const {
-    out = nlohmann::json::array();
-    for (const HostCallRecord& r : callLog()) {
-        out.push_back({{"t", r.t},
-                       {"role", r.role},
-                       {"method", r.method},
-                       {"signature", r.signature},
-                       {"args", r.args},
-                       {"found", r.found}});
-    }
-}
-
-// --- outgoing operations ---------------------------------------------------------------------------
-
-void demoClass::getInstance() {
-    HostRegistry::instance().call(HostRole::HostActivity, "getInstance", kVoidSignature);
-}
-
-void demoClass::My_LanguageCodeIs(int languageId) {
-    HostRegistry::instance().call(HostRole::HostActivity, "call_multilang", kTextSignature,
-                                  {std::to_string(languageId)});
-}
-
-void demoClass::ZEPPromotion_ShowMoreButton() {
-    HostRegistry::instance().call(HostRole::HostActivity, "showMore", kVoidSignature);
-}
-
-void demoClass::ZEPPromotion_HideMoreButton() {
-    HostRegistry::instance().call(HostRole::HostActivity, "hideMore", kVoidSignature);
-}
-
-void demoClass::ZEPPromotion_ShowHomeScreenPopup(bool show) {
-    HostRegistry::instance().call(HostRole::HostActivity, show ? "mainScreenTrue" : "mainScreenFalse",
-                                  kVoidSignature);
-}
-
-void hidePromotions() {
-    demoClass::ZEPPromotion_ShowHomeScreenPopup(false);
-    demoClass::ZEPPromotion_HideMoreButton();
-}
-
-void demoClass::Open_Share_Sheet() {
-    HostRegistry::instance().call(HostRole::Bridge, "SaveImageAndroidJNI", kTextSignature,
-                                  {"Image_Save.png"});
-}
-
-void demoClass::Show_Banner() {
-    HostRegistry::instance().call(HostRole::HostActivity, "adshow", kVoidSignature);
-}
-
-void demoClass::Hide_Small_Ad() {
-    HostRegistry::instance().call(HostRole::AdsActivity, "hideRectAd", kVoidSignature);
-}
-
-void demoClass::ShowFullScreenAd() {
-    HostRegistry::instance().call(HostRole::AdsActivity, "showInterstitialAd", kVoidSignature);
-}
 
 // --- main-thread plumbing --------------------------------------------------------------------------
 
@@ -421,7 +245,7 @@ void lumi_bridge_getMountFilePath(const char* directory) {
 
 void lumi_bridge_ScaleMyView(const char* pixels) {
     std::string text = copyText(pixels, "ScaleMyView");
-    std::optional<long> n = parseInteger(text);
+    std::optional<long> n = engine::parseWholeNumber(text);
     bool noSceneYet = isHostBridgeMainThread() ? engine::Director::instance().runningScene() == nullptr
                                                : !g_firstSceneStarted.load();
     if (!n || *n < INT_MIN || *n > INT_MAX) {
@@ -448,151 +272,3 @@ void lumi_bridge_CamaraCloseCallback(void) {}
 void lumi_bridge_saveShareCallback(void) {}
 
 }  // extern "C"
-
-// --- the headless script's way in ------------------------------------------------------------------
-
-namespace {
-
-std::optional<bool> parseBool(const std::string& text) {
-    std::string t;
-    for (char c : text) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (t == "true" || t == "1") return true;
-    if (t == "false" || t == "0") return false;
-    return std::nullopt;
-}
-
-std::vector<std::string> splitList(const std::string& text) {
-    std::vector<std::string> out;
-    if (text.empty()) return out;
-    size_t start = 0;
-    while (true) {
-        size_t comma = text.find(',', start);
-        out.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return out;
-}
-
-std::vector<const char*> pointers(const std::vector<std::string>& texts) {
-    std::vector<const char*> out;
-    for (const std::string& t : texts) out.push_back(t.c_str());
-    return out;
-}
-
-using EntryCall = std::function<bool(const std::vector<std::string>& args)>;
-
-bool wantArgs(const std::string& entry, const std::vector<std::string>& args, size_t count) {
-    if (args.size() == count) return true;
-    engine::logWarning("host %s: expects %zu argument(s), got %zu", entry.c_str(), count, args.size());
-    return false;
-}
-
-EntryCall noArgs(const char* name, void (*fn)()) {
-    return [name, fn](const std::vector<std::string>& args) {
-        if (!wantArgs(name, args, 0)) return false;
-        fn();
-        return true;
-    };
-}
-
-EntryCall boolArg(const char* name, void (*fn)(int)) {
-    return [name, fn](const std::vector<std::string>& args) {
-        if (!wantArgs(name, args, 1)) return false;
-        std::optional<bool> value = parseBool(args[0]);
-        if (!value) {
-            engine::logWarning("host %s: \"%s\" is not true or false", name, args[0].c_str());
-            return false;
-        }
-        fn(*value ? 1 : 0);
-        return true;
-    };
-}
-
-EntryCall textArg(const char* name, void (*fn)(const char*)) {
-    return [name, fn](const std::vector<std::string>& args) {
-        if (!wantArgs(name, args, 1)) return false;
-        fn(args[0].c_str());
-        return true;
-    };
-}
-
-EntryCall twoListArgs(const char* name, void (*fn)(const char* const*, int, const char* const*, int)) {
-    return [name, fn](const std::vector<std::string>& args) {
-        if (args.size() > 2) return wantArgs(name, args, 2);
-        std::vector<std::string> first = splitList(args.size() > 0 ? args[0] : "");
-        std::vector<std::string> second = splitList(args.size() > 1 ? args[1] : "");
-        std::vector<const char*> a = pointers(first), b = pointers(second);
-        fn(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()));
-        return true;
-    };
-}
-
-const std::map<std::string, EntryCall>& entryTable() {
-    static const std::map<std::string, EntryCall> table = {
-        {"PauseView", noArgs("PauseView", lumi_bridge_PauseView)},
-        {"ResumeView", noArgs("ResumeView", lumi_bridge_ResumeView)},
-        {"getMorePath", textArg("getMorePath", lumi_bridge_getMorePath)},
-        {"isMoreAppShowFromService",
-         boolArg("isMoreAppShowFromService", lumi_bridge_isMoreAppShowFromService)},
-        {"isshowFullAdAtLevelScreenFromService",
-         boolArg("isshowFullAdAtLevelScreenFromService", lumi_bridge_isshowFullAdAtLevelScreenFromService)},
-        {"FullAdClosedCallback", boolArg("FullAdClosedCallback", lumi_bridge_FullAdClosedCallback)},
-        {"getMoreAppImgPath", twoListArgs("getMoreAppImgPath", lumi_bridge_getMoreAppImgPath)},
-        {"getMoreAppBtnImgPath", twoListArgs("getMoreAppBtnImgPath", lumi_bridge_getMoreAppBtnImgPath)},
-        {"getMoreAppExtras",
-         [](const std::vector<std::string>& args) {
-             if (args.size() > 1) return wantArgs("getMoreAppExtras", args, 1);
-             std::vector<int> values;
-             for (const std::string& item : splitList(args.empty() ? "" : args[0])) {
-                 std::optional<long> n = parseInteger(item);
-                 if (!n || *n < INT_MIN || *n > INT_MAX) {
-                     engine::logWarning("host getMoreAppExtras: \"%s\" is not a whole number", item.c_str());
-                     return false;
-                 }
-                 values.push_back(static_cast<int>(*n));
-             }
-             lumi_bridge_getMoreAppExtras(values.data(), static_cast<int>(values.size()));
-             return true;
-         }},
-        {"isAdLoadFirstTimeAtLevelFromService",
-         boolArg("isAdLoadFirstTimeAtLevelFromService", lumi_bridge_isAdLoadFirstTimeAtLevelFromService)},
-        {"isRewardedVideoAdDisplayFromService",
-         boolArg("isRewardedVideoAdDisplayFromService", lumi_bridge_isRewardedVideoAdDisplayFromService)},
-        {"isAdColonyAdAvailable", noArgs("isAdColonyAdAvailable", lumi_bridge_isAdColonyAdAvailable)},
-        {"AdColonyVideoShown", noArgs("AdColonyVideoShown", lumi_bridge_AdColonyVideoShown)},
-        {"getMountFilePath", textArg("getMountFilePath", lumi_bridge_getMountFilePath)},
-        {"ScaleMyView", textArg("ScaleMyView", lumi_bridge_ScaleMyView)},
-        {"GetAccessModifier",
-         [](const std::vector<std::string>& args) {
-             if (!wantArgs("GetAccessModifier", args, 0)) return false;
-             engine::logInfo("host GetAccessModifier: %s", lumi_bridge_GetAccessModifier());
-             return true;
-         }},
-        {"SignInSuccessfully", noArgs("SignInSuccessfully", lumi_bridge_SignInSuccessfully)},
-        {"SignOutSuccessfully", noArgs("SignOutSuccessfully", lumi_bridge_SignOutSuccessfully)},
-        {"videoFailCallback", noArgs("videoFailCallback", lumi_bridge_videoFailCallback)},
-        {"CamaraCallback", noArgs("CamaraCallback", lumi_bridge_CamaraCallback)},
-        {"SingleGalleryCallback", noArgs("SingleGalleryCallback", lumi_bridge_SingleGalleryCallback)},
-        {"CamaraCloseCallback", noArgs("CamaraCloseCallback", lumi_bridge_CamaraCloseCallback)},
-        {"saveShareCallback", noArgs("saveShareCallback", lumi_bridge_saveShareCallback)},
-    };
-    return table;
-}
-
-}  // namespace
-
-bool callHostEntry(const std::string& entry, const std::vector<std::string>& args) {
-    auto it = entryTable().find(entry);
-    if (it == entryTable().end()) {
-        engine::logWarning("host: no entry point named \"%s\"", entry.c_str());
-        return false;
-    }
-    return it->second(args);
-}
-
-std::vector<std::string> hostEntryNames() {
-    std::vector<std::string> names;
-    for (const auto& [name, call] : entryTable()) names.push_back(name);
-    return names;
-}

@@ -6,12 +6,12 @@
 // registered under that key the operation silently does nothing, so every screen works without a
 // host. Every attempt is logged in the call log (found or not) for the headless dump.
 //
-// Incoming: the entry points the host calls (the extern "C" functions below, and callHostEntry for
-// the headless script's `host` command). The host calls them from its own threads, so none of
-// them touches game state there: on the main thread they act at once, from any other thread they
-// hand their work to the main thread (Director::post), which applies it at the start of the next
-// frame, in the order of the calls. Arguments are copied at the call; bad ones (null texts,
-// negative counts, non-numeric numbers, oversized arrays) are logged and handled without a crash.
+// Incoming: the entry points the host calls (the extern "C" functions below; the headless script's
+// `host` command reaches them through desktop/host_entries.h). The host calls them from its own threads, so
+// none of them touches game state there: on the main thread they act at once, from any other thread they hand
+// their work to the main thread (Director::post), which applies it at the start of the next frame, in the
+// order of the calls. Arguments are copied at the call; bad ones (null texts, negative counts, non-numeric
+// numbers, oversized arrays) are logged and handled without a crash.
 
 #include <functional>
 #include <map>
@@ -138,13 +138,6 @@ void lumi_bridge_SingleGalleryCallback(void);
 void lumi_bridge_CamaraCloseCallback(void);
 void lumi_bridge_saveShareCallback(void);
 }
-
-// Calls an entry point by its name with text arguments, as the headless `host` command does:
-// booleans "true"/"false"/"1"/"0", numbers in decimal, arrays as comma lists ("" is empty).
-// false (with a log line) for an unknown entry or arguments that do not fit it.
-bool callHostEntry(const std::string& entry, const std::vector<std::string>& args);
-// Every entry name callHostEntry knows.
-std::vector<std::string> hostEntryNames();
 
 // --- main-thread plumbing --------------------------------------------------------------------------
 // The thread that runs the game (by default the one that loaded the program).

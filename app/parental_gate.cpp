@@ -4,7 +4,6 @@
 
 #include "app/platform_services.h"
 #include "engine/core/director.h"
-#include "engine/core/log.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/render/label.h"
 #include "engine/render/sprite.h"
@@ -36,7 +35,10 @@ const char* ParentalGate::numberWord(int n) {
 
 std::unique_ptr<ParentalGate> ParentalGate::create(const std::string& url) {
     auto gate = createAndInit<ParentalGate>();
-    if (gate) gate->url_ = url;
+    if (gate) {
+        gate->url_ = url;
+        gate->on_right_ = [url] { platformOpenUrl(url); };
+    }
     return gate;
 }
 
@@ -46,14 +48,18 @@ ParentalGate* ParentalGate::find(engine::Node* parent) {
 }
 
 ParentalGate* ParentalGate::open(engine::Node* parent, const std::string& url) {
-    if (!parent) {
-        engine::logError("ParentalGate: no screen to open on");
-        return nullptr;
-    }
+    // A gate that is already up keeps what it guards.
     if (ParentalGate* already = find(parent)) return already;
-    auto gate = create(url);
-    if (!gate) return nullptr;
-    return parent->addChild(std::move(gate), kZOrder, kTag);
+    ParentalGate* gate = open(parent, [url] { platformOpenUrl(url); });
+    if (gate) gate->url_ = url;
+    return gate;
+}
+
+ParentalGate* ParentalGate::open(engine::Node* parent, std::function<void()> onRight) {
+    bool made = false;
+    ParentalGate* gate = addOnce<ParentalGate>(parent, kZOrder, kTag, &made);
+    if (made) gate->on_right_ = std::move(onRight);
+    return gate;
 }
 
 bool ParentalGate::init() {
@@ -153,8 +159,11 @@ void ParentalGate::press(int digit) {
     TapEffect(keys_[digit]);
     showTyped();
     if (typed_.size() == answerText.size()) {
-        platformOpenUrl(url_);
+        // The board goes first: what opens may put its own board where this one was.
+        std::function<void()> onRight = std::move(on_right_);
+        on_right_ = nullptr;
         close();
+        if (onRight) onRight();
     }
 }
 

@@ -8,13 +8,15 @@
 // once. Each try ends at the first wrong digit (the board closes), so random tapping never builds
 // up an answer, and every new board asks a new question.
 //
-// A tap outside the board, a wrong digit or the back key (Main_Screen forwards it) closes it;
-// only the right answer opens the address (platformOpenUrl), then the board closes. While it is
-// up it takes every touch, so nothing under it answers.
+// A tap outside the board, a wrong digit or the back key (the screen under it forwards it) closes
+// it; only the right answer opens what it guards (the privacy link's address, platformOpenUrl;
+// the grown-ups' corner; lifting the hub's rest), then the board closes. While it is up it takes
+// every touch, so nothing under it answers.
 //
 // The question and keys are labels in the game's font, so the dump shows them ("question",
 // "key_0" .. "key_9", each with its digit as text) and a script can answer.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +41,8 @@ public:
     // Opens a gate on `parent` in front of `url` (a gate already open there is kept and returned).
     // nullptr when the board cannot be built.
     static ParentalGate* open(engine::Node* parent, const std::string& url);
+    // The same in front of `onRight`, called once after the right answer, when the board is gone.
+    static ParentalGate* open(engine::Node* parent, std::function<void()> onRight);
     // The gate open on `parent` (nullptr when none).
     static ParentalGate* find(engine::Node* parent);
     // nullptr when initialisation fails.
@@ -73,6 +77,7 @@ private:
     void showTyped();
 
     std::string url_;
+    std::function<void()> on_right_;
     int first_ = 0;
     int second_ = 0;
     std::string typed_;

@@ -12,18 +12,34 @@ SceneMaker& titleSceneMaker() {
     static SceneMaker maker;
     return maker;
 }
+
+std::vector<std::string>& titlePictures() {
+    static std::vector<std::string> pictures;
+    return pictures;
+}
+
 }  // namespace
 
-void setTitleSceneMaker(SceneMaker maker) { titleSceneMaker() = std::move(maker); }
+void setTitleSceneMaker(SceneMaker maker, std::vector<std::string> pictures) {
+    titleSceneMaker() = std::move(maker);
+    titlePictures() = std::move(pictures);
+}
+
+const std::vector<std::string>& titleScenePictures() { return titlePictures(); }
 
 std::unique_ptr<engine::Scene> createTitleScene() {
     const SceneMaker& maker = titleSceneMaker();
     return maker ? maker() : nullptr;
 }
 
+const std::vector<std::string>& SplashScreen::picturesShown() {
+    static const std::vector<std::string> pictures = {"Splash.png"};
+    return pictures;
+}
+
 std::unique_ptr<engine::Scene> SplashScreen::createScene() {
     auto scene = createSceneWith<SplashScreen>();
-    scene->setPictures(screen_pictures::launch());
+    scene->setPictures(picturesShown());
     return scene;
 }
 
@@ -43,7 +59,7 @@ bool SplashScreen::init() {
     // The title's pictures decode while the splash shows, from its second frame on: the decoding
     // threads would otherwise compete with the first frame for the processor.
     scheduleOnce(
-        "preload_title", [](float) { screen_pictures::preload(screen_pictures::title()); }, kPreloadDelay);
+        "preload_title", [](float) { screen_pictures::preload(titleScenePictures()); }, kPreloadDelay);
 
     scheduleOnce(
         "RunMyScene", [this](float dt) { RunMyScene(dt); }, kShowSeconds);

@@ -18,6 +18,8 @@ public:
 
     // A scene holding a new splash layer (an empty scene if the layer cannot be built).
     static std::unique_ptr<engine::Scene> createScene();
+    // What the first frame shows, decoded while the window and its renderer open.
+    static const std::vector<std::string>& picturesShown();
     static std::unique_ptr<SplashScreen> create();
 
     virtual bool init();

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "desktop/game_links.h"
+#include "activities/produce/produce_tables.h"
+#include "app/globals.h"
+#include "app/host_bridge.h"
+#include "desktop/desktop_host.h"
 #include "engine/audio/recording_backend.h"
 #include "engine/core/director.h"
 #include "engine/core/node.h"
@@ -208,7 +211,8 @@ DumpJson buildDump(const DumpContext& context) {
     out["scenes"] = std::move(scenes);
 
     nlohmann::json globals = nlohmann::json::object();
-    links::describeGlobals(globals);
+    describeGlobals(globals);
+    describeProduceTables(globals);
     roundNumbers(globals);
     out["globals"] = DumpJson(globals);
 
@@ -216,13 +220,18 @@ DumpJson buildDump(const DumpContext& context) {
     out["audio"] = audioJson(context.sound);
 
     nlohmann::json calls = nlohmann::json::array();
-    links::describeHostCalls(calls);
+    HostRegistry::instance().describeCalls(calls);
     roundNumbers(calls);
     out["host_calls"] = DumpJson(calls);
-    out["host_calls_dropped"] = static_cast<uint64_t>(links::droppedHostCalls());
+    out["host_calls_dropped"] = static_cast<uint64_t>(HostRegistry::instance().droppedCalls());
 
     nlohmann::json platform = nlohmann::json::object();
-    links::describePlatform(platform);
+    desktop_host::describePlatformLog(platform);
+    for (const char* list : {"opened_urls", "message_boxes", "saved_pictures"})
+        if (!platform.contains(list)) platform[list] = nlohmann::json::array();
+    // The title's back key hands the decision to the host; the desktop's host ends the program
+    // (in the window), which a replay can only show as this flag.
+    platform["quit_requested"] = desktop_host::quitRequested();
     DumpJson platformOut(platform);
     relativeToWritable(platformOut, context.writablePath);
     out["platform"] = std::move(platformOut);

@@ -18,6 +18,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "activities/produce/produce_tables.h"
+#include "app/app_delegate.h"
+#include "app/globals.h"
+#include "app/host_bridge.h"
+#include "app/scene_links.h"
+#include "app/screen_pictures.h"
+#include "app/splash.h"
+#include "desktop/desktop_host.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/recording_backend.h"
 #include "engine/audio/sdl_mixer_backend.h"
@@ -30,6 +38,8 @@
 #include "engine/render/texture.h"
 #include "engine/storage/file_utils.h"
 #include "engine/storage/settings_store.h"
+#include "physics/debug_draw.h"
+#include "screens/title/main_screen.h"
 
 namespace fs = std::filesystem;
 
@@ -38,6 +48,32 @@ namespace {
 
 // The pack's picture the window shows as its icon.
 constexpr const char* kWindowIcon = "App_Icon_128.png";
+
+// The drawing surface the game asks for.
+engine::SurfaceAttributes surfaceAttributes() {
+    GLContextAttrs attrs = AppDelegate::glContextAttrs();
+    engine::SurfaceAttributes surface;
+    surface.redBits = attrs.redBits;
+    surface.greenBits = attrs.greenBits;
+    surface.blueBits = attrs.blueBits;
+    surface.alphaBits = attrs.alphaBits;
+    surface.depthBits = attrs.depthBits;
+    surface.stencilBits = attrs.stencilBits;
+    surface.multisamplingCount = attrs.multisamplingCount;
+    return surface;
+}
+
+// A session is a fresh program: the shell's process-wide state (every global, the host call log,
+// the desktop's platform log and quit request, the bridge's first-scene note) goes back to a new
+// program's, and the host's notices from an earlier session are gone too.
+void resetShellRecords() {
+    resetGlobals();
+    resetProduceTables();
+    HostRegistry::instance().clearCallLog();
+    resetFirstSceneStarted();
+    desktop_host::clearPlatformLog();
+    desktop_host::clearQuitRequest();
+}
 
 GameSession*& currentSession() {
     static GameSession* session = nullptr;
@@ -136,14 +172,14 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
 
     director.random().setSeed(options_.seed);
 
-    links::noteMainThread();
-    links::resetShellRecords();
-    links::installDesktopHost(options_.headless, options_.verbose);
-    links::setPhysicsDebug(options_.physicsDebug);
+    setHostBridgeMainThread();
+    resetShellRecords();
+    desktop_host::install(options_.headless, options_.verbose);
+    setPhysicsDebugDraw(options_.physicsDebug);
 
     if (options_.collectStats) stats_ = std::make_unique<engine::FrameStats>();
     // The splash decodes while the renderer opens.
-    links::preloadLaunchPictures();
+    screen_pictures::preload(SplashScreen::picturesShown());
     if (options_.headless && options_.startRenderer) application();
 }
 
@@ -159,9 +195,10 @@ GameSession::~GameSession() {
     engine::TextureCache::instance().clear();
     engine::Label::purgeFontCache();
     app_.reset();
-    links::uninstallDesktopHost();
-    links::setPhysicsDebug(false);
-    links::resetShellRecords();
+    desktop_host::uninstall();
+    HostRegistry::instance().unregisterAll();
+    setPhysicsDebugDraw(false);
+    resetShellRecords();
     engine::FileUtils::instance().setWritablePath("");
     if (!tempDir_.empty()) {
         std::error_code ec;
@@ -177,7 +214,7 @@ engine::Application* GameSession::application() {
     engine::ApplicationConfig config;
     config.headless = options_.headless;
     config.drawEveryHeadlessFrame = options_.drawEveryFrame;
-    config.surface = links::surfaceAttributes();
+    config.surface = surfaceAttributes();
     if (options_.windowWidth > 0 && options_.windowHeight > 0) {
         config.width = options_.windowWidth;
         config.height = options_.windowHeight;
@@ -196,7 +233,7 @@ engine::Application* GameSession::application() {
             // From the second frame on (the first is on screen by then), whoever runs the loop.
             if (++windowFrames_ > 1) openSoundDevice();
             installSoundDevice(false);
-            if (links::desktopQuitRequested() && app_) app_->quit();
+            if (desktop_host::quitRequested() && app_) app_->quit();
         };
     }
     if (!app->init(config, std::move(callbacks))) {
@@ -278,8 +315,10 @@ void GameSession::launch() {
         handlers_.launch();
         return;
     }
-    app_handlers_ = std::make_unique<links::AppHandlers>();
-    app_handlers_->didFinishLaunching();
+    // The shell sits below the screens: it is told how to build the title it hands over to.
+    setTitleSceneMaker([] { return Main_Screen::createScene(); }, Main_Screen::picturesShown());
+    app_handlers_ = std::make_unique<AppDelegate>();
+    app_handlers_->applicationDidFinishLaunching();
 }
 
 void GameSession::openSoundDevice() {
@@ -404,7 +443,7 @@ void GameSession::background() {
     if (handlers_.launch) {
         if (handlers_.background) handlers_.background();
     } else if (app_handlers_) {
-        app_handlers_->didEnterBackground();
+        app_handlers_->applicationDidEnterBackground();
     }
 }
 
@@ -413,13 +452,13 @@ void GameSession::foreground() {
     if (handlers_.launch) {
         if (handlers_.foreground) handlers_.foreground();
     } else if (app_handlers_) {
-        app_handlers_->willEnterForeground();
+        app_handlers_->applicationWillEnterForeground();
     }
 }
 
-links::HostEntryResult GameSession::host(const std::string& entry, const std::vector<std::string>& args) {
+HostEntryResult GameSession::host(const std::string& entry, const std::vector<std::string>& args) {
     ensureLaunched();
-    return links::callHostEntry(entry, args);
+    return callHostEntry(entry, args);
 }
 
 // --- inspection ------------------------------------------------------------------------------------

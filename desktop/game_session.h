@@ -21,8 +21,10 @@
 #include <vector>
 
 #include "desktop/dump.h"
-#include "desktop/game_links.h"
+#include "desktop/host_entries.h"
 #include "engine/core/geometry.h"
+
+class AppDelegate;
 
 namespace engine {
 class Application;
@@ -132,7 +134,7 @@ public:
     void background();
     void foreground();
 
-    links::HostEntryResult host(const std::string& entry, const std::vector<std::string>& args);
+    HostEntryResult host(const std::string& entry, const std::vector<std::string>& args);
 
     // --- inspection ------------------------------------------------------------------------------
     DumpJson dump() const;
@@ -181,7 +183,7 @@ private:
 
     SessionOptions options_;
     LaunchHandlers handlers_;
-    std::unique_ptr<links::AppHandlers> app_handlers_;
+    std::unique_ptr<AppDelegate> app_handlers_;
     std::unique_ptr<engine::FrameStats> stats_;
     std::unique_ptr<engine::Application> app_;
     bool appFailed_ = false;

@@ -47,7 +47,7 @@ std::string joined(const std::vector<std::string>& names) {
 
 // What can be known before the game starts: host entries by name and the files to write.
 std::optional<ScriptError> checkBeforeRunning(const Script& script) {
-    const std::vector<std::string> entries = links::hostEntryNames();
+    const std::vector<std::string> entries = hostEntryNames();
     for (const ScriptCommand& cmd : script.commands) {
         if (cmd.op == ScriptOp::Host && std::find(entries.begin(), entries.end(), cmd.text) == entries.end())
             return ScriptError{cmd.line,
@@ -133,13 +133,13 @@ ScriptOutcome runScript(const Script& script, GameSession& session) {
                 break;
             case ScriptOp::Host:
                 switch (session.host(cmd.text, cmd.args)) {
-                    case links::HostEntryResult::Done:
+                    case HostEntryResult::Done:
                         break;
-                    case links::HostEntryResult::UnknownEntry:
+                    case HostEntryResult::UnknownEntry:
                         return fail(ScriptOutcome::Status::ScriptError, cmd.line,
                                     "unknown host entry '" + cmd.text +
-                                        "' (known: " + joined(links::hostEntryNames()) + ")");
-                    case links::HostEntryResult::BadArguments:
+                                        "' (known: " + joined(hostEntryNames()) + ")");
+                    case HostEntryResult::BadArguments:
                         return fail(
                             ScriptOutcome::Status::ScriptError, cmd.line,
                             "host " + cmd.text + ": the arguments do not fit this entry (see the log)");

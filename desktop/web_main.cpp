@@ -1,7 +1,8 @@
 // The game in a browser page (built by scripts/build_web.sh): the window is the page's canvas, the
 // pack is preloaded at /assets, settings and saved pictures live in /save, which the page keeps in
 // the browser's IndexedDB (web/lumi_pre.js mounts it before main and syncs it after writes).
-// There is no command line and no headless mode here.
+// There is no command line and no headless mode here. Held upright, the page covers the game with
+// its turn-the-device picture and tells the game (lumi_web_upright), which waits meanwhile.
 
 #include <emscripten.h>
 
@@ -17,6 +18,7 @@ namespace {
 // Lives for the whole page: the browser owns the loop, main returns into it and never comes back.
 lumi::GameSession* g_game = nullptr;
 double g_lastFrame = 0.0;
+bool g_upright = false;
 
 void runFrame() {
     engine::Application* app = g_game->application();
@@ -57,4 +59,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lumi_web_dump() {
     static std::string text;
     text = g_game ? g_game->dumpText() : "{}";
     return text.c_str();
+}
+
+// The page calls this whenever the device turns (and once when the game has started): upright,
+// the game waits as it does in the background (no time passes, sounds pause); turned back, it
+// carries on where it was. Repeated calls with the same state change nothing.
+extern "C" EMSCRIPTEN_KEEPALIVE void lumi_web_upright(int upright) {
+    const bool now = upright != 0;
+    if (!g_game || !g_game->application() || now == g_upright) return;
+    g_upright = now;
+    engine::logInfo("%s", now ? "web: held upright, the game waits" : "web: turned back, the game goes on");
+    if (now) {
+        g_game->background();
+    } else {
+        g_game->foreground();
+    }
 }

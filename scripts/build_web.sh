@@ -119,8 +119,10 @@ cmake_lib pugixml "$(fetch pugixml pugixml)" -DPUGIXML_BUILD_TESTS=OFF
 echo "libraries ready in $prefix"
 
 # --- the game ------------------------------------------------------------------------------------
+# build-web/site/ is what a web server deploys: index.html, lumi.js, lumi.wasm, lumi.data, the web
+# app manifest, its icons and the service worker (web/stage.py), and nothing of the build tree.
 echo "== building the game for the browser"
 emcmake cmake -S "$repo" -B "$repo/build-web" -DCMAKE_BUILD_TYPE=Release -DLUMI_WEB_PREFIX="$prefix" > "$cache/game-configure.log" 2>&1 ||
   { tail -n 40 "$cache/game-configure.log"; exit 1; }
-cmake --build "$repo/build-web" -j "$jobs" --target lumi_web
-echo "build-web/ is ready: bash scripts/serve_web.sh, then open the address it prints"
+cmake --build "$repo/build-web" -j "$jobs" --target lumi_web_site
+echo "build-web/site/ is ready to deploy: bash scripts/serve_web.sh, then open the address it prints"

@@ -8,8 +8,9 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libbox2d-dev nlohmann-json3-dev libpugixml-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcairo2-dev python3 python3-cairo espeak-ng sox libsox-fmt-mp3 lame
+  libcairo2-dev python3 python3-cairo python3-numpy festival festvox-us-slt-hts sox libsox-fmt-mp3 lame
   fonts-liberation fonts-comfortaa
+  python3-fonttools  # the asset pack narrows the digits of the labels' rounded font
   libegl1 libegl-mesa0 libgl1-mesa-dri libgles2
   xvfb xauth imagemagick
   clang libclang-rt-dev  # the fuzz targets (scripts/reliability.sh skips them without clang)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/actions/actions.h"
+#include "engine/core/director.h"
 #include "engine/render/sprite.h"
 #include "toolkit/node_factories.h"
 
@@ -115,4 +116,18 @@ void HintAnimation::HideHint() {
     hand_->stopAllActions();
     hand_->setPosition(kHandParking);
     hand_->setOpacity(0);
+}
+
+bool HintAnimation::isShowing() const {
+    for (const Node* node = this; node; node = node->parent())
+        if (!node->isVisible()) return false;
+    const Size win = Director::instance().winSize();
+    const Rect window{0.0f, 0.0f, win.width, win.height};
+    for (const Sprite* sprite : {hand_, travellingArrow_, pointerArrow_}) {
+        if (!sprite) continue;
+        const bool shown = sprite->isVisible() && sprite->opacity() > 0;
+        if (!shown && sprite->numberOfRunningActions() == 0) continue;
+        if (nodeToWorldTransform().applyRect(sprite->boundingBox()).intersectsRect(window)) return true;
+    }
+    return false;
 }

@@ -50,6 +50,11 @@ public:
     // Parks the hand and clears it; both arrows are left alone.
     void HideHint();
 
+    // True while one of its pointers is up for a child to see: this layer and its parents are
+    // visible and the sprite is over the window (a parked sprite is not), either shown or in the
+    // middle of its animation (a glide between its hide and show, a blink faded out).
+    bool isShowing() const;
+
     // For screens and tests.
     engine::Sprite* hand() const { return hand_; }
     engine::Sprite* travellingArrow() const { return travellingArrow_; }

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 
 template <class T>
@@ -26,4 +27,21 @@ std::unique_ptr<engine::Scene> createSceneWith() {
     auto scene = engine::Scene::create();
     if (auto layer = createAndInit<T>()) scene->addChild(std::move(layer), 0);
     return scene;
+}
+
+// The board of class T that `parent` holds under `tag`, or a new one added there at `z` (a board
+// already up is kept, so a second tap never stacks two). `made` tells which. nullptr, with a log
+// line, when there is no parent to hold it or the new one's init fails.
+template <class T>
+T* addOnce(engine::Node* parent, int z, int tag, bool* made = nullptr) {
+    if (made) *made = false;
+    if (!parent) {
+        engine::logError("no screen to open the board with tag %d on", tag);
+        return nullptr;
+    }
+    if (T* already = dynamic_cast<T*>(parent->getChildByTag(tag))) return already;
+    auto fresh = createAndInit<T>();
+    if (!fresh) return nullptr;
+    if (made) *made = true;
+    return parent->addChild(std::move(fresh), z, tag);
 }

@@ -1,5 +1,6 @@
 #include "activities/cash_drawer/payment_collection.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/globals.h"
@@ -15,7 +16,6 @@
 using engine::Vec2;
 
 namespace {
-constexpr float kWideOffset = 130.0f;
 
 // The pieces the customer hands over, numbered 1 to 6: three notes, then three coins. Positions
 // and compartments are window-scaled.
@@ -63,6 +63,28 @@ const Stack kDrawerMoney[] = {
 };
 }  // namespace
 
+const activity::Entry& payment_collection::tableEntry() {
+    static const activity::Entry kEntry = {
+        // Pushed by the checkout on top of itself; it pops itself when the cash is in.
+        .which_level = 0,
+        .className = "payment_collection",
+        .createScene = &payment_collection::createScene,
+        .pictures = &payment_collection::picturesShown,
+        .keyListener = activity::KeyListener::RegisteredLater,
+        .gate = activity::TouchGate::Dispatcher,
+        .instruction = "it's billing time collect the cash.mp3",
+        .background = "payment_collection_bg.png",
+        .touchLockIsBackground = true,
+        .particleZ = 101,
+        // Placed by the drawer itself: 130 points left of the wide shift, 13 lower.
+        .settingsButton = {.z = 20},
+        // No customer, no hint layer; the drawer is narrowed to 0.8.
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.overlay = activity::Overlay::None, .flag = activity::CompletionFlag::None},
+    };
+    return kEntry;
+}
+
 std::vector<std::string> payment_collection::picturesShown() {
     return {
         "payment_collection_drover.png",  "payment_collection_money_1.png", "payment_collection_money_2.png",
@@ -108,7 +130,7 @@ Vec2 payment_collection::startPosition(int number) const {
 // --- creation ------------------------------------------------------------------------------------
 
 void payment_collection::Create_PlayArea() {
-    wide_offset = isIphone5 ? kWideOffset : 0.0f;
+    wide_offset = isIphone5 ? kWideShift : 0.0f;
     payment_parti = particle_layer;
     buildDrawer();
     buildMoney();
@@ -204,9 +226,22 @@ void payment_collection::onTouchesEnded(engine::Touch* touch) {
     held_piece = 0;
 }
 
+std::optional<ActivityFrame::NextMove> payment_collection::nextMove() const {
+    if (held_piece != 0 || closing_) return std::nullopt;
+    for (int k = 1; k <= kPieces; ++k) {
+        engine::Sprite* money = customer_money[k];
+        if (placed_[k] || !money->isVisible() || money->numberOfRunningActions() > 0) continue;
+        // The finger goes where the piece, drawn above it, lies in its compartment.
+        const engine::Rect box = compartment(k);
+        return dragFrom(placed_count, money->position(), {box.midX(), box.midY() - kPieceLift});
+    }
+    return std::nullopt;
+}
+
 // --- the end -------------------------------------------------------------------------------------
 
 void payment_collection::update(float) {
+    followYesToTheHub();
     if (closing_ || placed_count < neededFor(payment_case)) return;
     closing_ = true;
     playEffect("thanks for the shopping.mp3");
@@ -220,6 +255,41 @@ void payment_collection::closeDrawer() {
     drawer_->runAction(engine::Sequence::create(
         engine::DelayTime::create(0.5f),
         engine::EaseBackInOut::create(engine::MoveTo::create(0.5f, windowPoint(512, 667)))));
+}
+
+// The layer runs again while a pause popup is still on it only after Yes (No takes the popup away
+// at once). The popup pops this scene in the frame its last action ends; the checkout is asked to
+// go in that same frame, after it, so the two leave together and the hub shows at once.
+void payment_collection::followYesToTheHub() {
+    engine::Node* popup = getChildByTag(kPausePopupTag);
+    if (!popup || checkoutPopped_) return;
+    if (!yesAnswered_) {
+        yesAnswered_ = true;
+        openedByAnActivity_ = sceneUnderIsAnActivity();
+    }
+    if (popup->numberOfRunningActions() > 0) return;
+    popTheCheckout();
+}
+
+bool payment_collection::sceneUnderIsAnActivity() const {
+    const std::vector<engine::Scene*> stack = engine::Director::instance().sceneStack();
+    auto own = std::find(stack.begin(), stack.end(), parent());
+    if (own == stack.end() || own == stack.begin()) return false;
+    for (const auto& child : (*(own - 1))->children())
+        if (dynamic_cast<const ActivityFrame*>(child.get())) return true;
+    return false;
+}
+
+void payment_collection::popTheCheckout() {
+    checkoutPopped_ = true;
+    // Only the activity that opened the drawer goes with it; anything else under it stays.
+    if (openedByAnActivity_) engine::Director::instance().popScene();
+}
+
+void payment_collection::onExit() {
+    // Should this scene go after Yes some other way, the checkout follows one frame later.
+    if (yesAnswered_ && !checkoutPopped_) popTheCheckout();
+    ActivityFrame::onExit();
 }
 
 void payment_collection::navigate_main() {

@@ -9,6 +9,11 @@
 // A piece counts once: from the moment it is dropped into its compartment it cannot be taken
 // again, even while it is still flying in. The drawer closes exactly once and pops exactly one
 // scene, also when the pause popup's Yes is on its way at the same time.
+//
+// Yes in the drawer's pause popup takes the child back to the hub, as it does from every other
+// activity: the popup pops the drawer and the drawer pops the checkout under it in the same frame,
+// so the bill never prints for a drawer that was not filled. The customer stays at the counter,
+// as after Yes in the checkout itself.
 
 #include <array>
 #include <memory>
@@ -28,6 +33,8 @@ public:
     static constexpr float kPieceLift = 75.0f;
 
     static std::unique_ptr<engine::Scene> createScene();
+    // Its entry in the activity table: what it changes about the shared frame.
+    static const activity::Entry& tableEntry();
     // The pictures its own code shows over its life, decoded during the hub's second before it
     // is pushed.
     static std::vector<std::string> picturesShown();
@@ -37,6 +44,9 @@ public:
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
     void update(float dt) override;
+    void onExit() override;
+    // The first piece still lying there, into its compartment.
+    std::optional<NextMove> nextMove() const override;
     // Pops this scene: the checkout is shown again.
     void navigate_main();
 
@@ -63,13 +73,17 @@ public:
 private:
     template <class T>
     friend std::unique_ptr<T> createAndInit();
-    payment_collection() : ActivityFrame(activity::entryFor("payment_collection")) {}
+    payment_collection() : ActivityFrame(tableEntry()) {}
 
     void buildDrawer();
     void buildMoney();
     engine::Sprite* heldSprite() const;
     void placePiece(int number);
     void closeDrawer();
+    // After Yes: the checkout under the drawer leaves together with it.
+    void followYesToTheHub();
+    bool sceneUnderIsAnActivity() const;
+    void popTheCheckout();
     engine::Rect windowRect(float x, float y, float width, float height) const;
 
     float wide_offset = 0.0f;
@@ -78,6 +92,9 @@ private:
     int held_piece = 0;
     bool closing_ = false;  // the last piece is in: the thank-you and the close run once
     bool popped_ = false;
+    bool yesAnswered_ = false;     // the pause popup's Yes is taking this scene away
+    bool checkoutPopped_ = false;  // the scene under it has been asked to go too
+    bool openedByAnActivity_ = false;
     std::array<bool, kPieces + 1> placed_{};
     std::array<engine::Sprite*, kPieces + 1> customer_money{};
     engine::Sprite* drawer_ = nullptr;

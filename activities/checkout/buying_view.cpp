@@ -54,6 +54,29 @@ std::unique_ptr<engine::FiniteTimeAction> pulse(float to) {
 }
 }  // namespace
 
+const activity::Entry& BuyingView::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 1,
+        .className = "BuyingView",
+        .createScene = &BuyingView::createScene,
+        .pictures = &BuyingView::picturesShown,
+        .startLock = activity::StartLock::Gate,
+        .startLockSeconds = 3.0f,
+        .instruction = "let's scan the things.mp3",
+        .background = "Buyingview_BG.png",
+        .touchLockIsBackground = true,
+        .hintZ = 100,
+        .customer = {.kind = activity::Customer::ByWhichChar,
+                     .position = {830, 29},
+                     .idleList = {"Down", "Idle", "Idle_EB", "Idle", "Happy6", "Idle_EB", "Laugh", "Idle_EB",
+                                  "Idle_EB"},
+                     .followUps = {"Idle", "Idle_EB"},
+                     .voice = activity::VoicePattern::PrefixName},
+        .popupScaleX = 0.95f,
+    };
+    return kEntry;
+}
+
 std::vector<std::string> BuyingView::picturesShown() {
     std::vector<std::string> pictures = {
         "Buyingview_strip3.png",
@@ -69,6 +92,12 @@ std::vector<std::string> BuyingView::picturesShown() {
     // The belt's products are drawn at random: every one, on the belt and in the hand.
     for (int id = 1; id <= kProductKinds; ++id) pictures.push_back(beltPicture(id));
     for (int id = 1; id <= kProductKinds; ++id) pictures.push_back(heldPicture(id));
+    // The checkout opens the cash drawer on top of itself (found by name, as it opens it).
+    if (const activity::Entry* drawer = activity::findByClass("payment_collection");
+        drawer && drawer->pictures) {
+        const std::vector<std::string> more = drawer->pictures();
+        pictures.insert(pictures.end(), more.begin(), more.end());
+    }
     return pictures;
 }
 
@@ -212,6 +241,20 @@ void BuyingView::pulseScannerLight() {
     scanner_light->setScale(1.0f);
     scanner_light->setVisible(true);
     scanner_light->runAction(engine::RepeatForever::create(pulse(0.9f)));
+}
+
+std::optional<ActivityFrame::NextMove> BuyingView::nextMove() const {
+    if (drag_mode != 0) return std::nullopt;
+    if (engine::Sprite* product = currentProduct()) {
+        if (product->opacity() == 255 && product->numberOfRunningActions() == 0)
+            return dragFrom(current_item, product->position(),
+                            {kScannerWindow.midX(), kScannerWindow.midY()});
+        return std::nullopt;
+    }
+    // The bill stands on its bottom edge; it can be taken once it has risen out of the printer.
+    if (!billPrinted_ || billDelivered_ || bill->position().distance(kBillOut) > 0.5f) return std::nullopt;
+    return dragFrom(kMaxItems + 1, bill->position() + Vec2{0, bill->contentSize().height / 2},
+                    {kCustomerHand.midX(), kCustomerHand.midY()});
 }
 
 // --- input ---------------------------------------------------------------------------------------

@@ -33,6 +33,8 @@ public:
     static constexpr engine::Rect kCustomerHand{707, 282, 240, 190};
 
     static std::unique_ptr<engine::Scene> createScene();
+    // Its entry in the activity table: what it changes about the shared frame.
+    static const activity::Entry& tableEntry();
     // The pictures its own code shows over its life, decoded during the hub's second before it
     // is pushed.
     static std::vector<std::string> picturesShown();
@@ -41,6 +43,8 @@ public:
     bool onTouchesBegan(engine::Touch* touch) override;
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
+    // The product at rest on the belt over the scanner, then the printed bill into the hand.
+    std::optional<NextMove> nextMove() const override;
 
     // Runs the belt and brings the next product, or hands over to the cash drawer.
     void BeltAction();
@@ -63,7 +67,7 @@ public:
 private:
     template <class T>
     friend std::unique_ptr<T> createAndInit();
-    BuyingView() : ActivityFrame(activity::entryFor("BuyingView")) {}
+    BuyingView() : ActivityFrame(tableEntry()) {}
 
     void buildCounter();
     void buildTill();

@@ -90,7 +90,30 @@ const Rect Chocolateview::pile_rects[kKinds] = {
     {92, 35, 230, 130},   {381, 35, 230, 130},  {701, 35, 230, 130},
 };
 
-Chocolateview::Chocolateview() : ActivityFrame(activity::entryFor("Chocolateview")) {}
+const activity::Entry& Chocolateview::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 6,
+        .className = "Chocolateview",
+        .createScene = &Chocolateview::createScene,
+        .pictures = &Chocolateview::picturesShown,
+        .instruction = "put the chocolates into the bag.mp3",
+        .background = "chocolateview_bg.png",
+        .touchLockIsBackground = true,
+        .hintZ = 4,
+        .customer = {.kind = activity::Customer::ByWhichChar,
+                     .position = {502, 96},
+                     .scale = 0.95f,
+                     .idleList = {"Down", "Idle", "Idle_EB", "Idle", "Happy6", "Happy2", "Laugh", "Left",
+                                  "Right"},
+                     .followUps = {"Idle", "Idle_EB"},
+                     .voice = activity::VoicePattern::PrefixName1},
+        .completion = {.popupScaleX = 0.95f},
+        .popupScaleX = 0.95f,
+    };
+    return kEntry;
+}
+
+Chocolateview::Chocolateview() : ActivityFrame(tableEntry()) {}
 
 // The bodies carry raw pointers to sprites the layer owns; the world goes first.
 Chocolateview::~Chocolateview() {
@@ -239,6 +262,31 @@ bool Chocolateview::onTouchesBegan(engine::Touch* touch) {
         bag_top->setPosition(point);
     }
     return true;
+}
+
+std::optional<ActivityFrame::NextMove> Chocolateview::nextMove() const {
+    if (drag_mode != 0) return std::nullopt;
+    if (scoopInPlay()) {
+        // Still sliding in (it has not been touched yet), or tipping over the bag.
+        const bool arriving = table->opacity() == 255 && scoop->position().distance(kScoopRest) > 0.5f;
+        if (arriving || scoop->rotation() != 0.0f) return std::nullopt;
+        // The scoop's tip hangs 90 points left of and 50 below the finger.
+        const Vec2 tipShift{90, 50};
+        const int step = 2 * drop_count;
+        if (scoop->tag() == kScoopFullTag) {
+            const Rect mouth = bagMouthRect();
+            return dragFrom(step + 1, scoop->position(), Vec2{mouth.midX(), mouth.midY()} + tipShift);
+        }
+        for (int kind = 1; kind <= kKinds; ++kind) {
+            if (scoopSlots(kind, kind_scoops[kind - 1] + 1).empty()) continue;
+            const Rect pile = pileRect(kind);
+            return dragFrom(step, scoop->position(), Vec2{pile.midX(), pile.midY()} + tipShift);
+        }
+        return std::nullopt;
+    }
+    if (!bag_closed || bag->opacity() != 255) return std::nullopt;
+    const Rect to = customerRect();
+    return dragFrom(2 * kDropsToClose, bag->position(), {to.midX(), to.midY()});
 }
 
 void Chocolateview::onTouchesMoved(engine::Touch* touch) {

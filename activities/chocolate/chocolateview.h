@@ -35,6 +35,8 @@ public:
     static constexpr int kRestingTagOffset = 100;
 
     static std::unique_ptr<engine::Scene> createScene();
+    // Its entry in the activity table: what it changes about the shared frame.
+    static const activity::Entry& tableEntry();
     // The pictures its own code shows over its life, decoded during the hub's second before it
     // is pushed.
     static std::vector<std::string> picturesShown();
@@ -44,6 +46,8 @@ public:
     bool onTouchesBegan(engine::Touch* touch) override;
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
+    // The scoop into a pile, the full scoop to the bag's mouth, then the closed bag to the customer.
+    std::optional<NextMove> nextMove() const override;
     void update(float dt) override;
     void draw(engine::DrawList& list, const engine::DrawState& state) override;
 

@@ -24,11 +24,10 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kWide = 130.0f;  // the wide layout's offset
-const Vec2 kCupPlace{kWide + 804, 237};
-const Vec2 kCoffeePlace{kWide + 806, 292};
-const Vec2 kHandleRest{kWide + 739, 347};
-const Vec2 kSugarJar{45 - kWide, 200};
+const Vec2 kCupPlace{kWideShift + 804, 237};
+const Vec2 kCoffeePlace{kWideShift + 806, 292};
+const Vec2 kHandleRest{kWideShift + 739, 347};
+const Vec2 kSugarJar{45 - kWideShift, 200};
 const char* const kPromptFiles[] = {"",
                                     "let's prepare the coffee.mp3",
                                     "switch it on.mp3",
@@ -49,7 +48,28 @@ std::vector<std::string> frameNames(const std::string& prefix, int count) {
 
 }  // namespace
 
-Coffie_view::Coffie_view() : ActivityFrame(activity::entryFor("Coffie_view")) {}
+const activity::Entry& Coffie_view::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 4,
+        .className = "Coffie_view",
+        .createScene = &Coffie_view::createScene,
+        .pictures = &Coffie_view::picturesShown,
+        .keyListener = activity::KeyListener::RegisteredLater,
+        .gate = activity::TouchGate::Dispatcher,
+        // Start_Vocal speaks two lines of its own; the customer is built by the activity itself
+        // (no idle cycler: it has its own timed idle cycle), as are its three hint layers.
+        .background = "coffee_view_bg.png",
+        .touchLockIsBackground = true,
+        .particleZ = -1,
+        .settingsButton = {.position = {51.0f - kWideShift, 700.0f}, .z = 20},
+        .wide = {.layerScaleX = 0.8f},
+        // No overlay: snow, the thank-you line and the pulsing settings button end it.
+        .completion = {.overlay = activity::Overlay::None},
+    };
+    return kEntry;
+}
+
+Coffie_view::Coffie_view() : ActivityFrame(tableEntry()) {}
 
 // The bodies carry raw pointers to sprites the layer owns; the world goes first.
 Coffie_view::~Coffie_view() {
@@ -59,7 +79,7 @@ Coffie_view::~Coffie_view() {
 }
 
 std::vector<std::string> Coffie_view::picturesShown() {
-    return {
+    std::vector<std::string> pictures = {
         "coffee_view_trolly_1.png",
         "coffee_view_trolly_objects_1.png",
         "coffee_view_trolly_objects_2.png",
@@ -85,6 +105,9 @@ std::vector<std::string> Coffie_view::picturesShown() {
         "coffee_view_hand.png",
         "coffee_view_jar_sugar.png",
     };
+    // The customer the hub sent, built by the corner itself from the frame's three.
+    for (const std::string& picture : customerPictures(Which_char)) pictures.push_back(picture);
+    return pictures;
 }
 
 std::unique_ptr<engine::Scene> Coffie_view::createScene() { return createSceneWith<Coffie_view>(); }
@@ -108,7 +131,7 @@ void Coffie_view::Create_PlayArea() {
     hint_b->setName("hint_b");
     hint_c = addHintLayer(101);
     hint_c->setName("hint_c");
-    hint_b->BlinkHint({kWide + 770, 320});
+    hint_b->BlinkHint({kWideShift + 770, 320});
 
     createSettingsButton();
     requestPrompt(2, 7.0f);
@@ -133,7 +156,7 @@ void Coffie_view::buildCounter() {
     milk_jug->setAnchorPoint({0.5f, 0.05f});
     milk_stream = addPicture("coffee_view_milk_ani_1.png", {140, 150}, 59, "milk_stream");
     milk_stream->setVisible(false);
-    addPicture("coffee_view_towal.png", {44 - kWide, 144}, 0, "towel");
+    addPicture("coffee_view_towal.png", {44 - kWideShift, 144}, 0, "towel");
     addPicture("coffee_view_dish_main.png", {259, 162}, 0, "dish");
     sugar_jar = addPicture("coffee_view_jar_full.png", kSugarJar, 0, "sugar_jar");
 }
@@ -157,13 +180,13 @@ engine::SkeletonAnimation* Coffie_view::buildCustomer() {
 }
 
 void Coffie_view::buildMachineAndCup() {
-    addPicture("coffee_view_machine_1.png", {kWide + 804, 382}, 0, "machine")->setScale(0.78f);
+    addPicture("coffee_view_machine_1.png", {kWideShift + 804, 382}, 0, "machine")->setScale(0.78f);
     cup_inside = addPicture("coffee_view_glass_inner.png", kCupPlace, 58, "cup_inside");
     cup_inside->setVisible(false);
     coffee = addPicture("coffee_view_glass_coffie_2.png", kCoffeePlace, 58, "coffee");
     coffee->setAnchorPoint({0.5f, 0.05f});
     coffee->setScale(0.0f);
-    brew_stream = addPicture("coffee_view_glass_ani_1.png", {kWide + 804, 291}, 58, "brew_stream");
+    brew_stream = addPicture("coffee_view_glass_ani_1.png", {kWideShift + 804, 291}, 58, "brew_stream");
     brew_stream->setScale(0.75f);
     brew_stream->setScaleX(0.7f);
     brew_stream->setVisible(false);
@@ -173,11 +196,12 @@ void Coffie_view::buildMachineAndCup() {
     cup_stir = createSprite(cup, "coffee_view_glass_ani_main_1.png", Vec2{56, 158}, -1);
     cup_stir->setName("cup_stir");
     cup_stir->setVisible(false);
-    machine_front = addPicture("coffee_view_machine_part_2.png", {kWide + 801, 367}, 58, "machine_front");
+    machine_front =
+        addPicture("coffee_view_machine_part_2.png", {kWideShift + 801, 367}, 58, "machine_front");
     machine_front->setScale(0.78f);
     handle = addPicture("coffee_view_machine_handle.png", kHandleRest, 58, "handle");
     handle->setScale(0.78f);
-    serving_hand = addPicture("coffee_view_hand.png", {kWide + 1300, 271}, 52, "serving_hand");
+    serving_hand = addPicture("coffee_view_hand.png", {kWideShift + 1300, 271}, 52, "serving_hand");
     serving_hand->setScale(0.7f);
     carried_cup = createSprite(serving_hand, "coffee_view_glass_inner.png", Vec2{109, 78}, 0);
     carried_cup->setName("carried_cup");
@@ -189,8 +213,8 @@ void Coffie_view::deliverCup() {
     for (Sprite* part : {cup, cup_inside})
         part->runAction(engine::Sequence::create(engine::DelayTime::create(1.1f), engine::Show::create()));
     serving_hand->runAction(engine::Sequence::create(
-        engine::DelayTime::create(0.5f), engine::MoveTo::create(0.5f, {kWide + 906, 242}),
-        engine::DelayTime::create(0.5f), engine::MoveTo::create(0.5f, {kWide + 1300, 271}),
+        engine::DelayTime::create(0.5f), engine::MoveTo::create(0.5f, {kWideShift + 906, 242}),
+        engine::DelayTime::create(0.5f), engine::MoveTo::create(0.5f, {kWideShift + 1300, 271}),
         engine::Hide::create()));
     carried_cup->runAction(engine::Sequence::create(engine::DelayTime::create(1.1f), engine::Hide::create()));
 }
@@ -274,6 +298,25 @@ bool Coffie_view::onTouchesBegan(engine::Touch* touch) {
     return true;
 }
 
+std::optional<ActivityFrame::NextMove> Coffie_view::nextMove() const {
+    if (cup_served || holdsSomething() || !cup->isVisible()) return std::nullopt;
+    auto middle = [](const Sprite* sprite) {
+        const Rect box = sprite->boundingBox();
+        return Vec2{box.midX(), box.midY()};
+    };
+    // The table runs its delay while the coffee is brewing: nothing to do until it is made.
+    if (table->numberOfRunningActions() > 0) return std::nullopt;
+    if (table->opacity() != kTableBrewed) return tapOn(1, middle(handle));
+    if (cup->opacity() != kCupWithMilk) {
+        if (milk_jug->numberOfRunningActions() > 0) return std::nullopt;
+        // The milk pours once the square right of and above the finger reaches the cup.
+        return dragFrom(2, middle(milk_jug), {cup->positionX() - 50, cup->positionY() - 50});
+    }
+    // The cup rides 50 points above the finger.
+    const Rect mouth = mouthRect();
+    return dragFrom(3, cup->position(), {mouth.midX(), mouth.midY() - 50});
+}
+
 bool Coffie_view::tapHandle(Vec2 point) {
     if (!handle->boundingBox().containsPoint(point)) return false;
     if (table->numberOfRunningActions() == 0 && table->opacity() >= kTableBrewing) {
@@ -295,7 +338,7 @@ void Coffie_view::brew() {
         engine::makeFrameAnimation(frameNames("coffee_view_glass_ani_", 6), 0.3f, false),
         engine::Hide::create()));
     handle->setFlippedX(true);
-    handle->setPosition(kWide + 870, 347);
+    handle->setPosition(kWideShift + 870, 347);
     table->setOpacity(kTableBrewing);
     coffee->stopAllActions();
     coffee->runAction(engine::ScaleTo::create(1.8f, 1.0f, 1.0f));  // the coffee rises from the bottom
@@ -379,6 +422,7 @@ void Coffie_view::moveCup(Vec2 point) {
 
 void Coffie_view::drinkCoffee(Vec2 point) {
     cup_served = true;
+    stopEveryHint();
     drag_mode = 0;
     held_touch = -1;
     ShowUi();
@@ -401,6 +445,15 @@ void Coffie_view::drinkCoffee(Vec2 point) {
         part->stopAllActions();
         part->runAction(engine::Sequence::create(engine::DelayTime::create(drink),
                                                  engine::MoveTo::create(0.25f, {point.x, 100})));
+    }
+}
+
+void Coffie_view::stopEveryHint() {
+    for (HintAnimation* hint : {hint_a, hint_b, hint_c}) {
+        if (!hint) continue;
+        hint->HideHint();
+        hint->HideArrowHint();
+        hint->setVisible(false);
     }
 }
 

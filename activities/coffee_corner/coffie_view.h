@@ -9,7 +9,7 @@
 // cup's (254 until milk has been poured, 255 after). What the game keeps straight besides:
 //   - one thing is held at a time, by the finger that took it: one mouse joint, and a touch that
 //     takes a cookie does nothing else;
-//   - the cup is served once and the activity completes once;
+//   - the cup is served once and the activity completes once; from then on no hint shows;
 //   - sugar cubes carry tags 1 to 999 and cookies 1000 to 1003, and a spent cube leaves the layer.
 
 #include <array>
@@ -37,6 +37,8 @@ public:
     static constexpr uint8_t kCupWithMilk = 255;
 
     static std::unique_ptr<engine::Scene> createScene();
+    // Its entry in the activity table: what it changes about the shared frame.
+    static const activity::Entry& tableEntry();
     // The pictures its own code shows over its life, decoded during the hub's second before it
     // is pushed.
     static std::vector<std::string> picturesShown();
@@ -48,6 +50,8 @@ public:
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
     void update(float dt) override;
+    // The handle, then the jug over the cup, then the cup to the mouth (the cookies are a treat).
+    std::optional<NextMove> nextMove() const override;
     void draw(engine::DrawList& list, const engine::DrawState& state) override;
 
     // The game's own steps.
@@ -95,6 +99,8 @@ private:
     void eatCookie(b2Body* body);
     void moveCup(engine::Vec2 point);
     void drinkCoffee(engine::Vec2 point);
+    // Served: nothing is left to point at, so every hint of the corner stops and is hidden.
+    void stopEveryHint();
     void moveJug(engine::Vec2 point);
     void pourMilk();
     // On release (or when the holding finger comes down again after its lift was lost).

@@ -50,7 +50,29 @@ const Vec2 kWaterPlaces[3] = {{826, 95}, {243, 143}, {492, 235}};
 
 }  // namespace
 
-CleaningView::CleaningView() : ActivityFrame(activity::entryFor("CleaningView")) {}
+const activity::Entry& CleaningView::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 10,
+        .className = "CleaningView",
+        .createScene = &CleaningView::createScene,
+        .pictures = &CleaningView::picturesShown,
+        .instruction = "oh no the floor is dirty let's clean it.mp3",
+        .background = "Cleaningview_bg.png",
+        .touchLockIsBackground = true,
+        .customer = {.kind = activity::Customer::ByWhichChar,
+                     .position = {824, 317, 2.0f},
+                     .scale = 0.65f,
+                     .startAnimation = "Water_Clean_EB",
+                     .idleList = {"Water_Clean_EB", "Water_Clean", "Water_Clean"},
+                     .followUps = {"Water_Clean", "Water_Clean_EB"},
+                     .voice = activity::VoicePattern::StoryGirl},
+        .completion = {.flag = activity::CompletionFlag::WaterClean, .popupScaleX = 0.95f},
+        .popupScaleX = 0.95f,
+    };
+    return kEntry;
+}
+
+CleaningView::CleaningView() : ActivityFrame(tableEntry()) {}
 
 std::vector<std::string> CleaningView::picturesShown() {
     return {
@@ -192,6 +214,16 @@ void CleaningView::Shower_RenderTexture() {
 }
 
 // --- input ---------------------------------------------------------------------------------------
+
+std::optional<ActivityFrame::NextMove> CleaningView::nextMove() const {
+    // The hand is still bringing the mop (or taking its leave) while it moves.
+    if (finished || mopping != 0 || mop_hand->numberOfRunningActions() > 0 || mop->positionX() >= kMopAway.x)
+        return std::nullopt;
+    // Probes count under the finger, so the finger goes over the dirt.
+    for (const engine::Sprite* probe : probes)
+        if (probe->tag() == kDirty) return dragFrom(cleaned_count, mop->position(), probe->position());
+    return std::nullopt;
+}
 
 bool CleaningView::onTouchesBegan(engine::Touch* touch) {
     if (!touchGate(touchPoint(touch))) return true;

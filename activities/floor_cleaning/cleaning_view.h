@@ -28,6 +28,8 @@ public:
     static constexpr uint8_t kClothDirtiest = 250;
 
     static std::unique_ptr<engine::Scene> createScene();
+    // Its entry in the activity table: what it changes about the shared frame.
+    static const activity::Entry& tableEntry();
     // The pictures its own code shows over its life, decoded during the hub's second before it
     // is pushed.
     static std::vector<std::string> picturesShown();
@@ -36,6 +38,8 @@ public:
     bool onTouchesBegan(engine::Touch* touch) override;
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
+    // The mop, once the hand has brought it, over a spot still dirty.
+    std::optional<NextMove> nextMove() const override;
 
     void Shower_RenderTexture();
     void Draw_Render();

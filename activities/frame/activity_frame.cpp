@@ -65,6 +65,7 @@ bool ActivityFrame::init() {
     Create_PlayArea();
     applyWideLayout();
     applyStartLock();
+    createIdleHint();
     return true;
 }
 
@@ -174,6 +175,13 @@ bool ActivityFrame::customerSkeleton(int whichChar, std::string& json, std::stri
         default:
             return false;
     }
+}
+
+std::vector<std::string> ActivityFrame::customerPictures(int whichChar) {
+    // Each atlas has one page, named as its skeleton.
+    std::string json, atlas;
+    if (!customerSkeleton(whichChar, json, atlas)) return {};
+    return {json.substr(0, json.size() - std::string(".json").size()) + ".png"};
 }
 
 engine::SkeletonAnimation* ActivityFrame::createCustomer() {
@@ -380,6 +388,11 @@ unsigned ActivityFrame::playEffect(const std::string& file) {
 Vec2 ActivityFrame::windowPoint(float x, float y) const {
     Vec2 scale = windowFillScale(window_width_, window_height_);
     return {x * scale.x, y * scale.y};
+}
+
+Vec2 ActivityFrame::shifted(float x, float y) const {
+    Vec2 p = windowPoint(x, y);
+    return {p.x + kWideShift, p.y};
 }
 
 Vec2 ActivityFrame::framePoint(const activity::FramePoint& point) {

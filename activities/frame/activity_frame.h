@@ -13,6 +13,7 @@
 //         then its play area)
 //   11    the wide layout (layer x scale 0.85, background x 1.3, unless the entry says otherwise)
 //   12    the start lock (a delay on `touch_lock`, or the touch gate off for a while)
+//   13    the idle hint: its layer at z 1002, a touch listener that only watches, a per-frame check
 //
 // Touch locks follow the entry's gate: a listener-gated activity switches its own touch listener
 // (EnableTouch / DisableTouch / Touch_Method), a dispatcher-gated one the engine's whole event
@@ -22,7 +23,15 @@
 // Every began handler opens with `touchGate()` (the lock, the overlay, the settings button) and
 // then makes its own tests. Completion (`showCompletion`) parks the settings button, adds the
 // entry's overlay with tag `kCompletionOverlayTag` and sets the entry's flag, once.
+//
+// The idle hint (activity_idle_hint.cpp): each activity says what its next move is
+// (`nextMove`); after 8 s without progress the frame's own hint layer shows it, a hand on the
+// thing to touch sliding along its way (or blinking over it for a tap), unless a hint of the
+// activity itself is already showing. Progress is a new `step`; the next touch anywhere takes the
+// hint away and the wait starts again. It only watches: the activity's state, timings, sounds and
+// random draws are the same with it as without it.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +51,9 @@ class HintAnimation;
 
 class ActivityFrame : public engine::Layer {
 public:
+    // The pictures the front-facing skeleton of customer `whichChar` is drawn from (none for a
+    // number outside 1 to 3): what the hub decodes ahead for the customer it sends.
+    static std::vector<std::string> customerPictures(int whichChar);
     // Tag of the completion overlay: while a child of the layer has it, touches are ignored.
     static constexpr int kCompletionOverlayTag = CompletionOverlay::kOverlayTag;
     static constexpr int kPausePopupTag = ExitPopup::kTag;
@@ -80,6 +92,33 @@ public:
     // The game let go of a finger whose lift can no longer arrive (the pause popup, an overlay,
     // input switched off): what it held is let go as a lift would.
     virtual void onTouchesCancelled(engine::Touch* touch) { onTouchesEnded(touch); }
+
+    // --- the idle hint ---------------------------------------------------------------------------
+    // What a waiting child is shown: the thing to touch and, for a drag, where it goes, both in this
+    // layer's space. `step` names the stage the activity waits in; a new value is progress.
+    struct NextMove {
+        int step = 0;
+        engine::Vec2 from;
+        engine::Vec2 to;
+        bool drag = false;
+    };
+    static NextMove tapOn(int step, engine::Vec2 at) { return {step, at, at, false}; }
+    static NextMove dragFrom(int step, engine::Vec2 from, engine::Vec2 to) { return {step, from, to, true}; }
+    static constexpr float kIdleHintAfter = 8.0f;
+    static constexpr int kIdleHintZ = 1002;  // above every play piece and hint, below the popup
+    // The activity's next move now; nothing while the child cannot make one (a piece held,
+    // something on its way, the end). It must change nothing. The frame itself rules out the
+    // locks, the overlay and a switched-off input.
+    virtual std::optional<NextMove> nextMove() const { return std::nullopt; }
+    // nextMove() when the child could make it now (the frame's conditions included).
+    std::optional<NextMove> availableMove() const;
+    // True while a hint of the activity's own shows: by default a pointer of one of its hint
+    // layers (not the idle hint); an activity with hints of its own making adds them.
+    virtual bool isOwnHintShowing() const;
+    HintAnimation* idleHint() const { return idle_hint; }
+    bool isIdleHintShowing() const { return idle_hint_showing_; }
+    // Off, the idle hint watches and never shows: tests compare a game with it and without it.
+    static void setIdleHintsEnabled(bool enabled);
 
     // Inspection and tests.
     const activity::Entry& entry() const { return entry_; }
@@ -137,6 +176,9 @@ protected:
     float windowHeight() const { return window_height_; }
     // A window-scaled point: X x W / 1024, Y x H / 768 in landscape.
     engine::Vec2 windowPoint(float x, float y) const;
+    // A window-scaled point moved right by the wide layout's shift (kWideShift), added after
+    // scaling: X x W / 1024 + 130, Y x H / 768.
+    engine::Vec2 shifted(float x, float y) const;
     // A table point: its design position plus its wide shift in I5_Width.
     static engine::Vec2 framePoint(const activity::FramePoint& point);
 
@@ -159,9 +201,17 @@ private:
     void applyWideLayout();
     void applyStartLock();
     std::string voiceFileFor(const std::string& animation) const;
+    void createIdleHint();
+    void watchForIdle(float dt);
+    void showIdleHint(const NextMove& move);
+    void hideIdleHint();
 
     const activity::Entry& entry_;
     bool finished_ = false;
+    HintAnimation* idle_hint = nullptr;
+    bool idle_hint_showing_ = false;
+    float idle_wait_ = 0.0f;  // seconds the current move has waited
+    std::optional<int> idle_step_;
     float window_width_ = 1024.0f;
     float window_height_ = 768.0f;
 };

@@ -1,5 +1,6 @@
 #include "activities/going_home/step_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -7,7 +8,6 @@
 #include "app/globals.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/mixer_device.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "engine/particles/particle_system.h"
@@ -25,7 +25,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kWideShift = 130.0f;
 constexpr float kDegreesPerRadian = 57.29578f;
 constexpr uint8_t kWaitingOpacity = 254;
 constexpr float kCarReverseSeconds = 2.0f;
@@ -49,7 +48,7 @@ const char* const kCarReverse = "car reverse.mp3";
 // mixer cannot tell falls back to two seconds (logged once per call).
 float soundSeconds(const std::string& file) {
     std::string path = engine::FileUtils::instance().findFullPath(file);
-    double length = path.empty() ? -1.0 : engine::audio_detail::soundFileDuration(path);
+    double length = path.empty() ? -1.0 : engine::soundFileDuration(path);
     if (length > 0.0) return static_cast<float>(length);
     engine::logWarning("going home: the length of \"%s\" is unknown; it plays for %.1f s", file.c_str(),
                        kFallbackSoundSeconds);
@@ -58,7 +57,31 @@ float soundSeconds(const std::string& file) {
 
 }  // namespace
 
-Step_view::Step_view() : ActivityFrame(activity::entryFor("Step_view")) {}
+const activity::Entry& Step_view::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 5,
+        .className = "Step_view",
+        .createScene = &Step_view::createScene,
+        .pictures = &Step_view::picturesShown,
+        .keyListener = activity::KeyListener::RegisteredLater,
+        .gate = activity::TouchGate::Dispatcher,
+        .touchListener = activity::TouchListener::AllAtOnce,
+        .startLock = activity::StartLock::TouchLockDelay,
+        .startLockSeconds = 2.5f,
+        .instruction = "it's time to go home.mp3",
+        .background = "steps_view_bg.png",
+        .particleZ = 101,
+        .hintZ = 1001,
+        // Like the trolley yard's: 130 points left of the wide layout's shift and 13 lower.
+        .settingsButton = {.position = {51.0f - kWideShift, 713.0f - 13.0f}, .z = 20},
+        // The three riders are always the same; the staircase is narrowed to 0.8.
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.z = 102, .flag = activity::CompletionFlag::None},
+    };
+    return kEntry;
+}
+
+Step_view::Step_view() : ActivityFrame(tableEntry()) {}
 
 std::vector<std::string> Step_view::picturesShown() {
     return {
@@ -89,11 +112,6 @@ std::vector<std::string> Step_view::picturesShown() {
 }
 
 std::unique_ptr<engine::Scene> Step_view::createScene() { return createSceneWith<Step_view>(); }
-
-Vec2 Step_view::shifted(float x, float y) const {
-    Vec2 p = windowPoint(x, y);
-    return {p.x + kWideShift, p.y};
-}
 
 engine::Sprite* Step_view::addPicture(const std::string& picture, Vec2 position, int z) {
     engine::Sprite* sprite = createSprite(this, picture, position, z);
@@ -218,7 +236,10 @@ void Step_view::buildCar() {
 // --- frame operations ----------------------------------------------------------------------------
 
 void Step_view::Touch_Enable() {
-    engine::AudioEngine::instance().stopAllEffects();
+    // Coming back on stops the reversing beeper with every other effect. After the last bag no
+    // car reverses any more: what plays then is the celebration (the compliment, the car leaving,
+    // the overlay's cheer), and it plays to its end.
+    if (!allRidersDone()) engine::AudioEngine::instance().stopAllEffects();
     reverse_sound = 0;
     ActivityFrame::Touch_Enable();
 }
@@ -292,6 +313,10 @@ void Step_view::idleAnimation(int k) {
 
 // --- touches -------------------------------------------------------------------------------------
 
+bool Step_view::allRidersDone() const {
+    return std::all_of(rider_state.begin(), rider_state.end(), [](int state) { return state == kDone; });
+}
+
 bool Step_view::allRidersFree() const {
     for (const engine::SkeletonAnimation* rider : riders)
         if (rider->opacity() != 255) return false;
@@ -302,6 +327,28 @@ int Step_view::waitingRider() const {
     for (int k = 0; k < 3; ++k)
         if (rider_state[k] == kWaiting) return k;
     return -1;
+}
+
+std::optional<ActivityFrame::NextMove> Step_view::nextMove() const {
+    if (gesture_touch >= 0) return std::nullopt;
+    const int waiting = waitingRider();
+    if (waiting >= 0) {
+        // The bag rides 75 points above the finger; it lies wherever it was last let go.
+        return dragFrom(3 + waiting, bag->position(),
+                        {loading_glow->positionX(), loading_glow->positionY() - 75});
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (rider_state[k] != kRiding) continue;
+        // Forward is clockwise: from where the crank points now, a quarter turn on.
+        constexpr float kRadius = 40.0f;
+        constexpr float kRadiansPerDegree = 0.01745329f;
+        auto around = [&](float degrees) {
+            const float r = degrees * kRadiansPerDegree;
+            return crank->position() + Vec2{kRadius * std::sin(r), kRadius * std::cos(r)};
+        };
+        return dragFrom(k, around(crank_angle), around(crank_angle + 90.0f));
+    }
+    return std::nullopt;
 }
 
 bool Step_view::onTouchesBegan(engine::Touch* touch) {

@@ -4,7 +4,8 @@
 // car reverses in, and the bag dragged onto the glowing loading spot goes into the car. The rider
 // cheers and walks off, a compliment plays and the car drives away. Boy 1, boy 2, then the girl;
 // after her bag the completion overlay. Dispatcher-gated frame, all-at-once touch listener (the
-// handlers see the first touch of each event), and coming back from a lock stops every effect.
+// handlers see the first touch of each event), and coming back from a lock stops every effect
+// until the last bag is in.
 //
 // One finger drives the scene: the touch that began a gesture is followed by its id, so a second
 // finger neither turns the crank nor moves the bag. A lock that starts in the middle of a gesture
@@ -26,6 +27,8 @@ class SkeletonAnimation;
 class Step_view : public ActivityFrame {
 public:
     static std::unique_ptr<engine::Scene> createScene();
+    // Its entry in the activity table: what it changes about the shared frame.
+    static const activity::Entry& tableEntry();
     // The pictures its own code shows over its life, decoded during the hub's second before it
     // is pushed.
     static std::vector<std::string> picturesShown();
@@ -40,7 +43,8 @@ public:
     static constexpr int kDragBag = 2;
 
     void Create_PlayArea() override;
-    // Stops every playing effect (the reversing beeper included), then input comes back.
+    // Stops every playing effect (the reversing beeper included), then input comes back; after
+    // the last bag it stops nothing, so the celebration is heard to its end.
     void Touch_Enable() override;
     void Touch_Disable() override;
     bool onTouchesBegan(engine::Touch* touch) override;
@@ -48,6 +52,8 @@ public:
     void onTouchesEnded(engine::Touch* touch) override;
     void update(float dt) override;
     void onExit() override;
+    // The crank a quarter turn forward while a rider rides; the waiting rider's bag to the spot.
+    std::optional<NextMove> nextMove() const override;
 
     void idel_aniamtion_one();
     void idel_aniamtion_two();
@@ -74,14 +80,13 @@ private:
     void buildRiders();
     void buildCar();
     engine::Sprite* addPicture(const std::string& picture, engine::Vec2 position, int z = 0);
-    // X x W / 1024 + 130, Y x H / 768: the wide layout's shift, added after scaling.
-    engine::Vec2 shifted(float x, float y) const;
 
     void idleAnimation(int k);
     void startCrankPulse();
     // Ends a crank or bag gesture whose finger is no longer followed.
     void endGesture();
     bool allRidersFree() const;
+    bool allRidersDone() const;
     int waitingRider() const;
     void turnCrank(engine::Vec2 point);
     void dragBag(engine::Vec2 point);

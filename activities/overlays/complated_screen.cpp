@@ -15,6 +15,12 @@
 
 using namespace engine;
 
+std::vector<std::string> complated_screen::picturesShown() {
+    std::vector<std::string> pictures = CompletionOverlay::picturesShown();
+    for (const char* picture : {"Transrant_Image_2.png"}) pictures.emplace_back(picture);
+    return pictures;
+}
+
 std::unique_ptr<complated_screen> complated_screen::create() { return createAndInit<complated_screen>(); }
 
 bool complated_screen::init() {

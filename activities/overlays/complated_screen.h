@@ -16,6 +16,8 @@ class complated_screen : public CompletionOverlay {
 public:
     // nullptr when init fails.
     static std::unique_ptr<complated_screen> create();
+    // What it shows, the shared overlay's pictures included, for the decode-ahead lists.
+    static std::vector<std::string> picturesShown();
     virtual bool init();
 
     engine::SkeletonAnimation* heroine() const { return heroine_; }

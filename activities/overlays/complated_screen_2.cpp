@@ -20,6 +20,17 @@ std::unique_ptr<FiniteTimeAction> slideIn(Vec2 to, float duration) {
 
 }  // namespace
 
+std::vector<std::string> complated_screen_2::picturesShown() {
+    std::vector<std::string> pictures = CompletionOverlay::picturesShown();
+    for (const char* picture :
+         {"Buyingview_BG.png", "Boy_1_F.png", "coffee_view_trolly_1.png", "coffee_view_trolly_2.png",
+          "coffee_view_trolly_objects_1.png", "coffee_view_trolly_objects_2.png",
+          "coffee_view_trolly_objects_3.png", "coffee_view_trolly_objects_4.png",
+          "coffee_view_trolly_objects_5.png", "LS_waite_machine.png"})
+        pictures.emplace_back(picture);
+    return pictures;
+}
+
 std::unique_ptr<complated_screen_2> complated_screen_2::create() {
     return createAndInit<complated_screen_2>();
 }

@@ -15,6 +15,8 @@ class complated_screen_2 : public CompletionOverlay {
 public:
     // nullptr when init fails.
     static std::unique_ptr<complated_screen_2> create();
+    // What it shows, the shared overlay's pictures included, for the decode-ahead lists.
+    static std::vector<std::string> picturesShown();
     virtual bool init();
 
     engine::SkeletonAnimation* customer() const { return customer_; }

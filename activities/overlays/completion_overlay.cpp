@@ -14,6 +14,11 @@
 
 using namespace engine;
 
+std::vector<std::string> CompletionOverlay::picturesShown() {
+    // The settings button, the fading backdrop and the snow's flakes (New_Snow_Falling.plist).
+    return {"Setting_Menu.png", "Story_view_back-bg.png", "particle_flake.png"};
+}
+
 void CompletionOverlay::beginInit() { hidePromotions(); }
 
 void CompletionOverlay::addSettingsButton() {

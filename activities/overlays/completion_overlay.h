@@ -23,6 +23,9 @@ public:
     static constexpr float kPulseAfter = 6.0f;
     static constexpr float kButtonLock = 1.0f;
 
+    // What both overlays show (their own add theirs: complated_screen::picturesShown, ...).
+    static std::vector<std::string> picturesShown();
+
     void navigate(float dt);
     void Start_Vocal(float dt);
     void EnabledKeyBack(float dt);

@@ -1,5 +1,6 @@
 #include "activities/produce/vegetable.h"
 
+#include <cmath>
 #include <set>
 
 #include "app/globals.h"
@@ -69,7 +70,26 @@ std::string indexed(const char* name, int i) { return std::string(name) + "[" + 
 
 }  // namespace
 
-Vegetable::Vegetable() : ActivityFrame(activity::entryFor("Vegetable")) {}
+const activity::Entry& Vegetable::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 8,
+        .className = "Vegetable",
+        .createScene = &Vegetable::createScene,
+        .pictures = &Vegetable::picturesShown,
+        .keyListenerDelay = 2.0f,
+        .gate = activity::TouchGate::Dispatcher,
+        .startLock = activity::StartLock::Gate,
+        .startLockSeconds = 6.2f,
+        // Two lines, the second 4.21 s after the first (Vegetable::Start_Vocal). The backdrops
+        // and the side-view customer belong to the scrolling shelf row, which builds them.
+        .settingsButton = {.picture = "Menu.png", .position = {58.0f, 721.0f - 15.0f, -1.0f}, .z = 0},
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.overlay = activity::Overlay::Customer, .z = 102},
+    };
+    return kEntry;
+}
+
+Vegetable::Vegetable() : ActivityFrame(tableEntry()) {}
 
 std::vector<std::string> Vegetable::picturesShown() {
     std::vector<std::string> pictures = {
@@ -321,6 +341,38 @@ void Vegetable::onTouchesEnded(engine::Touch* touch) {
     if (next_button->boundingBox().containsPoint(point)) releaseOnArrow(true);
     if (prev_button->boundingBox().containsPoint(point)) releaseOnArrow(false);
     releaseHeldGood();
+}
+
+std::optional<ActivityFrame::NextMove> Vegetable::nextMove() const {
+    if (holding || listComplete_ || walk_timer->numberOfRunningActions() > 0) return std::nullopt;
+    auto inLayer = [this](Vec2 inRow) { return convertToNodeSpace(shelf_row->convertToWorldSpace(inRow)); };
+    auto wanted = [this](int i) {
+        for (int k = 0; k < kListSize; ++k)
+            if (!list_ticks[k]->isVisible() && listKinds_[k] == goodsPicture_[i]) return true;
+        return false;
+    };
+    const Vec2 trolley = inLayer(trolley_front->position());
+    // Of the goods still on the list, the one nearest the trolley.
+    int nearest = kNoGood;
+    float gap = 0.0f;
+    for (int i = 0; i < kShelfGoodsCount; ++i) {
+        const engine::Sprite* item = goods[i];
+        if (inTrolley_[i] || item->opacity() != 255 || item->numberOfRunningActions() > 0 || !wanted(i))
+            continue;
+        const float d = std::abs(inLayer(item->position()).x - trolley.x);
+        if (nearest == kNoGood || d < gap) nearest = i, gap = d;
+    }
+    if (nearest == kNoGood) return std::nullopt;
+    int ticks = 0;
+    for (const engine::Sprite* tick : list_ticks) ticks += tick->isVisible() ? 1 : 0;
+    const Vec2 at = inLayer(goods[nearest]->position());
+    const float onScreen = convertToWorldSpace(at).x;
+    if (onScreen >= 0.0f && onScreen <= windowWidth()) return dragFrom(2 * ticks, at, trolley);
+    // On another page: the arrow that walks towards it.
+    const engine::Sprite* arrow = at.x > trolley.x ? next_button : prev_button;
+    if (arrow->opacity() != kArrowActive) return std::nullopt;
+    const engine::Rect box = arrow->boundingBox();
+    return tapOn(2 * ticks + 1, {box.midX(), box.midY()});
 }
 
 // --- goods ---------------------------------------------------------------------------------------

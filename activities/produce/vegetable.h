@@ -40,6 +40,8 @@ public:
     static constexpr uint8_t kArrowInactive = 150;
 
     static std::unique_ptr<engine::Scene> createScene();
+    // Its entry in the activity table: what it changes about the shared frame.
+    static const activity::Entry& tableEntry();
     // The pictures its own code shows over its life, decoded during the hub's second before it
     // is pushed.
     static std::vector<std::string> picturesShown();
@@ -50,6 +52,8 @@ public:
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
     void onExit() override;
+    // A good still on the list into the trolley; when none is on this page, the arrow towards one.
+    std::optional<NextMove> nextMove() const override;
 
     // The key listener off again (it ignores every key either way).
     void DisableKeyBack();

@@ -60,7 +60,10 @@ bool StoreroomView::startHandCarry(Vec2 point) {
     fork_taken = true;
     TapSound();
     HideSlot(van, vanSlot());
+    // The box leaves the fork for the finger and is drawn under it for the whole carry.
     carry_proxy->setTexture(boxPicture());
+    carry_proxy->setPosition(point);
+    carry_proxy->setVisible(true);
     HideUi();
     return true;
 }
@@ -110,6 +113,38 @@ bool StoreroomView::startLift(Vec2 point) {
         return true;  // one tap, one place
     }
     return false;
+}
+
+std::optional<ActivityFrame::NextMove> StoreroomView::nextMove() const {
+    if (!van || driving != 0 || carrying || dragging || lifting || placed_count >= 3) return std::nullopt;
+    // Still driving in, or a step of the road still under way.
+    if (van->numberOfRunningActions() > 0 || scroll_layer->numberOfRunningActionsByTag(kScrollMoveTag) > 0)
+        return std::nullopt;
+    const int step = 3 * placed_count;
+    const Vec2 vanAt = van->convertToWorldSpace(van_hit_area->position());
+    const Vec2 vanPoint = convertToNodeSpace(vanAt);
+    const bool onTheFork = fork_box->opacity() == kForkCarries && !fork_taken && !box_dropped;
+    const bool boxOnTheFloor = dropped_body && dropped_box && dropped_box->isVisible();
+    // A finger on the van and a slide drives it: back to the truck for a new box, on to the racks.
+    if (truck_box->isVisible() && !onTheFork && !boxOnTheFloor)
+        return dragFrom(step, vanPoint, vanPoint - Vec2{120, 0});
+    if (scrollX() >= kDropScroll) {
+        if (onTheFork) return dragFrom(step + 1, vanPoint, vanPoint + Vec2{120, 0});
+        return std::nullopt;
+    }
+    // At the racks: the box, dropped or still on the fork, into the first empty place.
+    const engine::Sprite* target = nullptr;
+    for (int t : target_slots)
+        if (!place(t)->isVisible()) {
+            target = place(t);
+            break;
+        }
+    if (!target) return std::nullopt;
+    const Vec2 to = convertToNodeSpace(scroll_layer->convertToWorldSpace(target->position()));
+    if (boxOnTheFloor) return dragFrom(step + 2, dropped_box->position(), to);
+    if (onTheFork)
+        return dragFrom(step + 2, convertToNodeSpace(van->convertToWorldSpace(fork_box->position())), to);
+    return std::nullopt;
 }
 
 void StoreroomView::onTouchesMoved(engine::Touch* touch) {
@@ -167,8 +202,12 @@ void StoreroomView::onTouchesEnded(engine::Touch* touch) {
         driving = 0;
     }
     if (carrying) {
-        // The van's box stays off the fork (fork_taken): touching the fork again takes it anew.
+        // Let go over no empty place: the box goes back onto the fork, as it was before the carry.
         carrying = false;
+        fork_taken = false;
+        carry_proxy->setVisible(false);
+        carry_proxy->setPosition(kParked);
+        ShowSlot(van, vanSlot());
         ShowUi();
     }
     if (mouse_joint && dragging) {
@@ -199,6 +238,7 @@ void StoreroomView::countPlacement(engine::Sprite* slot) {
     placed_count += 1;
     fork_box->setOpacity(kForkEmpty);
     slot->setTexture(boxPicture());
+    carry_proxy->setVisible(false);
     carry_proxy->setPosition(kParked);
     scheduleOnce(
         "truckBox_set", [this](float) { truckBox_set(); }, 1.0f);

@@ -55,7 +55,33 @@ constexpr int kDriveTimerIndex = 5;
 
 }  // namespace
 
-StoreroomView::StoreroomView() : ActivityFrame(activity::entryFor("StoreroomView")) {}
+const activity::Entry& StoreroomView::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 3,
+        .className = "StoreroomView",
+        .createScene = &StoreroomView::createScene,
+        .pictures = &StoreroomView::picturesShown,
+        .instruction = "unload the truck and put the boxes into their proper places.mp3",
+        // The storeroom builds its own start lock (6.5 s on its middle floor tile).
+        .settingsButton = {.position = {60.0f, 700.0f}, .xScaleByBtnScaleY = true},
+        // The storeroom shows its van whoever the customer is.
+        .customer = {.kind = activity::Customer::Fixed,
+                     .skeletonJson = "Car_Character.json",
+                     .skeletonAtlas = "Car_Character.atlas",
+                     .xScaleByBtnScaleY = true,
+                     .position = {1740, -10},
+                     .z = 3,
+                     .idleList = {"Idle_Happy", "Idle_EB", "Idle_EB", "Idle", "Idle_Happy", "Idle_Happy_EB"},
+                     .followUps = {"Idle", "Idle_EB"},
+                     .voice = activity::VoicePattern::NameOnly},
+        .wide = {.applies = false},
+        .completion = {.scaleX = 0.8f, .flag = activity::CompletionFlag::None},
+        .popupScaleX = 0.8f,
+    };
+    return kEntry;
+}
+
+StoreroomView::StoreroomView() : ActivityFrame(tableEntry()) {}
 
 StoreroomView::~StoreroomView() {
     // The world goes before the nodes its bodies point at (members before the base).

@@ -11,7 +11,8 @@
 // activity layer, which is not scaled. The rules that keep one delivery one box:
 //   - the fork carries (opacity 255) only from the pick-up at the truck to the placement;
 //   - the box drops once per delivery, only while it is still on the fork;
-//   - a hand carry takes the box off the fork before it has dropped, never after;
+//   - a hand carry takes the box off the fork before it has dropped, never after; the carried
+//     box is drawn under the finger, and a carry let go over no empty place puts it back;
 //   - only an empty place takes a box, and every placement destroys the dropped box's body.
 
 #include <array>
@@ -34,6 +35,8 @@ class Layer;
 class StoreroomView : public ActivityFrame {
 public:
     static std::unique_ptr<engine::Scene> createScene();
+    // Its entry in the activity table: what it changes about the shared frame.
+    static const activity::Entry& tableEntry();
     // The pictures its own code shows over its life, decoded during the hub's second before it
     // is pushed.
     static std::vector<std::string> picturesShown();
@@ -55,6 +58,8 @@ public:
     void update(float dt) override;
     void draw(engine::DrawList& list, const engine::DrawState& state) override;
     void onExit() override;
+    // The van driven back to the truck, then on to the racks, then the box into an empty place.
+    std::optional<NextMove> nextMove() const override;
 
     void Start_Animation();
     void AddBox(int, float x, float y, int);

@@ -21,7 +21,6 @@ const char* const kRoadPicture = "Trolly_view_bg_road.png";
 const char* const kDoorSound = "door open.mp3";
 const char* const kThanksLine = "this are looks so clean thank you so much for your help.mp3";
 constexpr int kLastSlot = 9;            // next_slot after the seventh placement
-constexpr float kWideShift = 130.0f;    // the wide layout's shift, in window points
 constexpr uint8_t kRolledIn = 254;      // a place that has passed the gate
 constexpr uint8_t kDoorsClosing = 253;  // place 0 once the doors were told to close
 
@@ -38,7 +37,29 @@ const Vec2 kStackPlaces[8] = {{618, 355}, {617, 325}, {617, 290}, {617, 255},
                               {616, 220}, {617, 185}, {616, 150}, {616, 115}};
 }  // namespace
 
-Trolly_view::Trolly_view() : ActivityFrame(activity::entryFor("Trolly_view")) {}
+const activity::Entry& Trolly_view::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 9,
+        .className = "Trolly_view",
+        .createScene = &Trolly_view::createScene,
+        .pictures = &Trolly_view::picturesShown,
+        .keyListener = activity::KeyListener::RegisteredLater,
+        .gate = activity::TouchGate::Dispatcher,
+        .startLock = activity::StartLock::TouchLockDelay,
+        .startLockSeconds = 2.5f,
+        .instruction = "arrage the trollies properlly.mp3",
+        .background = "Trolly_view_bg_road.png",
+        .particleZ = 101,
+        // The yard's button sits 130 points left of the wide layout's shift and 13 lower.
+        .settingsButton = {.position = {51.0f - kWideShift, 713.0f - 13.0f}, .z = 20},
+        // No customer: Lumi stands alone by the gate. The yard is narrowed to 0.8, not 0.85.
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.z = 102, .flag = activity::CompletionFlag::None},
+    };
+    return kEntry;
+}
+
+Trolly_view::Trolly_view() : ActivityFrame(tableEntry()) {}
 
 std::vector<std::string> Trolly_view::picturesShown() {
     return {
@@ -66,11 +87,6 @@ std::vector<std::string> Trolly_view::picturesShown() {
 }
 
 std::unique_ptr<engine::Scene> Trolly_view::createScene() { return createSceneWith<Trolly_view>(); }
-
-Vec2 Trolly_view::shifted(float x, float y) const {
-    Vec2 p = windowPoint(x, y);
-    return {p.x + kWideShift, p.y};
-}
 
 engine::Sprite* Trolly_view::addPicture(const std::string& picture, Vec2 position, int z) {
     return createSprite(this, picture, position, z);
@@ -173,6 +189,18 @@ void Trolly_view::showDragHint() {
     Vec2 from = shifted(575, 500);
     Vec2 to = shifted(575, 460);
     drag_hint->OneWayArrowHintAnimation(0.1f, from.x, from.y, to.x, to.y, -1, 1);
+}
+
+std::optional<ActivityFrame::NextMove> Trolly_view::nextMove() const {
+    if (held_trolly != 0 || next_slot >= kLastSlot) return std::nullopt;
+    for (int k = 1; k <= 7; ++k) {
+        engine::Sprite* trolly = trollies[k];
+        if (trolly->position() == kParked || trolly->numberOfRunningActions() > 0) continue;
+        // The finger goes where the trolley, riding 100 points above it, meets its place.
+        const Vec2 place = stack_trollies[next_slot - 1]->position();
+        return dragFrom(next_slot, trolly->position(), {place.x, place.y - 100});
+    }
+    return std::nullopt;
 }
 
 bool Trolly_view::onTouchesBegan(engine::Touch* touch) {

@@ -19,6 +19,8 @@ class SkeletonAnimation;
 class Trolly_view : public ActivityFrame {
 public:
     static std::unique_ptr<engine::Scene> createScene();
+    // Its entry in the activity table: what it changes about the shared frame.
+    static const activity::Entry& tableEntry();
     // The pictures its own code shows over its life, decoded during the hub's second before it
     // is pushed.
     static std::vector<std::string> picturesShown();
@@ -28,6 +30,8 @@ public:
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
     void onTouchesCancelled(engine::Touch* touch) override;
+    // A loose trolley onto the next place of the stack.
+    std::optional<NextMove> nextMove() const override;
     void update(float dt) override;
     void move_all_trolly();
     void navigate_main();
@@ -48,8 +52,6 @@ private:
     void showDragHint();
     engine::Sprite* heldSprite() const;
     void letGoOfTrolly();
-    // X x W / 1024 + 130: the wide layout's shift, added after scaling.
-    engine::Vec2 shifted(float x, float y) const;
 
     int next_slot = 2;
     int held_trolly = 0;

@@ -61,7 +61,28 @@ const char* const kCheers[10] = {"Beautiful.mp3",   "Excellent.mp3",    "Genius.
 
 }  // namespace
 
-Dustbin_view::Dustbin_view() : ActivityFrame(activity::entryFor("Dustbin_view")) {}
+const activity::Entry& Dustbin_view::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 2,
+        .className = "Dustbin_view",
+        .createScene = &Dustbin_view::createScene,
+        .pictures = &Dustbin_view::picturesShown,
+        .keyListener = activity::KeyListener::RegisteredLater,
+        .gate = activity::TouchGate::Dispatcher,
+        .startLock = activity::StartLock::TouchLockDelay,
+        .startLockSeconds = 4.0f,
+        .instruction = "oh the area is in total mess let's put the garbage into the apropriate dustbin.mp3",
+        .background = "Dustbin_view_bg.png",
+        // No customer, no celebration or hint layer: the bins cheer themselves.
+        .particleZ = -1,
+        .settingsButton = {.position = {51.0f - kWideShift, 700.0f}, .z = 20},
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.z = 1001, .flag = activity::CompletionFlag::None},
+    };
+    return kEntry;
+}
+
+Dustbin_view::Dustbin_view() : ActivityFrame(tableEntry()) {}
 
 // The world goes before the nodes its bodies point at; nothing reads them on the way out.
 Dustbin_view::~Dustbin_view() = default;
@@ -255,6 +276,22 @@ void Dustbin_view::pause() {
     // A swallowed piece comes back by itself (Touch_Enable_2); only a piece in a finger is let go.
     if (dragging && mouse_joint && !isScheduled("Touch_Enable_2")) releaseHeldPiece();
     ActivityFrame::pause();
+}
+
+std::optional<ActivityFrame::NextMove> Dustbin_view::nextMove() const {
+    if (dragging || !world) return std::nullopt;
+    for (int tag = kFirstPieceTag; tag <= kLastPieceTag; ++tag) {
+        engine::Sprite* sprite = piece(tag);
+        if (!sprite || !bodyOf(tag) || !sprite->isVisible()) continue;
+        // A piece that lies at the very edge is no place to point at.
+        const float onScreen = convertToWorldSpace(sprite->position()).x;
+        if (onScreen < 40.0f || onScreen > windowWidth() - 40.0f) continue;
+        // The finger goes where the piece, held to its left and above it, meets the bin's mouth.
+        const engine::Rect mouth = mouthOf(binFor(tag));
+        return dragFrom(sorted_count, sprite->position(),
+                        {mouth.midX() + kTouchShift, mouth.midY() - kHangAbove});
+    }
+    return std::nullopt;
 }
 
 b2Vec2 Dustbin_view::targetFor(Vec2 point) const {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "activities/frame/activity_frame.h"
+#include "app/globals.h"
 #include "physics/debug_draw.h"
 #include "physics/physics_bodies.h"
 
@@ -32,10 +33,12 @@ public:
     static constexpr int kYellowBin = 2;
     static constexpr int kGreenBin = 3;
     // The walls the pieces stay between (design points in the layer's space).
-    static constexpr float kLeftWallX = -130.0f;
-    static constexpr float kRightWallX = 130.0f + 1024.0f;
+    static constexpr float kLeftWallX = -kWideShift;
+    static constexpr float kRightWallX = kWideShift + 1024.0f;
 
     static std::unique_ptr<engine::Scene> createScene();
+    // Its entry in the activity table: what it changes about the shared frame.
+    static const activity::Entry& tableEntry();
     // The pictures its own code shows over its life, decoded during the hub's second before it
     // is pushed.
     static std::vector<std::string> picturesShown();
@@ -47,6 +50,8 @@ public:
     bool onTouchesBegan(engine::Touch* touch) override;
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
+    // A piece in sight, to the mouth of its own bin.
+    std::optional<NextMove> nextMove() const override;
     void update(float dt) override;
     void draw(engine::DrawList& list, const engine::DrawState& state) override;
     // The popup pauses the layer: a piece held then is let go, since its finger's lift would

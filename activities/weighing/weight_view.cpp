@@ -28,8 +28,7 @@ const char* const kToolComplete = "Tool Complete 1.mp3";
 const char* const kPutSound = "Put Sound.mp3";
 const char* const kStepParticle = "ToolCompleteParticle.plist";
 const char* const kEmptyDisplay = "00.00";
-constexpr float kWideShiftX = -130.0f;
-constexpr float kWideShiftY = 40.0f;
+constexpr float kCounterLift = 40.0f;  // the counter stands this much higher in the wide layout
 constexpr float kCountInterval = 0.05f;
 constexpr float kStickerLands = 1.6f;  // after the key press
 constexpr int kHeldZ = 1000;
@@ -82,7 +81,30 @@ std::unique_ptr<engine::Sequence> blinkOnce() {
 
 }  // namespace
 
-Weight_View::Weight_View() : ActivityFrame(activity::entryFor("Weight_View")) {}
+const activity::Entry& Weight_View::tableEntry() {
+    static const activity::Entry kEntry = {
+        .which_level = 7,
+        .className = "Weight_View",
+        .createScene = &Weight_View::createScene,
+        .pictures = &Weight_View::picturesShown,
+        .gate = activity::TouchGate::Dispatcher,
+        .startLock = activity::StartLock::Gate,
+        .startLockSeconds = 3.9f,
+        .instruction = "checkout the weight of the things and put the barcord sticker.mp3",
+        // The blurred shop behind the counter is also the touch lock.
+        .background = "bg-blur.png",
+        .touchLockIsBackground = true,
+        // 45 x W / 1024 - 130 and 728 x H / 768 - 20, drawn in the order of the counter's pieces.
+        .settingsButton = {.picture = "Menu.png", .position = {45.0f - kWideShift, 728.0f - 20.0f}, .z = 0},
+        // Placed, scaled and set going by the counter itself; no idle cycle.
+        .customer = {.kind = activity::Customer::ByWhichChar, .z = 0, .startAnimation = "Idle_EB"},
+        .wide = {.layerScaleX = 0.8f},
+        .completion = {.overlay = activity::Overlay::Customer, .z = 102},
+    };
+    return kEntry;
+}
+
+Weight_View::Weight_View() : ActivityFrame(tableEntry()) {}
 
 std::vector<std::string> Weight_View::picturesShown() {
     return {
@@ -104,9 +126,9 @@ int Weight_View::keyIndexOf(int k) { return kTurns[k].key; }
 
 Vec2 Weight_View::scaled() const { return windowPoint(1, 1); }
 
-Vec2 Weight_View::shifted(float x, float y) const {
+Vec2 Weight_View::counterPoint(float x, float y) const {
     Vec2 p = windowPoint(x, y);
-    return {p.x + kWideShiftX, p.y + kWideShiftY};
+    return {p.x - kWideShift, p.y + kCounterLift};
 }
 
 // --- creation ------------------------------------------------------------------------------------
@@ -122,13 +144,13 @@ void Weight_View::buildCounter() {
     if (createCustomer()) {
         // The customer waits behind the counter without an idle cycle.
         unschedule("randomAnimation");
-        customer->setPosition(shifted(591, 2));
+        customer->setPosition(counterPoint(591, 2));
         customer->setScale(scaled().x, scaled().y);
         HideSlot(customer, "bill (2)");
         customer->setAnimation(kCustomerTrack, "Idle_EB", true);
     }
     auto add = [this](const std::string& picture, float x, float y, int z = 0) {
-        return createSprite(this, picture, shifted(x, y), z);
+        return createSprite(this, picture, counterPoint(x, y), z);
     };
     add("table.png", 380, 66);
     add("machine_wire.png", 513, 154);
@@ -158,7 +180,7 @@ void Weight_View::buildCounter() {
 engine::Label* Weight_View::addLabel(const std::string& text, float x, float y) {
     auto label = engine::Label::createWithSystemFont(text, kFont, 70);
     label->setTextColor({0, 0, 0, 255});
-    label->setPosition(shifted(x, y));
+    label->setPosition(counterPoint(x, y));
     label->setScale(scaled().x, scaled().y);
     return addChild(std::move(label), 0);
 }
@@ -176,7 +198,7 @@ void Weight_View::buildFruits() {
     }
     for (int k = 0; k < kFruits; ++k) {
         // Folded flat inside the machine until it is printed.
-        price_tags[k] = createSprite(this, "priceTag.png", shifted(555, 225));
+        price_tags[k] = createSprite(this, "priceTag.png", counterPoint(555, 225));
         price_tags[k]->setScale(scaled().x, 0.0f);
         price_tags[k]->setAnchorPoint({0.5f, 0.0f});
         price_tags[k]->setName(indexed("price_tags", k));
@@ -184,6 +206,8 @@ void Weight_View::buildFruits() {
     createSettingsButton();
     drag_hint_hand = createSprite(this, "Indication_Hand.png", kParked);
     drag_hint_hand->setName("drag_hint_hand");
+    // It glides right, from the pan to the basket: the finger leads.
+    drag_hint_hand->setFlippedX(true);
 }
 
 // --- the turns -----------------------------------------------------------------------------------
@@ -201,13 +225,13 @@ void Weight_View::startTurn(int k) {
         customer->setAnimation(kCustomerTrack, "Idle_EB", true);
     }
     guide_hand->runAction(engine::Sequence::create(engine::DelayTime::create(t.arrive),
-                                                   engine::MoveTo::create(0.5f, shifted(2, 305)),
-                                                   engine::MoveTo::create(0.5f, shifted(-302, 305))));
+                                                   engine::MoveTo::create(0.5f, counterPoint(2, 305)),
+                                                   engine::MoveTo::create(0.5f, counterPoint(-302, 305))));
     fruits[k]->runAction(engine::Sequence::create(engine::DelayTime::create(t.arrive),
                                                   engine::MoveTo::create(0.5f, panPoint())));
     after(t.arrive, [] { playEffect(kEntrySound); });
     after(t.product, [this, k] {
-        product_pictures[k] = createSprite(this, kTurns[k].product, shifted(212, 245));
+        product_pictures[k] = createSprite(this, kTurns[k].product, counterPoint(212, 245));
         product_pictures[k]->setName(indexed("product_pictures", k));
     });
     weight_label->runAction(
@@ -269,6 +293,25 @@ void Weight_View::happyLine(int k) {
 
 // --- touches -------------------------------------------------------------------------------------
 
+std::optional<ActivityFrame::NextMove> Weight_View::nextMove() const {
+    for (int k = 0; k < kFruits; ++k) {
+        if (key_ready[k] && print_ready[k]) {
+            const engine::Rect key = key_lights[kTurns[k].key - 1]->boundingBox();
+            return tapOn(2 * k, {key.midX(), key.midY()});
+        }
+        engine::Sprite* fruit = fruits[k];
+        if (fruit->opacity() == kReady && fruit->numberOfRunningActions() == 0) {
+            const engine::Rect basket = basket_back->boundingBox();
+            return dragFrom(2 * k + 1, fruit->position(), {basket.midX(), basket.midY()});
+        }
+    }
+    return std::nullopt;
+}
+
+bool Weight_View::isOwnHintShowing() const {
+    return ActivityFrame::isOwnHintShowing() || drag_hint_hand->position() != kParked;
+}
+
 bool Weight_View::onTouchesBegan(engine::Touch* touch) {
     Vec2 point = touchPoint(touch);
     if (!touchGate(point)) return true;
@@ -321,7 +364,7 @@ void Weight_View::printSticker(int k) {
     engine::Sprite* tag = price_tags[k];
     tag->runAction(engine::Sequence::create(engine::DelayTime::create(0.0f),
                                             engine::ScaleTo::create(1.0f, 1.0f),
-                                            engine::MoveTo::create(0.5f, shifted(216, 246))));
+                                            engine::MoveTo::create(0.5f, counterPoint(216, 246))));
     tag->runAction(engine::Sequence::create(engine::DelayTime::create(kStickerLands),
                                             engine::CallFunc::create([this, k] {
                                                 price_tags[k]->setVisible(false);

@@ -32,6 +32,8 @@ public:
     static constexpr uint8_t kReady = 255;    // ... and once it may
 
     static std::unique_ptr<engine::Scene> createScene();
+    // Its entry in the activity table: what it changes about the shared frame.
+    static const activity::Entry& tableEntry();
     // The pictures its own code shows over its life, decoded during the hub's second before it
     // is pushed.
     static std::vector<std::string> picturesShown();
@@ -40,6 +42,10 @@ public:
     bool onTouchesBegan(engine::Touch* touch) override;
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
+    // The blinking key of the fruit on the pan, then the stickered fruit into the basket.
+    std::optional<NextMove> nextMove() const override;
+    // Its hint layers, and the hand that shows the first fruit the way to the basket.
+    bool isOwnHintShowing() const override;
 
     void first_Fruit();
     void second_Fruit();
@@ -62,7 +68,7 @@ public:
     bool printReady(int k) const { return print_ready[k]; }
     int weightCount(int k) const { return weight_count[k]; }
     // The pan, the product picture's place and the sticker's place, in the layer's space.
-    engine::Vec2 panPoint() const { return shifted(214, 339); }
+    engine::Vec2 panPoint() const { return counterPoint(214, 339); }
     // The index (1 to 8) of fruit k's key.
     static int keyIndexOf(int k);
 
@@ -74,8 +80,9 @@ private:
     void buildCounter();
     void buildFruits();
     engine::Label* addLabel(const std::string& text, float x, float y);
-    // X x W / 1024 - 130, Y x H / 768 + 40: this scene's wide-layout shift, added after scaling.
-    engine::Vec2 shifted(float x, float y) const;
+    // X x W / 1024 - kWideShift, Y x H / 768 + 40: the counter's place in the wide layout, added
+    // after scaling.
+    engine::Vec2 counterPoint(float x, float y) const;
     engine::Vec2 scaled() const;
 
     void startTurn(int k);

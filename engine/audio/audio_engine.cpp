@@ -1,5 +1,6 @@
 #include "engine/audio/audio_engine.h"
 
+#include "engine/audio/mixer_device.h"
 #include "engine/audio/recording_backend.h"
 
 namespace engine {
@@ -16,5 +17,7 @@ SoundBackend& AudioEngine::backend() {
     if (!backend_) backend_ = std::make_unique<RecordingBackend>();
     return *backend_;
 }
+
+double soundFileDuration(const std::string& fullPath) { return audio_detail::soundFileDuration(fullPath); }
 
 }  // namespace engine

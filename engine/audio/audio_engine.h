@@ -74,4 +74,8 @@ private:
     std::unique_ptr<SoundBackend> backend_;
 };
 
+// Length in seconds of a sound file found on disk (decoded once through SDL_mixer, whichever
+// backend plays); < 0 when it cannot be told. For timing a step by the length of what it plays.
+double soundFileDuration(const std::string& fullPath);
+
 }  // namespace engine

@@ -9,9 +9,10 @@
 // released by the Director at the end of the frame, so a pointer held by the code that is running
 // (a call-back, an update, a touch handler) stays valid until that code returns.
 //
-// Transform (design.md): translate(position) * rotate(-rotation, degrees clockwise) *
-// scale(sx, sy) * translate(-anchor * size). Nodes that ignore the anchor for their position (layers
-// and scenes) use position as their bottom-left corner and still scale and rotate about the anchor.
+// Transform (see "Coordinates" in docs/architecture.md): translate(position) *
+// rotate(-rotation, degrees clockwise) * scale(sx, sy) * translate(-anchor * size). Nodes that
+// ignore the anchor for their position (layers and scenes) use position as their bottom-left
+// corner and still scale and rotate about the anchor.
 //
 // Time: actions, timers and listeners of a node only run while the node is in the running scene
 // (isRunning) and not paused (pause/resume, which do not count).

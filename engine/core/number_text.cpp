@@ -1,5 +1,6 @@
 #include "engine/core/number_text.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -33,5 +34,18 @@ std::string shortest(T value) {
 
 std::string shortestText(double value) { return shortest(value); }
 std::string shortestText(float value) { return shortest(value); }
+
+std::optional<long> parseWholeNumber(const std::string& text) {
+    const char* begin = text.c_str();
+    while (*begin == ' ' || *begin == '\t' || *begin == '\n' || *begin == '\r') ++begin;
+    if (*begin == '\0') return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long value = std::strtol(begin, &end, 10);
+    if (end == begin || errno == ERANGE) return std::nullopt;
+    while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
+    if (*end != '\0') return std::nullopt;
+    return value;
+}
 
 }  // namespace engine

@@ -5,7 +5,9 @@
 #include "activities/activity_table.h"
 #include "app/analytics.h"
 #include "app/globals.h"
+#include "app/grown_ups.h"
 #include "app/host_bridge.h"
+#include "app/parental_gate.h"
 #include "app/screen_pictures.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
@@ -14,6 +16,7 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "screens/hub/rest_picture.h"
 #include "screens/title/main_screen.h"
 #include "screens/title/transition_round_fade.h"
 #include "toolkit/effects.h"
@@ -56,9 +59,57 @@ float Level_Screen::spotContentX(int spot) { return spotTable(spot).contentX; }
 
 // --- creation -------------------------------------------------------------------------------------
 
+const std::vector<std::string>& Level_Screen::picturesShown() {
+    static const std::vector<std::string> pictures = {
+        "Leval_screen_background_2.png",
+        "LS_Rightbg.png",
+        "LumiSM.png",
+        "Yellow.png",
+        "Boy_Side.png",
+        "Boy_2_Side.png",
+        "Girl_Side.png",
+        "Setting_Home.png",
+        "Indication_Hand.png",
+        "Common_hint_Arrow.png",
+        "Leval_screensale.png",
+        "Leval_screenentry.png",
+        "LS_Trolly_main_1.png",
+        "LS_table_counter_shadow.png",
+        "LS_table_counter_1.png",
+        "LS_shop-1.png",
+        "Leval_water.png",
+        "LS_sale-bord.png",
+        "LS_part.png",
+        "LS_Shop_main_1.png",
+        "LS_Shop_main_2.png",
+        "LS_stand_main_1.png",
+        "LS_stand_main_2.png",
+        "LS_lemon-table.png",
+        "LS_coffee-machine.png",
+        "LS_steps.png",
+        "LS_Next_button.png",
+        "LS_Next.png",
+        "LS_chocolate-table.png",
+        "LS_waite_machine.png",
+        "LS_friut-table.png",
+        "LS_basket.png",
+        "LS_godown_back.png",
+        "LS_godown_sutter.png",
+        "LS_godown_carpet.png",
+        "LS_godown_bord.png",
+        "LS_left_side_door_bg.png",
+        "LS_left_side_door_main.png",
+        "LS_right_side_door_main.png",
+        "LS_left_side_door_fame_border.png",
+        "LS_left_side_door_get_border.png",
+        "Leval_screencamera.png",
+    };
+    return pictures;
+}
+
 std::unique_ptr<Scene> Level_Screen::createScene() {
     auto scene = createSceneWith<Level_Screen>();
-    scene->setPictures(screen_pictures::hub());
+    scene->setPictures(Level_Screen::picturesShown());
     return scene;
 }
 
@@ -244,8 +295,8 @@ void Level_Screen::onHomeButton() {
     switchInputOffFor(0.6f);
     touch_lock_->runAction(DelayTime::create(1.5f));
     // The ring and the title's pictures decode during the button's bounce.
-    screen_pictures::preload(screen_pictures::roundTransition());
-    screen_pictures::preload(screen_pictures::title());
+    screen_pictures::preload(TransitionRoundFade::picturesShown());
+    screen_pictures::preload(Main_Screen::picturesShown());
     home_button_->runAction(
         Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.2f, 1.0f), CallFunc::create([this] {
                              replaceWithTitle(Color3B{0, 0, 0});
@@ -255,8 +306,8 @@ void Level_Screen::onHomeButton() {
 void Level_Screen::replaceWithTitle(Color3B colour) {
     // The ring and the title's pictures went when the hub came; they decode again while the
     // ring closes (the ring first: it is drawn from the first frame, the title from the middle).
-    screen_pictures::preload(screen_pictures::roundTransition());
-    screen_pictures::preload(screen_pictures::title());
+    screen_pictures::preload(TransitionRoundFade::picturesShown());
+    screen_pictures::preload(Main_Screen::picturesShown());
     auto transition = TransitionRoundFade::create(0.25f, Main_Screen::createScene(), colour);
     if (transition) Director::instance().replaceScene(std::move(transition));
 }
@@ -285,87 +336,32 @@ void Level_Screen::onTouchEnded(Touch* touch) {
     tryStation(point);
 }
 
-void Level_Screen::buildStationTable() {
-    auto squashShutter = [](Level_Screen& hub) {
-        hub.storeroom_shutter_->setScale(1.0f, 1.0f);
-        hub.storeroom_shutter_->runAction(Sequence::create(
-            EaseBackOut::create(ScaleTo::create(0.2f, 1.0f, 0.2f)), DelayTime::create(2.0f)));
-    };
-    auto cheerYellow = [](Level_Screen& hub) { hub.yellow_character_->setAnimation(1, "Happy", false); };
-    // Tested in this order; the first whose picture holds the tap and whose spot (if any) has a
-    // customer acts.
-    stations_ = {
-        {.which_level = 1, .pictures = {counter_}, .spot = 4, .burstAt = counter_, .inputBackAfter = 2.0f},
-        {.which_level = 2,
-         .pictures = {yellow_character_},
-         .burstAt = yellow_character_,
-         .burstOffset = {0.0f, 60.0f},
-         .react = cheerYellow},
-        {.which_level = 3,
-         .pictures = {storeroom_shutter_, storeroom_back_},
-         .burstAt = storeroom_shutter_,
-         .react = squashShutter},
-        {.which_level = 4, .pictures = {coffee_machine_}, .spot = 5, .burstAt = coffee_machine_},
-        {.which_level = 5, .pictures = {steps_}, .burstAt = steps_},
-        {.which_level = 6, .pictures = {chocolate_table_}, .spot = 3, .burstAt = chocolate_table_},
-        {.which_level = 7, .pictures = {weighing_machine_}, .spot = 2, .burstAt = weighing_machine_},
-        {.which_level = 8, .pictures = {fruit_table_}, .spot = 1, .burstAt = fruit_table_},
-        {.which_level = 9, .pictures = {baskets_[0], baskets_[1], baskets_[2]}, .burstAt = baskets_[1]},
-        {.which_level = 10, .pictures = {puddle_}, .burstAt = puddle_},
-    };
-}
-
 bool Level_Screen::tryStation(Vec2 point) {
     auto hit = [&point](const Node* node) { return node && node->boundingBox().containsPoint(point); };
     for (const Station& station : stations_) {
         if (!std::any_of(station.pictures.begin(), station.pictures.end(), hit)) continue;
         if (station.spot != 0 && !stationBusy(station.spot)) continue;
         Vec2 burstAt = station.burstAt ? station.burstAt->position() + station.burstOffset : Vec2{};
-        startStation(station.which_level, burstAt, station.inputBackAfter, station.spot);
+        startStation(*station.activity, burstAt, station.inputBackAfter, station.spot);
         if (station.react) station.react(*this);
         return true;
     }
     return false;
 }
 
-void Level_Screen::startStation(int whichLevel, Vec2 burstAt, float inputOffFor, int spot) {
+void Level_Screen::startStation(const activity::Entry& activity, Vec2 burstAt, float inputOffFor, int spot) {
     if (particle_layer_) particle_layer_->ResetParticle(false, burstAt, 0.1f);
     TapSound();
-    which_level = whichLevel;
+    which_level = activity.which_level;
     if (validSpot(spot)) {
         Which_char = station_customer_[spot - 1];
         chosen_spot_ = spot;
     }
     switchInputOffFor(inputOffFor);
-    // The activity's pictures decode during the second before it is pushed.
-    if (const activity::Entry* entry = activity::findByLevel(whichLevel)) {
-        // Every activity's own list, and in any case the window fill and the settings button the
-        // table names for it (the fill is the largest picture of most).
-        std::vector<std::string> pictures = screen_pictures::activityShared();
-        if (entry->pictures) {
-            const std::vector<std::string> own = entry->pictures();
-            pictures.insert(pictures.end(), own.begin(), own.end());
-        }
-        for (const char* picture : {entry->background, entry->settingsButton.picture})
-            if (picture && *picture) pictures.emplace_back(picture);
-        // The customer sent (Which_char is set above), facing the child; the coffee corner builds
-        // its own from the same three.
-        if (entry->customer.kind == activity::Customer::ByWhichChar ||
-            entry->className == std::string("Coffie_view")) {
-            static const char* const kFront[] = {"Boy_1_F.png", "Boy_2_Front.png", "Front_Girl.png"};
-            if (Which_char >= 1 && Which_char <= 3) pictures.emplace_back(kFront[Which_char - 1]);
-        }
-        // The overlay where the served customer leaves with the shopping.
-        if (entry->completion.overlay == activity::Overlay::Customer)
-            for (const char* picture :
-                 {"Buyingview_BG.png", "Boy_1_F.png", "coffee_view_trolly_1.png", "coffee_view_trolly_2.png",
-                  "coffee_view_trolly_objects_1.png", "coffee_view_trolly_objects_2.png",
-                  "coffee_view_trolly_objects_3.png", "coffee_view_trolly_objects_4.png",
-                  "coffee_view_trolly_objects_5.png"})
-                pictures.emplace_back(picture);
-        screen_pictures::preload(pictures);
-        activity_pictures_ = std::move(pictures);
-    }
+    // The activity's pictures decode during the second before it is pushed (Which_char is set
+    // above: the customer sent is among them).
+    activity_pictures_ = activity::picturesFor(activity);
+    screen_pictures::preload(activity_pictures_);
     unschedule("navigate");
     scheduleOnce(
         "navigate", [this](float dt) { navigate(dt); }, 1.0f);
@@ -390,6 +386,23 @@ void Level_Screen::EnabledKeyBack(float) { addKeyListener(this, &Level_Screen::o
 
 void Level_Screen::onKeyReleased(KeyCode key) {
     if (key != KeyCode::Back) return;
+    // With the parental gate up (on the rest picture), the back key only takes the gate away.
+    if (ParentalGate* gate = ParentalGate::find(parent())) {
+        gate->close();
+        return;
+    }
     AudioEngine::instance().stopAllEffects();
     replaceWithTitle(Color3B{255, 255, 255});
+}
+
+// --- the play-time rest -----------------------------------------------------------------------------
+
+void Level_Screen::checkRest() {
+    // The hub's update runs only while the hub is on show, so the rest never comes in the middle
+    // of an activity: it waits for the child to come back here.
+    if (!grown_ups::restDue() || !parent() || RestPicture::find(parent())) return;
+    grown_ups::beginRest();
+    // A station tapped just before opens nothing now.
+    unschedule("navigate");
+    RestPicture::open(parent());
 }

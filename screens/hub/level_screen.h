@@ -4,7 +4,8 @@
 //
 // Sections (level_screen.cpp): creation and the display list · scrolling and station taps ·
 // navigation and the back key. (level_screen_customers.cpp): customers and doors · return from
-// an activity · Lumi's and the yellow character's idle animations.
+// an activity · Lumi's and the yellow character's idle animations. (hub_stations.cpp): the
+// station table.
 //
 // Coordinates: the hub layer is squeezed to 0.85 about the window centre; `content_layer` holds
 // the whole shop floor and scrolls between x = -3600 and 0. Station and door hits are tested in
@@ -13,6 +14,9 @@
 // Locks: `touch_lock` running an action ignores every hub touch; `door_lock` running an action
 // ignores door taps; the engine's global input switch is off for a moment after each tap that
 // starts something.
+//
+// The play-time rest: when the time a grown-up chose is up, the hub's next frame on show puts the
+// rest picture (rest_picture.h) over the floor; no station opens until a grown-up lifts it.
 //
 // The customers: three, numbered 1 to 3 (their number is `Which_char`). Each is outside, walking
 // in, waiting at one of five spots, away in an activity, or back outside. A door tap lets one in;
@@ -35,6 +39,10 @@ struct Touch;
 enum class KeyCode;
 }  // namespace engine
 
+namespace activity {
+struct Entry;
+}  // namespace activity
+
 class HintAnimation;
 class ParticleSetup;
 
@@ -52,6 +60,8 @@ public:
 
     // A scene holding a new, initialised hub (empty if the layer could not be built).
     static std::unique_ptr<engine::Scene> createScene();
+    // What the shop floor shows over its life (its decode-ahead list).
+    static const std::vector<std::string>& picturesShown();
     static std::unique_ptr<Level_Screen> create();
     ~Level_Screen() override;
     virtual bool init();
@@ -77,6 +87,8 @@ public:
     void rand_pos(float dt);
     void randomAnimation();
     void lumiIdleAnimation(float dt);
+    // Puts up the rest picture once the play time a grown-up chose is up (app/grown_ups.h).
+    void checkRest();
 
     // For tests and tools.
     engine::Layer* contentLayer() const { return content_layer_; }
@@ -112,11 +124,12 @@ public:
     static engine::Vec2 spotWalkTarget(int spot);
     static float spotContentX(int spot);
 
-    // One station of the shop floor: the pictures a tap may land on, the waiting spot that must
-    // have a customer (0: none needed; the customer there becomes Which_char), where the burst
-    // goes, when input comes back, and what else the station does when tapped.
+    // One station of the shop floor: the activity it opens (its entry in the activity table, which
+    // holds its which_level), the pictures a tap may land on, the waiting spot that must have a
+    // customer (0: none needed; the customer there becomes Which_char), where the burst goes, when
+    // input comes back, and what else the station does when tapped.
     struct Station {
-        int which_level = 0;
+        const activity::Entry* activity = nullptr;
         std::vector<const engine::Node*> pictures;
         int spot = 0;
         const engine::Node* burstAt = nullptr;
@@ -138,7 +151,7 @@ private:
     void onHomeButton();
     void onDoorTap();
     bool tryStation(engine::Vec2 point);
-    void startStation(int whichLevel, engine::Vec2 burstAt, float inputOffFor, int spot);
+    void startStation(const activity::Entry& activity, engine::Vec2 burstAt, float inputOffFor, int spot);
     void switchInputOffFor(float seconds);
     int pickEnteringCustomer() const;
     void onCustomerArrived();

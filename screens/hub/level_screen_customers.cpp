@@ -190,6 +190,7 @@ void Level_Screen::onCustomerArrived() {
 
 void Level_Screen::update(float) {
     handleReturn();
+    checkRest();
     randomAnimation();
 }
 

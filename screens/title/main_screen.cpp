@@ -2,8 +2,10 @@
 
 #include "app/analytics.h"
 #include "app/globals.h"
+#include "app/grown_ups.h"
 #include "app/host_bridge.h"
 #include "app/parental_gate.h"
+#include "app/platform_services.h"
 #include "app/screen_pictures.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio_engine.h"
@@ -17,6 +19,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "screens/grown_ups/grown_ups_corner.h"
 #include "screens/hub/level_screen.h"
 #include "screens/title/transition_round_fade.h"
 #include "toolkit/custom_actions.h"
@@ -56,9 +59,20 @@ std::unique_ptr<FiniteTimeAction> slideIn(float delay, Vec2 to, float duration) 
 
 const char* Main_Screen::privacyPolicyUrl() { return "https://www.lumis-supermarket.example/privacy"; }
 
+const std::vector<std::string>& Main_Screen::picturesShown() {
+    static const std::vector<std::string> pictures = {
+        "MS_bg_1.png",      "MS_Cloud_4.png",   "particle_star.png", "MS_Cloud_1.png",   "MS_bg_part_1.png",
+        "MS_bg_part_2.png", "MS_bg_part_3.png", "MS_bg_2.png",       "UI.png",           "MS_Play_Button.png",
+        "MS_Mic_On.png",    "MS_Mic_Off.png",   "MS_Sound_On.png",   "MS_Sound_Off.png", "MS_Title_Back.png",
+        "MS_Title_1.png",   "MS_Title_2.png",   "MS_Title_3.png",    "MS_Title_4.png",   "MS_Title_5.png",
+        "MS_Title_6.png",   "MS_ballon_1.png",  "MS_ballon_2.png",   "MS_ballon_3.png",  "MS_ballon_4.png",  "Grown_Ups_Button.png",
+    };
+    return pictures;
+}
+
 std::unique_ptr<Scene> Main_Screen::createScene() {
     auto scene = createSceneWith<Main_Screen>();
-    scene->setPictures(screen_pictures::title());
+    scene->setPictures(Main_Screen::picturesShown());
     return scene;
 }
 
@@ -69,10 +83,10 @@ bool Main_Screen::init() {
     Analytics::setScreenName("Lumisupermarket : Main_Screen");
     hidePromotions();
 
-    wide_offset_ = kWideOffset;
+    wide_offset_ = kWideShift;
     if (music == 1 && only_once_music == 0) {
         AudioEngine::instance().playBackgroundMusic(kTitleMusic, true);
-        AudioEngine::instance().setBackgroundMusicVolume(kTitleMusicVolume);
+        grown_ups::setMusicVolume(kTitleMusicVolume);
         only_once_music = 1;
     }
 
@@ -200,6 +214,11 @@ void Main_Screen::buildDisplayList() {
     privacy->setAnchorPoint({0.0f, 0.5f});
     privacy->setPosition(900.0f, 723.0f);
     privacy_label_ = addChild(std::move(privacy), 10);
+
+    // Small, in the bottom right corner that nothing else uses; unsqueezed, so it stays round.
+    grown_ups_button_ = createSprite(this, "Grown_Ups_Button.png", kGrownUpsButtonAt, kButtonZ);
+    grown_ups_button_->setName("grown_ups_button");
+    grown_ups_button_->setScaleX(grown_ups_button_->scaleX() / kLayerSqueeze);
 }
 
 // --- balloons -------------------------------------------------------------------------------------
@@ -306,6 +325,27 @@ ParentalGate* Main_Screen::parentalGate() { return ParentalGate::find(gateParent
 
 void Main_Screen::openParentalGate() { ParentalGate::open(gateParent(), privacyPolicyUrl()); }
 
+void Main_Screen::openPrivacyPolicy() { platformOpenUrl(privacyPolicyUrl()); }
+
+void Main_Screen::onGrownUpsButton() {
+    TapSound();
+    // Only a grown-up's answer opens the corner.
+    ParentalGate::open(gateParent(), [this] { openGrownUpsCorner(); });
+}
+
+void Main_Screen::openGrownUpsCorner() {
+    // A grown-up has just answered the gate: that lifts a rest the hub was keeping.
+    if (grown_ups::resting()) grown_ups::endRest();
+    GrownUpsCorner::Hooks hooks;
+    hooks.soundChosen = [this] {
+        const grown_ups::Choices& chosen = grown_ups::current();
+        setEffectsOn(chosen.sounds.on);
+        setMusicOn(chosen.music.on);
+    };
+    hooks.openPrivacy = [] { openPrivacyPolicy(); };
+    GrownUpsCorner::open(gateParent(), this, std::move(hooks));
+}
+
 void Main_Screen::Touch_Enable(float) { Director::instance().eventDispatcher().setEnabled(true); }
 
 void Main_Screen::show_more(float) { demoClass::ZEPPromotion_ShowMoreButton(); }
@@ -329,6 +369,11 @@ bool Main_Screen::onTouchBegan(Touch* touch) {
         TapSound();
         // A grown-up's answer stands between the child and the browser.
         openParentalGate();
+    }
+
+    if (grown_ups_button_->boundingBox().containsPoint(point)) {
+        onGrownUpsButton();
+        return true;
     }
 
     popBalloons(point);
@@ -363,8 +408,8 @@ void Main_Screen::onPlay() {
     addChild(std::move(burst), 500);
     switchInputOffFor(1.0f);
     // The ring and the hub's pictures decode during the second before the hub is built.
-    screen_pictures::preload(screen_pictures::roundTransition());
-    screen_pictures::preload(screen_pictures::hub());
+    screen_pictures::preload(TransitionRoundFade::picturesShown());
+    screen_pictures::preload(Level_Screen::picturesShown());
     unschedule("navigate");
     scheduleOnce(
         "navigate", [this](float dt) { navigate(dt); }, 1.0f);
@@ -388,34 +433,32 @@ void Main_Screen::onVoiceSwitch() {
     TapSound();
     switchInputOffFor(kSwitchLock);
     pulse(voice_button_);
-    if (effects == 1) {
-        voice_button_->setTexture("MS_Mic_Off.png");
-        AudioEngine::instance().setEffectsVolume(0.0f);
-        effects = 0;
-    } else {
-        voice_button_->setTexture("MS_Mic_On.png");
-        AudioEngine::instance().setEffectsVolume(1.0f);
-        effects = 1;
-    }
+    setEffectsOn(effects != 1);
 }
 
 void Main_Screen::onMusicSwitch() {
     TapSound();
     switchInputOffFor(kSwitchLock);
     pulse(music_button_);
+    setMusicOn(music != 1);
+}
+
+// The switches turn sound on and off for this run only; the volumes are the grown-ups' steps.
+void Main_Screen::setEffectsOn(bool on) {
+    if (on == (effects == 1)) return;
+    voice_button_->setTexture(on ? "MS_Mic_On.png" : "MS_Mic_Off.png");
+    grown_ups::setEffectsVolume(on ? 1.0f : 0.0f);
+    effects = on ? 1 : 0;
+}
+
+void Main_Screen::setMusicOn(bool on) {
+    if (on == (music == 1)) return;
     AudioEngine& audio = AudioEngine::instance();
-    if (music == 1) {
-        music_button_->setTexture("MS_Sound_Off.png");
-        audio.stopBackgroundMusic();
-        audio.setBackgroundMusicVolume(0.0f);
-        music = 0;
-    } else {
-        music_button_->setTexture("MS_Sound_On.png");
-        audio.stopBackgroundMusic();
-        audio.playBackgroundMusic(kTitleMusic, true);
-        audio.setBackgroundMusicVolume(kTitleMusicVolume);
-        music = 1;
-    }
+    music_button_->setTexture(on ? "MS_Sound_On.png" : "MS_Sound_Off.png");
+    audio.stopBackgroundMusic();
+    if (on) audio.playBackgroundMusic(kTitleMusic, true);
+    grown_ups::setMusicVolume(on ? kTitleMusicVolume : 0.0f);
+    music = on ? 1 : 0;
 }
 
 void Main_Screen::onHeroineTap() {

@@ -8,6 +8,8 @@
 //
 // The privacy text opens the parental gate (app/parental_gate.h) on the title's scene; only its
 // right answer opens the address. While the gate is up the back key closes it instead of leaving.
+// The small grown-ups' button (bottom right) opens the same gate; its right answer opens the
+// grown-ups' corner (screens/grown_ups/), under which this screen stands still.
 //
 // Input locks, all of them timed:
 //   `sky` runs a 4 s delay after creation       every touch is ignored meanwhile
@@ -22,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "app/globals.h"
 #include "engine/core/geometry.h"
 #include "engine/core/scene.h"
 #include "toolkit/two_step_create.h"
@@ -40,16 +43,19 @@ class Main_Screen : public engine::Layer {
 public:
     // Balloons by number; number 0 is never used, so 999 numbers are usable.
     static constexpr int kBalloonTableSize = 1000;
-    static constexpr float kWideOffset = 130.0f;
     static constexpr float kWideScale = 1.3f;
     static constexpr float kLayerSqueeze = 0.8f;
     static constexpr float kStartLock = 4.0f;
     static constexpr float kSwitchLock = 0.35f;
     // Lumi answers a tap inside this rectangle (layer coordinates).
     static constexpr engine::Rect kHeroineArea{421.0f, 89.0f, 200.0f, 360.0f};
+    // The grown-ups' button, in the bottom right corner (layer coordinates; shown at (985, 45)).
+    static constexpr engine::Vec2 kGrownUpsButtonAt{1103.0f, 45.0f};
 
     // A scene holding a new, initialised title layer (empty if the layer could not be built).
     static std::unique_ptr<engine::Scene> createScene();
+    // What the title shows over its life (its decode-ahead list).
+    static const std::vector<std::string>& picturesShown();
     // nullptr when init fails.
     static std::unique_ptr<Main_Screen> create();
     virtual bool init();
@@ -79,6 +85,7 @@ public:
     engine::Sprite* titleBoard() const { return title_board_; }
     engine::Sprite* titleLetter(int k) const { return (k >= 1 && k <= 6) ? title_letters_[k - 1] : nullptr; }
     engine::Label* privacyLabel() const { return privacy_label_; }
+    engine::Sprite* grownUpsButton() const { return grown_ups_button_; }
     engine::Sprite* balloon(int number) const {
         return (number >= 1 && number < kBalloonTableSize) ? balloons_[number] : nullptr;
     }
@@ -87,6 +94,9 @@ public:
 
     // The address the privacy text opens (after the parental gate).
     static const char* privacyPolicyUrl();
+    // Opens that address, as the privacy text's gate does on the right answer (the grown-ups'
+    // corner's Privacy button; the corner is already behind the gate).
+    static void openPrivacyPolicy();
     // The gate in front of it, while it is up (nullptr otherwise).
     ParentalGate* parentalGate();
 
@@ -109,9 +119,13 @@ private:
     void onHeroineTap();
     void onTitleTap();
     void openParentalGate();
+    void onGrownUpsButton();
+    void openGrownUpsCorner();
+    void setEffectsOn(bool on);
+    void setMusicOn(bool on);
     engine::Node* gateParent();
 
-    float wide_offset_ = kWideOffset;
+    float wide_offset_ = kWideShift;
     engine::Sprite* sky_ = nullptr;
     engine::Sprite* foreground_ = nullptr;
     engine::Sprite* building_ = nullptr;
@@ -125,6 +139,7 @@ private:
     engine::Sprite* title_board_ = nullptr;
     std::array<engine::Sprite*, 6> title_letters_{};
     engine::Label* privacy_label_ = nullptr;
+    engine::Sprite* grown_ups_button_ = nullptr;
     std::array<engine::Sprite*, kBalloonTableSize> balloons_{};
     int next_balloon_ = 1;
     int reuse_cursor_ = 0;  // where the search for a stopped balloon resumes once the table is full

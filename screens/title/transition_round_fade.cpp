@@ -127,6 +127,11 @@ private:
 
 void TransitionRoundFade::setCutToHole(bool on) { cutToHole = on; }
 
+const std::vector<std::string>& TransitionRoundFade::picturesShown() {
+    static const std::vector<std::string> pictures = {"TransitionRoundFade.png"};
+    return pictures;
+}
+
 std::unique_ptr<TransitionRoundFade> TransitionRoundFade::create(float duration,
                                                                  std::unique_ptr<engine::Scene> scene,
                                                                  engine::Color3B color) {

@@ -31,6 +31,9 @@ public:
     static constexpr int kRingZ = 2;
 
     // nullptr (with a log line) when there is no incoming scene.
+    // The ring. No screen keeps it: it is decoded ahead of each change between the title and the
+    // hub, either way, and let go when the change is over (4.8 MB).
+    static const std::vector<std::string>& picturesShown();
     static std::unique_ptr<TransitionRoundFade> create(float duration, std::unique_ptr<engine::Scene> scene,
                                                        engine::Color3B color);
     // The one-argument form: black.

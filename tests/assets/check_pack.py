@@ -3,8 +3,9 @@
 
 Every listed file must be present and sound: pictures have the stated size, skeletons parse with
 every slot and animation the manifest names (and the stated durations) and stand on their root in
-every pose, atlases cover every attachment and match their page, sounds decode, property lists
-parse, the shape file has its six convex bodies, fonts are TrueType. Manifest promises are kept: a `covers` picture reaches the
+every pose, atlases cover every attachment and match their page, sounds decode, voice lines
+sound as their speaker should (see `voices`), property lists parse, the shape file has its six
+convex bodies, fonts are TrueType. Manifest promises are kept: a `covers` picture reaches the
 window's edges in its squeezed layer, a `text` box contrasts with its label, a held thing with
 `shown_in` appears in those animations only. Prints one line per failure and closes with
 "N passed, N failed".
@@ -28,11 +29,27 @@ import zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from assetgen.main import load_manifest  # noqa: E402
 from assetgen.skeleton import posed_bounds  # noqa: E402
+from assetgen import voice_measure  # noqa: E402
 
 # A skeleton stands on its root: the game places it by its feet and hit-tests the box around its
 # pictures, so a picture hanging below the root puts the box over whatever stands in front. Shoes
 # may reach a little below (a child's soles, a swinging leg): this share of the standing height.
 FEET_MARGIN = 0.03
+
+# What every voice line must sound like, measured on the files the game plays. Lumi and the
+# children speak in a child's range; the grown-ups in their own. The range is the line's median
+# fundamental.
+VOICE_RANGES = {
+    "lumi": (250.0, 330.0),
+    "girl": (250.0, 330.0),
+    "boy": (250.0, 330.0),
+    "van": (85.0, 180.0),  # a grown man
+    "grownup": (150.0, 250.0),  # a grown woman
+}
+MIN_MOVEMENT = 0.005  # median pitch change per 10 ms frame, on lines longer than MOVING_LINE
+MOVING_LINE = 1.0
+LEVEL_SPREAD_DB = 0.5  # every line this close to the median line: all within 1 dB of each other
+MAX_EDGE_SILENCE = 0.15  # seconds of quiet before the speech starts and after it ends
 
 
 def png_size(path):
@@ -232,6 +249,8 @@ class Checker:
         bones = {b["name"] for b in doc.get("bones", [])}
         if self.check(e["name"], all(s["bone"] in bones for s in doc.get("slots", [])), "a slot names an unknown bone"):
             self.stands_on_root(e["name"], doc)
+        self.keys_what_any_animation_moves(e["name"], doc)
+        self.hidden_slots_never_coloured(e["name"], doc, e.get("slots_named", []))
         skins = doc.get("skins", [])
         for extra in e.get("rig_params", {}).get("extras", []):
             if "shown_in" in extra:
@@ -284,6 +303,27 @@ class Checker:
         self.check(name, lowest[0] >= -allowed, "hangs %.0f below its root in %s (at most %.0f: the root is where "
                    "it stands)" % (-lowest[0], lowest[1], allowed))
 
+    def keys_what_any_animation_moves(self, name, doc):
+        """Each animation keys every bone and slot timeline that any animation of the skeleton
+        has, so one cut short by the next never leaves its pose behind (a lid left open)."""
+        anims = doc.get("animations", {})
+        moved = {(group, part, kind) for anim in anims.values() for group in ("bones", "slots")
+                 for part, timelines in anim.get(group, {}).items() for kind, keys in timelines.items() if keys}
+        for anim_name, anim in sorted(anims.items()):
+            lacking = sorted("%s %s" % (part, kind) for group, part, kind in moved
+                             if not anim.get(group, {}).get(part, {}).get(kind))
+            self.check(name, not lacking, "animation %r does not key %s, which another animation moves"
+                       % (anim_name, ", ".join(lacking)))
+
+    def hidden_slots_never_coloured(self, name, doc, named):
+        """The game hides and shows these slots by their alpha; an animation's colour key would
+        undo that every frame."""
+        for anim_name, anim in sorted(doc.get("animations", {}).items()):
+            coloured = sorted(slot for slot in named if anim.get("slots", {}).get(slot, {}).keys()
+                              & {"color", "rgba", "rgb", "alpha", "twoColor", "rgba2", "rgb2"})
+            self.check(name, not coloured, "animation %r colours %s, which the game hides by alpha"
+                       % (anim_name, ", ".join(coloured)))
+
     def shown_only_in(self, name, doc, slot, shown_in):
         """A held thing (a full bag) empty at rest, on from the first frame of the animations that
         show it and never put on by any other."""
@@ -319,6 +359,40 @@ class Checker:
         if "max_seconds" in e:
             self.check(e["name"], length <= e["max_seconds"] + 0.06,
                        "lasts %.2f s, the game allows %.2f s" % (length, e["max_seconds"]))
+
+    def voices(self, entries):
+        """Each voice line in its speaker's range, with moving intonation, at the common level,
+        unclipped and without long silence at either end."""
+        measured = []
+        for e in entries:
+            if not os.path.isfile(self.path(e["name"])):
+                continue  # reported missing by sound()
+            try:
+                x, rate = voice_measure.decode(self.path(e["name"]))
+            except subprocess.CalledProcessError:
+                continue  # reported as not decoding by sound()
+            m = voice_measure.measure(x, rate)
+            measured.append((e, m))
+            speaker = e.get("speaker", "lumi")
+            lo, hi = VOICE_RANGES.get(speaker, (None, None))
+            if self.check(e["name"], lo is not None, "no voice range for speaker %r" % speaker):
+                self.check(e["name"], lo <= m["f0"] <= hi, "median fundamental %.0f Hz, %s speaks at %.0f-%.0f Hz"
+                           % (m["f0"], speaker, lo, hi))
+            if m["seconds"] > MOVING_LINE:
+                self.check(e["name"], m["movement"] >= MIN_MOVEMENT,
+                           "pitch movement %.2f%% per frame, at least %.1f%% (a flat, robotic line)"
+                           % (100 * m["movement"], 100 * MIN_MOVEMENT))
+            self.check(e["name"], m["clipped"] == 0, "%d clipped samples" % m["clipped"])
+            self.check(e["name"], m["lead"] <= MAX_EDGE_SILENCE and m["tail"] <= MAX_EDGE_SILENCE,
+                       "silence %.2f s before and %.2f s after the speech (at most %.2f s)"
+                       % (m["lead"], m["tail"], MAX_EDGE_SILENCE))
+        if not measured:
+            return
+        middle = sorted(m["level_db"] for _, m in measured)[len(measured) // 2]
+        for e, m in measured:
+            self.check(e["name"], abs(m["level_db"] - middle) <= LEVEL_SPREAD_DB,
+                       "speech level %.1f dBFS, the lines' median is %.1f (within %.1f dB)"
+                       % (m["level_db"], middle, LEVEL_SPREAD_DB))
 
     def plist(self, e):
         """The entry's parsed plist, or None (reported) when it is absent or does not parse."""
@@ -392,6 +466,7 @@ def run(manifest_dir, pack, voice_lines=None, quiet=False):
     for section in ("sounds", "voices", "music"):
         for e in doc.get(section, []):
             c.sound(e)
+    c.voices(doc.get("voices", []))
     for e in doc.get("particles", []):
         c.particles(e)
     for e in doc.get("shapes", []):
@@ -399,9 +474,17 @@ def run(manifest_dir, pack, voice_lines=None, quiet=False):
     for e in doc.get("fonts", []):
         c.font(e)
     if voice_lines:
+        spoken = {e["name"]: e for e in doc.get("voices", [])}
         with open(voice_lines) as f:
             for line in json.load(f)["lines"]:
                 c.present(line["file"])
+                # the generator speaks the manifest's entry: both lists must say the same
+                e = spoken.get(line["file"], {})
+                c.check(line["file"], (e.get("sentence"), e.get("speaker", "lumi"))
+                        == (line.get("sentence"), line.get("speaker", "lumi")),
+                        "voice_lines.json has %r said by %s, the manifest's voices %r said by %s"
+                        % (line.get("sentence"), line.get("speaker", "lumi"), e.get("sentence"),
+                           e.get("speaker", "lumi")))
     if not quiet:
         for f in c.failures:
             print("FAIL " + f)
@@ -415,6 +498,7 @@ def selftest(manifest_dir, pack):
     pic = next(e for e in doc["pictures"] if e["size"][0] > 50)
     skel = doc["skeletons"][0]
     snd = doc["sounds"][0]
+    line = next(e for e in doc["voices"] if e.get("speaker", "lumi") == "lumi" and "max_seconds" not in e)
     parts = next(iter(doc["particles"]))
     cover = next(e for e in doc["pictures"] if e.get("covers"))
     board = next(e for e in doc["pictures"] if e.get("text"))
@@ -441,7 +525,18 @@ def selftest(manifest_dir, pack):
          lambda p: _drop_slot_timelines(p, held[1]["slot"]), "does not show slot"),
         ("held bag at rest", held[0]["name"],
          lambda p: _show_at_rest(p, held[1]["slot"]), "at rest"),
+        ("bin whose Idle leaves the lid where a cheer put it", "Bule.json",
+         lambda p: _drop_bone_timeline(p, "Idle", "lid"), "does not key lid"),
+        ("receipt the game hides coloured by an animation", "Boy_1_F.json",
+         lambda p: _colour_slot(p, "Idle", "bill (2)"), "hides by alpha"),
         ("picture only its owner can read", pic["name"], lambda p: os.chmod(p, 0o600), "mode 600"),
+        ("Lumi speaking in a grown man's range", line["name"], lambda p: _resox(p, "pitch", "-900"), "fundamental"),
+        ("voice line on one flat pitch", line["name"],
+         lambda p: _resox(p, "synth", "2", "sawtooth", "280", "gain", "-12", new=True), "pitch movement"),
+        ("voice line 3 dB quieter than the others", line["name"], lambda p: _resox(p, "gain", "-3"), "speech level"),
+        ("voice line turned up until it clips", line["name"], lambda p: _resox(p, "gain", "18"), "clipped"),
+        ("voice line after half a second of silence", line["name"], lambda p: _resox(p, "pad", "0.5", "0"),
+         "silence"),
     ]
     ok = 0
     for label, name, breaker, *words in breaks:
@@ -457,10 +552,35 @@ def selftest(manifest_dir, pack):
     return ok == len(breaks)
 
 
+def _resox(path, *effects, new=False):
+    """The MP3 at `path` run through sox effects (or, with new, replaced by what they make)."""
+    tmp = path + ".tmp.mp3"
+    src = ["-n", "-r", "22050", "-c", "1"] if new else [path]
+    subprocess.run(["sox", "-R", "-D"] + src + ["-C", "64", tmp] + list(effects), check=True,
+                   capture_output=True)
+    os.replace(tmp, path)
+
+
 def _drop_animation(path, anim):
     with open(path) as f:
         doc = json.load(f)
     del doc["animations"][anim]
+    with open(path, "w") as f:
+        json.dump(doc, f)
+
+
+def _drop_bone_timeline(path, anim, bone):
+    with open(path) as f:
+        doc = json.load(f)
+    del doc["animations"][anim]["bones"][bone]
+    with open(path, "w") as f:
+        json.dump(doc, f)
+
+
+def _colour_slot(path, anim, slot):
+    with open(path) as f:
+        doc = json.load(f)
+    doc["animations"][anim].setdefault("slots", {}).setdefault(slot, {})["color"] = [{"time": 0, "color": "ffffffff"}]
     with open(path, "w") as f:
         json.dump(doc, f)
 

@@ -12,8 +12,15 @@
 // The offscreen renderer opens at the first screenshot or frame capture (or at once with
 // Options::startRenderer, for scenes that draw into render textures). Only one driver may exist at
 // a time: the engine is a set of singletons.
+//
+// With LUMI_CONTACT_SHEET=DIR in the environment, the driver also writes what is on screen every
+// half second of game time to DIR/<test>/<screen>/<time>[ <overlay>].png for tools/contact_sheet.py
+// (the offscreen renderer then opens at once; the game plays as it does without it).
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,31 +82,38 @@ public:
     void storeDouble(const std::string& key, double v) { session_.storeDouble(key, v); }
     void storeString(const std::string& key, const std::string& v) { session_.storeString(key, v); }
     void launch() { session_.launch(); }
-    void wait(double seconds) { session_.wait(seconds); }
-    void frames(int n) { session_.frames(n); }
+    void wait(double seconds) {
+        if (sheetDir_.empty() || seconds <= 0.0) return session_.wait(seconds);
+        frames(static_cast<int>(std::llround(seconds * 60.0)));  // as the session counts them
+    }
+    void frames(int n) {
+        if (sheetDir_.empty()) return session_.frames(n);
+        for (int i = 0; i < n; ++i) session_.frames(1), sampleForSheet();
+    }
     void down(float x, float y) { session_.down({x, y}); }
     void move(float x, float y) { session_.move({x, y}); }
     void up(float x, float y) { session_.up({x, y}); }
-    void tap(float x, float y) { session_.tap({x, y}); }
+    void tap(float x, float y) { tap({x, y}); }
+    void tap(engine::Vec2 p) { session_.tap(p), sampleForSheet(); }
     // A finger of its own (0 is the mouse's).
     void down(int finger, engine::Vec2 p) { session_.down(finger, p); }
     void move(int finger, engine::Vec2 p) { session_.move(finger, p); }
     void up(int finger, engine::Vec2 p) { session_.up(finger, p); }
     void tap(int finger, engine::Vec2 p) {
         session_.down(finger, p);
-        session_.frames(1);
+        frames(1);
         session_.up(finger, p);
     }
-    void tap(engine::Vec2 p) { session_.tap(p); }
     void drag(float x1, float y1, float x2, float y2, double seconds) {
         session_.drag({x1, y1}, {x2, y2}, framesForSeconds(seconds));
+        sampleForSheet();
     }
     void keyBack() { session_.keyBack(); }
     void background() { session_.background(); }
     void foreground() { session_.foreground(); }
     // True when the entry exists and took the arguments.
     bool host(const std::string& entry, const std::vector<std::string>& args = {}) {
-        return session_.host(entry, args) == links::HostEntryResult::Done;
+        return session_.host(entry, args) == HostEntryResult::Done;
     }
     nlohmann::json dump() const { return nlohmann::json::parse(session_.dumpText()); }
     std::string dumpText() const { return session_.dumpText(); }
@@ -155,7 +169,7 @@ public:
         EXPECT_NE(shop, nullptr) << "no hub to tap a station on";
         if (!shop) return {};
         for (const Level_Screen::Station& station : shop->stations()) {
-            if (station.which_level != whichLevel) continue;
+            if (station.activity->which_level != whichLevel) continue;
             const engine::Node* picture = whichLevel == 9 ? station.burstAt : station.pictures.front();
             engine::Rect box = picture->boundingBox();
             engine::Layer* floor = shop->contentLayer();
@@ -239,6 +253,32 @@ public:
     std::vector<std::string> missingAssets() const { return engine::FileUtils::instance().missingAssets(); }
 
 private:
+    // The contact sheet's frame of the screen on show, at most one per half second of game time;
+    // none while the pause popup covers it.
+    void sampleForSheet() {
+        if (sheetDir_.empty() || now() < nextSheetSample_) return;
+        nextSheetSample_ = now() + 0.5;
+        if (findByTag(555)) return;
+        const std::string screen = GameSession::screenName();
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::filesystem::path folder =
+            std::filesystem::path(sheetDir_) /
+            (test ? std::string(test->test_suite_name()) + "." + test->name() : "run") /
+            screen.substr(0, screen.find(" + "));
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        // the time, then what covers the screen ("0012.500 complated_screen.png")
+        char time[32];
+        std::snprintf(time, sizeof time, "%08.3f", now());
+        const size_t plus = screen.find(" + ");
+        const std::string cover = plus == std::string::npos ? "" : " " + screen.substr(plus + 3);
+        screenshot((folder / (time + cover + ".png")).string());
+    }
+    static std::string sheetDirFromEnvironment() {
+        const char* dir = std::getenv("LUMI_CONTACT_SHEET");
+        return dir ? dir : "";
+    }
+
     void launchToTitle() {
         launch();
         wait(1.2);  // the splash hands over to the title after 1 s
@@ -264,7 +304,7 @@ private:
 #endif
         s.storePath = o.storePath;
         s.seed = o.seed;
-        s.startRenderer = o.startRenderer;
+        s.startRenderer = o.startRenderer || !sheetDirFromEnvironment().empty();
         s.probeSoundLengths = o.probeSoundLengths;
         s.physicsDebug = o.physicsDebug;
         return s;
@@ -304,6 +344,8 @@ private:
 
     GameSession session_;
     bool allowMissingAssets_ = false;
+    const std::string sheetDir_ = sheetDirFromEnvironment();
+    double nextSheetSample_ = 0.0;
 };
 
 }  // namespace lumi::testing

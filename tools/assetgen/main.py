@@ -77,7 +77,8 @@ def run_job(job):
         fn = {"voice": sound.voice, "sound": sound.effect, "music": sound.music}[kind]
         _atomic(out_dir, entry["name"], lambda p: fn(entry, p))
     elif kind == "font":
-        _atomic(out_dir, entry["name"], lambda p: shutil.copyfile(entry["source"], p))
+        from . import fonts
+        _atomic(out_dir, entry["name"], lambda p: fonts.build(entry, p))
     else:
         raise ValueError("unknown kind " + kind)
     return entry["name"], time.time() - t

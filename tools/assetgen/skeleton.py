@@ -14,7 +14,8 @@ import math
 import cairo
 
 from . import draw
-from .draw import INK, ellipse, paint, rrect, shade, src
+from .pictures.kit import INK, ellipse, paint, poly, rrect, shade, src, star, text
+from .pictures.shared import heart
 
 # ----------------------------------------------------------------------------- part drawings
 
@@ -35,10 +36,10 @@ def part_torso(ctx, w, h, p):
         ellipse(ctx, w * 0.5, h * 0.5, w * 0.12, w * 0.12)
         paint(ctx, "yellow", 2)
     elif p.get("motif"):
-        draw.star(ctx, w * 0.5, h * 0.45, w * 0.18)
+        star(ctx, w * 0.5, h * 0.45, w * 0.18)
         paint(ctx, p["motif"], 3)
     if p.get("skirt"):
-        draw.poly(ctx, [(w * 0.05, h * 0.62), (w * 0.95, h * 0.62), (w, h - 2), (0, h - 2)])
+        poly(ctx, [(w * 0.05, h * 0.62), (w * 0.95, h * 0.62), (w, h - 2), (0, h - 2)])
         paint(ctx, p["skirt"], 3)
 
 
@@ -58,11 +59,12 @@ def part_head(ctx, w, h, p):
 
 
 def part_head_side(ctx, w, h, p):
+    """Facing right: the nose stands out of the front, the ear sits on the back half."""
     ellipse(ctx, w * 0.48, h / 2, w * 0.42, h * 0.46)
     paint(ctx, p["skin"], 4)
     ellipse(ctx, w * 0.9, h * 0.56, w * 0.08, h * 0.07)
     paint(ctx, p["skin"], 3)
-    ellipse(ctx, w * 0.45, h * 0.55, w * 0.07, h * 0.09)
+    ellipse(ctx, w * 0.3, h * 0.55, w * 0.07, h * 0.09)
     paint(ctx, p["skin"], 2)
 
 
@@ -78,7 +80,7 @@ def part_hair(ctx, w, h, p):
         ctx.close_path()
         paint(ctx, c, 4)
         if p.get("bow"):
-            draw.heart(ctx, w * 0.78, h * 0.12, w * 0.09)
+            heart(ctx, w * 0.78, h * 0.12, w * 0.09)
             paint(ctx, p["bow"], 3)
         if p.get("cap"):
             ctx.move_to(w * 0.1, h * 0.45)
@@ -105,7 +107,7 @@ def part_hair(ctx, w, h, p):
 
 def part_eyes(ctx, w, h, p):
     kind = p.get("kind", "open")
-    for dx in (0.22, 0.78):
+    for dx in (0.5,) if p.get("single") else (0.22, 0.78):
         cx, cy = w * dx, h / 2
         if kind == "open":
             ellipse(ctx, cx, cy, w * 0.13, h * 0.42)
@@ -141,8 +143,6 @@ def part_eyes(ctx, w, h, p):
             ctx.set_line_width(4)
             src(ctx, INK)
             ctx.stroke()
-        if p.get("single"):
-            break
 
 
 def part_mouth(ctx, w, h, p):
@@ -172,8 +172,9 @@ def part_mouth(ctx, w, h, p):
 
 
 def part_blush(ctx, w, h, p):
-    for dx in (0.12, 0.88):
-        ellipse(ctx, w * dx, h / 2, w * 0.1, h * 0.4)
+    single = p.get("single")
+    for dx in (0.5,) if single else (0.12, 0.88):
+        ellipse(ctx, w * dx, h / 2, w * (0.4 if single else 0.1), h * 0.4)
         src(ctx, "#ff8fa0", 0.6)
         ctx.fill()
 
@@ -185,7 +186,7 @@ def part_picture(ctx, w, h, p):
 
 def part_bin(ctx, w, h, p):
     c = p["colour"]
-    draw.poly(ctx, [(w * 0.06, 4), (w * 0.94, 4), (w * 0.84, h - 4), (w * 0.16, h - 4)])
+    poly(ctx, [(w * 0.06, 4), (w * 0.94, 4), (w * 0.84, h - 4), (w * 0.16, h - 4)])
     paint(ctx, c, 5)
     for fx in (0.3, 0.5, 0.7):
         rrect(ctx, w * fx - 6, h * 0.6, 12, h * 0.33, 6)
@@ -224,9 +225,10 @@ def part_van(ctx, w, h, p):
     paint(ctx, shade(c, 1.2), 5)
     rrect(ctx, w * 0.14, h * 0.06, w * 0.43, h * 0.22, 14)
     paint(ctx, "#bfe7ff", 3)
-    rrect(ctx, w * 0.62, h * 0.5, w * 0.3, h * 0.2, 8)
+    # the name plate stays above the wheels the storeroom puts on the van (at 84 to 88 above its root)
+    rrect(ctx, w * 0.62, h * 0.3, w * 0.3, h * 0.2, 8)
     paint(ctx, "yellow", 3)
-    draw.text(ctx, "VAN", w * 0.77, h * 0.6, h * 0.12, "white", INK, 2)
+    text(ctx, "VAN", w * 0.77, h * 0.4, h * 0.13, "white", INK, 2)
 
 
 def part_mast(ctx, w, h, p):
@@ -248,12 +250,12 @@ def part_fork(ctx, w, h, p):
 def part_flag(ctx, w, h, p):
     ctx.rectangle(4, 4, 6, h - 8)
     paint(ctx, "dark", 2)
-    draw.poly(ctx, [(10, 6), (w - 4, h * 0.2), (10, h * 0.4)])
+    poly(ctx, [(10, 6), (w - 4, h * 0.2), (10, h * 0.4)])
     paint(ctx, p.get("colour", "red"), 2)
 
 
 def part_horn(ctx, w, h, p):
-    draw.poly(ctx, [(4, h * 0.4), (w * 0.5, h * 0.3), (w - 4, 4), (w - 4, h - 4), (w * 0.5, h * 0.7), (4, h * 0.6)])
+    poly(ctx, [(4, h * 0.4), (w * 0.5, h * 0.3), (w - 4, 4), (w - 4, h - 4), (w * 0.5, h * 0.7), (4, h * 0.6)])
     paint(ctx, "gold", 3)
 
 
@@ -338,17 +340,19 @@ def kid_rig(p):
         r.slot("arm_l", "arm_l", [bone_att("arm_l", "part_arm", arm, arm_w, arm_h, arm_h / 2)])
     head_part = "part_head_side" if side else "part_head"
     r.slot("head", "head", [("head", head_part, dict(colours), head_w, head_h, head_y, 0, -90)])
-    face_dx = 22 * k if side else 0
+    # side-on, the face looks right: one eye, one cheek and the mouth on the front half of the
+    # head (a bone's y points left on screen, so a face to the right is a negative y)
     ew, eh = (60 if side else 130) * k, 56 * k
     eye_kinds = ("open", "closed", "happy", "sad")
     r.slot("eyes", "head", [("eyes_" + kd, "part_eyes", {"kind": kd, "single": side, "iris": p.get("iris", INK)},
-                             ew, eh, head_h * 0.62, -(face_dx + (20 * k if side else 0)), -90) for kd in eye_kinds])
+                             ew, eh, head_h * 0.62, -(50 * k if side else 0), -90) for kd in eye_kinds])
     # the cheeks are half strength at rest; happy animations make them glow (a colour timeline)
-    r.slot("blush", "head", [("blush", "part_blush", {}, head_w * 0.7, 30 * k, head_h * 0.47, -face_dx, -90)],
-           colour="ffffff99")
-    mw, mh = 70 * k, 40 * k
-    r.slot("mouth", "head", [("mouth_" + kd, "part_mouth", {"kind": kd}, mw, mh, head_h * 0.38, -face_dx * 1.6, -90)
-                             for kd in ("smile", "open", "sad", "o")])
+    bw = 46 * k if side else head_w * 0.7
+    r.slot("blush", "head", [("blush", "part_blush", {"single": side}, bw, 30 * k, head_h * 0.47, -(14 * k if side else 0),
+                              -90)], colour="ffffff99")
+    mw, mh = (50 if side else 70) * k, 40 * k
+    r.slot("mouth", "head", [("mouth_" + kd, "part_mouth", {"kind": kd}, mw, mh, head_h * 0.36, -(44 * k if side else 0),
+                              -90) for kd in ("smile", "open", "sad", "o")])
     r.slot("hair_front", "head", [("hair_front", "part_hair", dict(hair, front=True), head_w * 1.04, head_h * 0.62,
                                    head_h * 0.78, 0, -90)])
     r.slot("arm_r", "arm_r", [bone_att("arm_r", "part_arm", arm, arm_w, arm_h, arm_h / 2)])
@@ -419,18 +423,20 @@ def van_rig(p):
     r.bone("mast", "body", x=-255, y=0)
     r.bone("fork", "root", x=-300, y=108)
     r.slot("mast", "mast", [("mast", "part_mast", {}, 70, 420, 0, 200)])
-    r.slot("body", "body", [("body", "part_van", c, 420, 290, 10, 150)])
-    r.slot("eyes", "body", [("eyes_" + kd, "part_eyes", {"kind": kd}, 150, 60, -40, 220)
+    # the body stays below 240 above the root: parked at the racks (root at y -10), the van leaves
+    # the bottom shelf of the right rack (its places at y 260) in sight
+    r.slot("body", "body", [("body", "part_van", c, 420, 190, 10, 100)])
+    r.slot("eyes", "body", [("eyes_" + kd, "part_eyes", {"kind": kd}, 150, 50, -40, 146)
                             for kd in ("open", "closed", "happy", "sad")])
-    r.slot("mouth", "body", [("mouth_" + kd, "part_mouth", {"kind": kd}, 80, 44, -40, 170)
+    r.slot("mouth", "body", [("mouth_" + kd, "part_mouth", {"kind": kd}, 80, 40, -40, 108)
                              for kd in ("smile", "open", "sad", "o")])
     r.slot("fork", "fork", [("fork", "part_fork", {}, 150, 120, -25, -10)])
     for i in range(1, 7):
         r.slot("New folder/%d" % i, "fork", [("New folder/%d" % i, "part_picture",
                                               {"recipe": "crate", "params": {"fruit": p["boxes"][i - 1], "seed": i}},
                                               90, 90, 0, 0)])
-    r.slot("1", "body", [("1", "part_flag", {"colour": "red"}, 60, 90, 120, 330)])
-    r.slot("2", "body", [("2", "part_horn", {}, 60, 40, 200, 250)])
+    r.slot("1", "body", [("1", "part_flag", {"colour": "red"}, 60, 90, 120, 240)])
+    r.slot("2", "body", [("2", "part_horn", {}, 60, 40, 200, 170)])
     r.faces = {"eyes": "eyes", "mouth": "mouth"}
     r.kind = "van"
     return r
@@ -695,9 +701,11 @@ def m_rub(a, p):
 
 
 def m_worried(a, p):
-    """Hands to the cheeks, looking at the wet floor (the cleaning customer)."""
+    """A hand to the cheek, looking at the wet floor (the cleaning customer). The right hand, which
+    holds the receipt, only lifts a little away from the body: raised, the receipt would cover
+    the face."""
     a.rot("arm_l", [ease(key(0, angle=0)), ease(key(a.d * 0.2, angle=150)), ease(key(a.d * 0.8, angle=150)), key(a.d, angle=0)])
-    a.rot("arm_r", [ease(key(0, angle=0)), ease(key(a.d * 0.2, angle=-150)), ease(key(a.d * 0.8, angle=-150)), key(a.d, angle=0)])
+    a.rot("arm_r", [ease(key(0, angle=0)), ease(key(a.d * 0.2, angle=-25)), ease(key(a.d * 0.8, angle=-25)), key(a.d, angle=0)])
     a.rot("head", wave_keys(a.d, 2, "rotate", 7))
     a.face("mouth", [(0, "o")])
     eyes = [(0, "open")]
@@ -781,6 +789,28 @@ def build_animation(rig, spec):
     _clip(a, d)
     return a.json()
 
+def key_everything_any_animation_moves(anims, rig):
+    """Every animation keys, at its start, each bone and slot timeline that any other animation of
+    the skeleton has, at its setup value (where it keys nothing else): cut short by another
+    animation, an animation never leaves a lid open, an arm up or a held thing shown. A colour key
+    overrides the alpha the game hides a slot with, so the slots it hides by name (`slots_named`:
+    the receipt, the riders' bags, the van's boxes) must stay free of colour timelines (the pack
+    check fails one): this adds one only where another animation has it (the cheeks' glow)."""
+    setup_slot = {name: (att, colour or "ffffffff") for name, _, att, colour in rig.slots}
+    bone_kinds, slot_kinds = set(), set()
+    for anim in anims.values():
+        bone_kinds |= {(b, kind) for b, tls in anim.get("bones", {}).items() for kind in tls}
+        slot_kinds |= {(sl, kind) for sl, tls in anim.get("slots", {}).items() for kind in tls}
+    rest = {"rotate": {"angle": 0}, "translate": {"x": 0, "y": 0}, "scale": {"x": 1, "y": 1}}
+    for anim in anims.values():
+        for bone, kind in sorted(bone_kinds):
+            anim.setdefault("bones", {}).setdefault(bone, {}).setdefault(kind, [dict(time=0, **rest[kind])])
+        for slot, kind in sorted(slot_kinds):
+            att, colour = setup_slot[slot]
+            first = {"time": 0, "name": att} if kind == "attachment" else {"time": 0, "color": colour}
+            anim.setdefault("slots", {}).setdefault(slot, {}).setdefault(kind, [first])
+
+
 # ----------------------------------------------------------------------------- pack and write
 
 
@@ -838,6 +868,7 @@ def build(entry, rig_params, out_dir):
                 raise ValueError("%s: slot %r is to be shown in %r, which is not one of its animations"
                                  % (entry["name"], slot, name))
             anims[name].setdefault("slots", {}).setdefault(slot, {})["attachment"] = [{"time": 0, "name": slot}]
+    key_everything_any_animation_moves(anims, rig)
     page_w, page_h = entry["page_size"]
     places = pack(rig.regions, page_w, page_h)
     # The page ends below its lowest region (rounded up to 16 rows): the rest would be empty

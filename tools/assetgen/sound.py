@@ -1,4 +1,4 @@
-"""Voice lines (espeak-ng), effects and music (sox), all encoded to MP3 by lame.
+"""Voice lines (festival, see voices.py), effects and music (sox), all encoded to MP3 by lame.
 
 Every external call uses fixed options so the same manifest gives the same bytes: sox runs with
 -R (repeatable: fixed seeds, fixed header stamps) and -D (no dither), lame writes no ID3 tag.
@@ -8,14 +8,6 @@ import subprocess
 import tempfile
 
 RATE = 22050
-
-# Speakers: espeak-ng voice, pitch (0-99), speed (words per minute), pitch range.
-SPEAKERS = {
-    "lumi": ("en-us+f4", 78, 150, 80),
-    "boy": ("en-us+m3", 90, 155, 90),
-    "girl": ("en-us+f2", 92, 150, 90),
-    "van": ("en-us+m1", 60, 160, 70),
-}
 
 
 def _run(cmd):
@@ -29,20 +21,8 @@ def _encode(wav, out):
 
 
 def voice(entry, out):
-    voice_name, pitch, speed, rng = SPEAKERS[entry.get("speaker", "lumi")]
-    # A line the game follows with another after a fixed delay is spoken a little faster.
-    speed = entry.get("speed", speed)
-    with tempfile.TemporaryDirectory() as tmp:
-        raw = os.path.join(tmp, "raw.wav")
-        wav = os.path.join(tmp, "voice.wav")
-        _run(["espeak-ng", "-v", voice_name, "-p", str(pitch), "-s", str(speed),
-              "-a", "160", "-g", "2", "-w", raw, entry["sentence"]])
-        # Trim espeak's leading and trailing silence (the game times lines by their length),
-        # brighten a little and add a touch of room so the synthetic voice sounds warmer.
-        _run(["sox", "-R", "-D", raw, "-r", str(RATE), "-c", "1", wav,
-              "silence", "1", "0.02", "-45d", "reverse", "silence", "1", "0.02", "-45d", "reverse",
-              "treble", "4", "reverb", "12", "50", "20", "norm", "-1", "pad", "0.03", "0.05"])
-        _encode(wav, out)
+    from . import voices
+    voices.speak(entry, out)
 
 
 def _synth(tmp, chains, name="fx.wav", post=()):

@@ -26,8 +26,9 @@ inline bool tapStationOnItsOwn(GameDriver& game, int whichLevel) {
     Level_Screen* hub = game.hub();
     if (!hub) return false;
     const std::vector<Level_Screen::Station>& stations = hub->stations();
-    auto station = std::find_if(stations.begin(), stations.end(),
-                                [&](const Level_Screen::Station& s) { return s.which_level == whichLevel; });
+    auto station = std::find_if(stations.begin(), stations.end(), [&](const Level_Screen::Station& s) {
+        return s.activity->which_level == whichLevel;
+    });
     if (station == stations.end() || station->pictures.empty()) return false;
     auto coveredBefore = [&](engine::Vec2 p) {
         for (auto it = stations.begin(); it != station; ++it)
@@ -50,6 +51,15 @@ inline bool tapStationOnItsOwn(GameDriver& game, int whichLevel) {
         }
     }
     return false;
+}
+
+// The hub entered, the station of `whichLevel` tapped (no customer needed), and the activity of
+// class View it pushes 1 s later; nullptr when none came.
+template <class View>
+View* openFromTheHub(GameDriver& game, int whichLevel) {
+    if (!game.enterHub()) return nullptr;
+    game.tapStation(whichLevel);
+    return activityPushedByTheHub<View>(game);
 }
 
 template <class View>

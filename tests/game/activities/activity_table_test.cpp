@@ -1,6 +1,7 @@
 // The one activity table agrees with the hub's stations and with the scenes it builds, and every
 // station of the shop floor opens its own activity when a child taps its own picture.
 
+#include <algorithm>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 #include "activities/activity_table.h"
 #include "activities/frame/activity_frame.h"
 #include "app/globals.h"
+#include "engine/core/director.h"
+#include "engine/render/texture.h"
+#include "game/activities/probe/probe_view.h"
 #include "support/game_driver.h"
 
 using lumi::testing::GameDriver;
@@ -31,12 +35,15 @@ TEST(ActivityTable, TheTableTheHubAndTheBuiltScenesAgree) {
     // Every station opens an activity of the table, and every level of the table has its station.
     std::set<int> stationLevels;
     for (const Level_Screen::Station& station : hub->stations()) {
-        EXPECT_TRUE(stationLevels.insert(station.which_level).second);
-        EXPECT_NE(activity::findByLevel(station.which_level), nullptr) << "station " << station.which_level;
+        ASSERT_NE(station.activity, nullptr);
+        EXPECT_TRUE(stationLevels.insert(station.activity->which_level).second);
+        EXPECT_EQ(activity::findByLevel(station.activity->which_level), station.activity)
+            << "station " << station.activity->className;
     }
     EXPECT_EQ(stationLevels, levels);
     EXPECT_EQ(activity::findByLevel(0), nullptr);
-    EXPECT_EQ(activity::findByLevel(11), nullptr);
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(activity::findByLevel(*levels.rbegin() + 1), nullptr);
 
     // A built scene's layer is the class its entry names, built from that entry.
     for (const activity::Entry& entry : activity::entries()) {
@@ -68,12 +75,54 @@ TEST(HubStations, TheCentreOfEachStationsOwnPictureChoosesIt) {
         Level_Screen* hub = game.enterHub();
         ASSERT_NE(hub, nullptr);
         for (const Level_Screen::Station& station : hub->stations())
-            if (station.which_level == entry.which_level && station.spot != 0)
-                game.seatCustomer(2, station.spot);
+            if (station.activity == &entry && station.spot != 0) game.seatCustomer(2, station.spot);
         which_level = 0;
         game.tapStation(entry.which_level);
         EXPECT_EQ(which_level, entry.which_level) << entry.className;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A new activity is its folder and one line of the table: the probe (tests/game/activities/probe)
+// is found by its level and its class, built through the frame from its own entry, and the
+// pictures decoded before it opens come from what it, its customer and its overlay declare.
+TEST(ActivityTable, AnActivityIsItsFolderAndOneLineOfTheTable) {
+    activity::EntryList withProbe = activity::TableOverride::gameEntries();
+    withProbe.push_back(std::cref(ProbeView::tableEntry()));
+    activity::TableOverride table(withProbe);
+
+    EXPECT_EQ(activity::findByLevel(ProbeView::kWhichLevel), &ProbeView::tableEntry());
+    EXPECT_EQ(activity::findByClass("ProbeView"), &ProbeView::tableEntry());
+
+    // Opened the way a station opens its activity: its list decodes during the hub's second.
+    GameDriver game;
+    ASSERT_NE(game.enterHub(), nullptr);
+    which_level = ProbeView::kWhichLevel;
+    Which_char = 3;
+    const std::vector<std::string> ahead = activity::picturesFor(ProbeView::tableEntry());
+    for (const char* expected :
+         {"Exit_Popup.png", "Trolly_view_dustbin.png", "Cleaningview_bg.png", "Setting_Menu.png",
+          "Front_Girl.png", "Story_view_back-bg.png", "Transrant_Image_2.png"})
+        EXPECT_NE(std::find(ahead.begin(), ahead.end(), expected), ahead.end()) << expected;
+    engine::TextureCache::instance().preload(ahead);
+    game.wait(1.0);
+    std::unique_ptr<engine::Scene> scene = activity::createScene(ProbeView::kWhichLevel);
+    ASSERT_NE(scene, nullptr);
+    scene->setPictures(ahead);
+    engine::Director::instance().pushScene(std::move(scene));
+    game.wait(0.5);
+
+    engine::Node* layer = game.findByClass("ProbeView");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_NE(game.findByName("probe_piece"), nullptr);
+    EXPECT_NE(game.findByName("settings_button"), nullptr);
+    EXPECT_NE(game.findByName("customer"), nullptr);
+    // Nothing the probe shows had to be decoded on the spot.
+    for (const std::string& late : engine::TextureCache::instance().decodedOnDemand())
+        EXPECT_EQ(std::find(ahead.begin(), ahead.end(), late), ahead.end()) << late << " was decoded late";
 }
 
 }  // namespace

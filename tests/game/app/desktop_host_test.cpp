@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/desktop_host.h"
+#include "desktop/host_entries.h"
 #include "game/app/app_fixture.h"
 #include "support/temp_folder.h"
 
@@ -72,7 +73,7 @@ TEST_F(DesktopHostTest, WebAddressesAndMessageBoxesAreRecorded) {
     platformOpenUrl("https://example.org/privacy");
     platformOpenUrl("file:///etc/passwd");
     platformOpenUrl("https://example.org/\n--evil");
-    callHostEntry("isAdColonyAdAvailable", {});
+    lumi::callHostEntry("isAdColonyAdAvailable", {});
     EXPECT_EQ(desktop_host::platformLog().opened_urls,
               std::vector<std::string>{"https://example.org/privacy"});
     EXPECT_EQ(desktop_host::platformLog().message_boxes, std::vector<std::string>{"AdColony ad Available"});

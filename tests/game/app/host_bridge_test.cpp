@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_delegate.h"
+#include "desktop/host_entries.h"
 #include "engine/core/log.h"
 #include "engine/render/texture.h"
 #include "engine/storage/file_utils.h"
@@ -19,6 +20,11 @@
 
 namespace app_test {
 namespace {
+
+// The script's `host` command: true when the entry took its arguments.
+bool callHostEntry(const std::string& entry, const std::vector<std::string>& args) {
+    return lumi::callHostEntry(entry, args) == lumi::HostEntryResult::Done;
+}
 
 class HostBridgeTest : public AppTest {
 protected:

@@ -50,7 +50,7 @@ TEST_F(SplashTest, TouchesAndTheBackKeyDoNothing) {
 }
 
 TEST_F(SplashTest, HandsOverToTheTitleAfterOneSecond) {
-    setTitleSceneMaker([] { return Main_Screen::createScene(); });
+    setTitleSceneMaker([] { return Main_Screen::createScene(); }, Main_Screen::picturesShown());
     start();
     engine::Scene* splashScene = director().runningScene();
     frames(59);

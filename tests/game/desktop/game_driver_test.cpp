@@ -424,7 +424,8 @@ TEST(GameDriver, DumpShowsSkeletonTracksAndParticleFiles) {
         heroine->setName("heroine");
         heroine->setAnimation(1, "Right", false);
         heroine->addAnimation(1, "Idle", true);
-        heroine->setSlotAlpha("blush", 0.0f);
+        // a slot no animation colours (every animation keys the cheeks' glow)
+        heroine->setSlotAlpha("hair_back", 0.0f);
         auto* sky = scene->addChild(engine::ParticleSystem::create("SkyParticle.plist"), 2);
         sky->setName("sky");
         engine::Director::instance().runWithScene(std::move(scene));
@@ -438,7 +439,7 @@ TEST(GameDriver, DumpShowsSkeletonTracksAndParticleFiles) {
     EXPECT_EQ(heroine["tracks"]["1"]["animation"], "Right");
     EXPECT_EQ(heroine["tracks"]["1"]["loop"], false);
     EXPECT_EQ(heroine["tracks"]["1"]["queued"], json::array({"Idle"}));
-    EXPECT_EQ(heroine["hidden_slots"], json::array({"blush"}));
+    EXPECT_EQ(heroine["hidden_slots"], json::array({"hair_back"}));
     EXPECT_GT(heroine["bbox"][3].get<double>(), 0.0);
     json sky = GameDriver::dumpNodeByName(d, "sky");
     EXPECT_EQ(sky["type"], "Particles");

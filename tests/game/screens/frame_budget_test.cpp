@@ -82,11 +82,10 @@ TEST(FrameBudget, EveryActivityOnTheHubTourFindsItsPicturesDecodedAhead) {
         chunk = line + "\n";
         lumi::ScriptOutcome outcome = lumi::runScriptText("hub_tour.txt", chunk, game.session());
         ASSERT_EQ(outcome.status, lumi::ScriptOutcome::Status::Done) << outcome.message;
-        for (const char* activity : {"Trolly_view", "Dustbin_view", "StoreroomView", "CleaningView",
-                                     "Step_view", "Chocolateview", "Vegetable", "Weight_View"})
-            if (game.findByClass(activity) &&
-                std::find(entered.begin(), entered.end(), activity) == entered.end())
-                entered.emplace_back(activity);
+        for (const activity::Entry& entry : activity::entries())
+            if (game.findByClass(entry.className) &&
+                std::find(entered.begin(), entered.end(), entry.className) == entered.end())
+                entered.emplace_back(entry.className);
     }
     EXPECT_EQ(entered,
               (std::vector<std::string>{"Trolly_view", "Dustbin_view", "StoreroomView", "CleaningView",

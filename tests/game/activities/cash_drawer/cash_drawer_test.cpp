@@ -178,14 +178,15 @@ TEST_F(CashDrawer, APlacedPieceCannotBeTakenAgainDuringItsFlight) {
     EXPECT_EQ(drawer->placedCount(), 4);
 }
 
-// The popup's Yes and the drawer's own pop due in the same frame take only the drawer away: the
-// checkout stays.
-TEST_F(CashDrawer, YesFromThePopupWhileTheDrawerClosesPopsOnlyTheDrawer) {
+// The popup's Yes and the drawer's own pop due in the same frame take the drawer and the counter
+// away, as Yes always does, and nothing more: the scene under the counter stays.
+TEST_F(CashDrawer, YesFromThePopupWhileTheDrawerClosesLeavesTheCounterOnce) {
     // Over a range of tap times the two pops meet in one frame at least once (at 40 frames).
     for (int lateFrames = 36; lateFrames <= 44; lateFrames += 2) {
         SCOPED_TRACE("settings tapped " + std::to_string(lateFrames) + " frames after the last piece");
         openCase(4, true);
         ASSERT_NE(counter, nullptr);
+        engine::Node* under = engine::Director::instance().sceneStack().front();
         for (int k : {1, 2, 3}) pay(k);
         game().frames(lateFrames);
         game().tap(GameDriver::screenCentre(drawer->settingsButton()));
@@ -195,9 +196,35 @@ TEST_F(CashDrawer, YesFromThePopupWhileTheDrawerClosesPopsOnlyTheDrawer) {
         game().tap(GameDriver::screenCentre(yes));
         game().wait(1.0);
         EXPECT_EQ(game().findByClass("payment_collection"), nullptr);
-        ASSERT_EQ(game().findByClass("BuyingView"), counter);
-        EXPECT_EQ(game().runningScene(), counter->parent());
+        EXPECT_EQ(game().findByClass("BuyingView"), nullptr);
+        EXPECT_EQ(game().runningScene(), under);
     }
+}
+
+// Yes takes the activity that opened the drawer with it, and nothing else: a drawer pushed on a
+// scene that is no activity leaves that scene showing.
+TEST(CashDrawerAlone, YesTakesOnlyTheDrawerFromASceneThatIsNoActivity) {
+    GameDriver game;
+    game.launch();
+    game.wait(1.2);
+    auto plain = engine::Scene::create();
+    engine::Scene* under = plain.get();
+    engine::Director::instance().pushScene(std::move(plain));
+    engine::Director::instance().pushScene(activity::createScene("payment_collection"));
+    game.frames(1);
+    auto* drawer = dynamic_cast<payment_collection*>(game.findByClass("payment_collection"));
+    ASSERT_NE(drawer, nullptr);
+    game.wait(1.0);
+    game.tap(GameDriver::screenCentre(drawer->settingsButton()));
+    game.wait(0.4 + 2 * kFrame);
+    engine::Node* yes = game.findByName("yes_button");
+    ASSERT_NE(yes, nullptr);
+    game.tap(GameDriver::screenCentre(yes));
+    game.wait(0.5 + 3 * kFrame);
+    EXPECT_EQ(game.findByClass("payment_collection"), nullptr);
+    EXPECT_EQ(game.runningScene(), under);
+    game.wait(0.5);
+    EXPECT_EQ(game.runningScene(), under);
 }
 
 TEST_F(CashDrawer, NoFromThePopupLetsTheDrawerCloseAndPopByItself) {

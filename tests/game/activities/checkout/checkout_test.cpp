@@ -217,6 +217,42 @@ TEST_F(Checkout, FromTheHubScanPayDeliverTheBillAndYesBackToTheHub) {
     EXPECT_EQ(hub->customer(1)->position(), Level_Screen::kOutsideSpot);
 }
 
+// Yes in the cash drawer's pause popup leaves the checkout too: the child is back on the hub 0.5 s
+// after the tap, with nothing of the counter left (no bill prints) and the customer still waiting
+// at the counter, as after Yes in the checkout itself.
+TEST_F(Checkout, YesInTheCashDrawerGoesBackToTheHubWithTheCustomerStillAtTheCounter) {
+    Level_Screen* hub = game().enterHub();
+    ASSERT_NE(hub, nullptr);
+    game().seatCustomer(1, 4);
+    game().tapStation(1);
+    view = lumi::testing::activityPushedByTheHub<BuyingView>(game());
+    ASSERT_NE(view, nullptr);
+    game().wait(3.0 + 2 * kFrame);
+    for (int k = 1, count = view->itemCount(); k <= count; ++k) ASSERT_NO_FATAL_FAILURE(scanCurrent());
+    auto* drawer = dynamic_cast<payment_collection*>(game().findByClass("payment_collection"));
+    ASSERT_NE(drawer, nullptr);
+    game().wait(1.0);
+
+    ASSERT_NO_FATAL_FAILURE(lumi::testing::openPausePopup(game(), drawer->settingsButton()));
+    engine::Node* yes = game().findByName("yes_button");
+    ASSERT_NE(yes, nullptr);
+    game().tap(GameDriver::screenCentre(yes));
+    game().wait(0.5 - 2 * kFrame);
+    EXPECT_NE(game().findByClass("payment_collection"), nullptr) << "Yes answered before its 0.5 s";
+    game().wait(3 * kFrame);
+    EXPECT_EQ(game().findByClass("payment_collection"), nullptr);
+    EXPECT_EQ(game().findByClass("BuyingView"), nullptr);
+    ASSERT_EQ(game().hub(), hub);
+    EXPECT_EQ(game().runningScene(), hub->parent());
+    EXPECT_EQ(engine::Director::instance().sceneStack().size(), 1u);
+
+    game().wait(2.0);
+    EXPECT_EQ(effects("bill come out from machine.mp3"), 0u);
+    EXPECT_TRUE(hub->stationBusy(4));
+    EXPECT_FALSE(hub->customerOutside(1));
+    EXPECT_FALSE(IsLevelCompleted);
+}
+
 TEST_F(Checkout, ProductsAreFourToSevenDifferentOnesAndOnlyTheOneOnTheBeltAnswers) {
     std::set<int> counts;
     for (uint32_t seed = 1; seed <= 12; ++seed) {

@@ -85,6 +85,40 @@ TEST_F(CoffeeTest, FromTheHubBrewMilkSugarACookieAndTheCupThenYesBackToTheHub) {
     leaveThroughYes(view->settingsButton(), 3, 5);
 }
 
+// With every cookie eaten no touch hides the hand that leads from the cup to the mouth; once the
+// cup is served, that hand and every other hint of the corner stop and stay out of sight.
+TEST_F(CoffeeTest, FromTheHubAllCookiesThenTheCupAndEveryHintStopsOnceServed) {
+    ASSERT_NE(playFromHub(4, 1, 5), nullptr);
+    game.wait(1.2);
+    for (int index = 0; index < Coffie_view::kCookies; ++index) {
+        feedCookie(index);
+        game.wait(GetAnimationDuration(view->customerNode(), "Eat") + 0.1);
+    }
+    ASSERT_EQ(view->cookiesEaten(), Coffie_view::kCookies);
+    brew();
+    game.wait(2.2);
+    pourMilk();
+    auto* toTheMouth = dynamic_cast<HintAnimation*>(node("hint_c"));
+    ASSERT_NE(toTheMouth, nullptr);
+    game.wait(0.5);
+    ASSERT_TRUE(toTheMouth->isShowing()) << "no hand from the cup to the customer after the milk";
+
+    serve();
+    ASSERT_TRUE(view->cupServed());
+    for (double after : {0.0, 1.0, 6.0}) {
+        game.wait(after);
+        for (const char* name : {"hint_a", "hint_b", "hint_c"}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(after) + " s after serving");
+            auto* hint = dynamic_cast<HintAnimation*>(node(name));
+            ASSERT_NE(hint, nullptr);
+            EXPECT_FALSE(hint->isShowing());
+            EXPECT_EQ(hint->hand()->numberOfRunningActions(), 0);
+            EXPECT_EQ(hint->pointerArrow()->numberOfRunningActions(), 0);
+        }
+    }
+    EXPECT_EQ(view->completions(), 1);
+}
+
 TEST_F(CoffeeTest, TheServedCupIsServedOnceAndTheCornerCompletesOnce) {
     ASSERT_TRUE(open());
     brew();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "activities/floor_cleaning/cleaning_view.h"
@@ -15,8 +16,10 @@
 #include "engine/render/render_texture.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "game/activities/activity_play.h"
 #include "support/activity_trip.h"
 #include "support/game_driver.h"
+#include "toolkit/hint_animation.h"
 
 using engine::Vec2;
 using lumi::testing::GameDriver;
@@ -92,6 +95,47 @@ CleaningView* openWithMop(GameDriver& game, int whichChar) {
 }
 
 }  // namespace
+
+// A child who waits is shown the way at every step: 8 s after the mop came in, a hand on the mop
+// slides to the dirt; after a stroke that cleaned some of it, 8 s later the hand is on the mop
+// where it was left, sliding to a spot still dirty. The floor itself is untouched by it.
+TEST(FloorCleaning, FromTheHubAWaitingChildIsShownTheMopAndTheDirtAtEveryStep) {
+    GameDriver game;
+    auto* view = lumi::testing::openFromTheHub<CleaningView>(game, 10);
+    ASSERT_NE(view, nullptr);
+    Mop mop(game, view);
+    auto expectHandFromTheMopToDirt = [&] {
+        ASSERT_TRUE(view->isIdleHintShowing());
+        engine::Sprite* hand = view->idleHint()->hand();
+        const Vec2 marked = hand->position() - Vec2{50, 0};
+        EXPECT_LT(marked.distance(view->mopNode()->position()), 10.0f) << "the hand is not on the mop";
+        std::optional<ActivityFrame::NextMove> move = view->availableMove();
+        ASSERT_TRUE(move);
+        const engine::Sprite* dirty = nullptr;
+        for (int i = 0; i < CleaningView::kProbeCount && !dirty; ++i)
+            if (view->probe(i)->tag() == CleaningView::kDirty) dirty = view->probe(i);
+        ASSERT_NE(dirty, nullptr);
+        EXPECT_EQ(move->to, dirty->position());
+    };
+
+    // The hand has brought the mop in at 2.5 s (the scene is two frames old here).
+    game.wait(2.5 + ActivityFrame::kIdleHintAfter - 4 * kFrame);
+    EXPECT_FALSE(view->isIdleHintShowing());
+    game.frames(4);
+    expectHandFromTheMopToDirt();
+
+    std::vector<Vec2> firstStroke;
+    for (int i = 0; i < 8; ++i) firstStroke.push_back(view->probe(i)->position());
+    mop.stroke(firstStroke);
+    const int cleaned = view->cleanedCount();
+    ASSERT_GT(cleaned, 0);
+    game.wait(ActivityFrame::kIdleHintAfter - 2 * kFrame);
+    EXPECT_FALSE(view->isIdleHintShowing());
+    game.frames(3);
+    expectHandFromTheMopToDirt();
+    EXPECT_EQ(view->cleanedCount(), cleaned);
+    EXPECT_FALSE(view->isMopping());
+}
 
 TEST(FloorCleaning, FromThePuddleToTheOverlayOnceAndBackToAHubWithoutIt) {
     GameDriver game;

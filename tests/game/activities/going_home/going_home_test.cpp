@@ -3,6 +3,7 @@
 // bag into the car and the car away, boy 1, boy 2, the girl, the overlay and back to the hub.
 // Then the edge cases, opened directly.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/core/director.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "game/activities/activity_play.h"
 #include "support/activity_trip.h"
 #include "support/game_driver.h"
 #include "toolkit/particle_setup.h"
@@ -83,13 +85,17 @@ protected:
         loadBag();
     }
     size_t sounds(const std::string& file) const { return game.soundEvents("play_effect", file).size(); }
-    size_t compliments() const {
-        size_t n = 0;
+    static bool isCompliment(const std::string& file) {
         for (const char* line :
              {"Beautiful.mp3", "Excellent.mp3", "Genius.mp3", "Good Job.mp3", "Intelligent.mp3",
               "Mind blowing.mp3", "Perfect.mp3", "SO CLEVER .mp3", "SUPER COOL.mp3", "SUPERB .mp3"})
-            n += sounds(line);
-        return n;
+            if (file == line) return true;
+        return false;
+    }
+    size_t compliments() const {
+        std::vector<engine::SoundEvent> played = game.soundEvents("play_effect");
+        return std::count_if(played.begin(), played.end(),
+                             [](const engine::SoundEvent& e) { return isCompliment(e.file); });
     }
 
     GameDriver game;
@@ -180,6 +186,61 @@ TEST_F(GoingHome, PlayedFromTheHubSlowlyWithASecondFingerIgnoredThenBackToTheHub
     ASSERT_NE(game.hub(), nullptr);
     EXPECT_FLOAT_EQ(game.findByName("content_layer")->positionX(), hubScrollX);
     EXPECT_FALSE(IsLevelCompleted);
+}
+
+// After the girl's bag the input comes back 6 s later with the overlay up: the compliment, the
+// car's leaving and the overlay's cheer are each heard to their own end (the cheer's sound action
+// lasts 2.0 s at most); nothing cuts them short.
+TEST_F(GoingHome, FromTheHubTheLastBagsCelebrationIsHeardToItsEnd) {
+    steps = lumi::testing::openFromTheHub<Step_view>(game, 5);
+    ASSERT_NE(steps, nullptr);
+    game.wait(2.6);
+    double loaded = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE("rider " + std::to_string(k));
+        holdCrank();
+        turn(kSlowStep, 2000, [&] { return steps->riderState(k) == Step_view::kWaiting; });
+        ASSERT_EQ(steps->riderState(k), Step_view::kWaiting);
+        release();
+        game.wait(2.0 + 2 * kFrame);
+        const size_t cheers = compliments();
+        loadBag();
+        ASSERT_EQ(steps->riderState(k), Step_view::kDone);
+        game.wait(0.5 + 2 * kFrame);
+        ASSERT_EQ(compliments(), cheers + 1);
+        // The compliment comes 0.5 s after the bag went in.
+        for (const engine::SoundEvent& e : game.soundEvents("play_effect"))
+            if (isCompliment(e.file)) loaded = e.t - 0.5;
+        game.wait(6.0);
+    }
+    ASSERT_NE(steps->getChildByTag(6470), nullptr);
+    ASSERT_TRUE(engine::Director::instance().eventDispatcher().isEnabled());
+    game.wait(3.0);
+
+    std::vector<engine::SoundEvent> celebration;
+    for (const engine::SoundEvent& e : game.soundEvents("play_effect"))
+        if (e.t >= loaded) celebration.push_back(e);
+    const bool cheered = std::any_of(celebration.begin(), celebration.end(), [](const engine::SoundEvent& e) {
+        return e.file == "Popup_ThumbsUp.mp3" || e.file == "Popup_Happy.mp3";
+    });
+    EXPECT_TRUE(cheered) << "no cheer from the overlay";
+    EXPECT_GE(celebration.size(), 4u);  // the compliment, the car's start and horn, the cheer
+    // How long a child hears it: its file, or the cheer's 2.0 s action if that is shorter.
+    auto heardFor = [&](const engine::SoundEvent& e) {
+        double length = game.sound().soundLength(e.file);
+        if (e.file == "Popup_ThumbsUp.mp3" || e.file == "Popup_Happy.mp3") length = std::min(length, 2.0);
+        return length;
+    };
+    for (const engine::SoundEvent& stop : game.sound().events()) {
+        if (stop.op != "stop_effect" && stop.op != "stop_all_effects") continue;
+        for (const engine::SoundEvent& e : celebration) {
+            if (stop.t < e.t || (stop.op == "stop_effect" && stop.id != e.id)) continue;
+            EXPECT_GE(stop.t - e.t + kFrame, heardFor(e))
+                << e.file << " cut short by " << stop.op << " " << stop.t - loaded << " s after the last bag";
+        }
+    }
+    for (const engine::SoundEvent& e : celebration)
+        EXPECT_FALSE(game.sound().isEffectPlaying(e.id)) << e.file << " never ended";
 }
 
 TEST(GoingHomeTurn, IsTheWrappedSignedDifference) {

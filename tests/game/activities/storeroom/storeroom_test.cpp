@@ -13,6 +13,7 @@
 #include "app/globals.h"
 #include "engine/render/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "game/activities/activity_play.h"
 #include "support/activity_trip.h"
 #include "support/game_driver.h"
 #include "support/temp_folder.h"
@@ -85,6 +86,15 @@ protected:
         drive(kBack, [&] { return !truckBox()->isVisible(); });
         ASSERT_FALSE(truckBox()->isVisible()) << "the van did not pick the box up at " << store->scrollX();
         EXPECT_FLOAT_EQ(store->scrollX(), 0.0f);
+    }
+    // Picked up at the truck and driven to just short of the drop line: the world rolls on past
+    // it with the box still on the fork, where a hand can take it.
+    void rollPastTheDropLine() {
+        pickUp();
+        drive(kForward, [&] { return store->scrollX() < -1700.0f; });
+        game.wait(0.5);
+        ASSERT_LT(store->scrollX(), StoreroomView::kDropScroll);
+        ASSERT_FALSE(store->boxDropped());
     }
     // To the end of the road; the box drops on the way and shows 1 s later.
     void driveToRacks() {
@@ -160,11 +170,7 @@ TEST_F(Storeroom, PlayedFromTheHubWithALiftADragAndAHandCarryThenBackToTheHub) {
 
     // Third box: the finger lifts just short of the drop line, the world rolls on past it with
     // the box still on the fork, and the child takes it off by hand.
-    pickUp();
-    drive(kForward, [&] { return store->scrollX() < -1700.0f; });
-    game.wait(0.5);
-    ASSERT_LT(store->scrollX(), StoreroomView::kDropScroll);
-    ASSERT_FALSE(store->boxDropped());
+    ASSERT_NO_FATAL_FAILURE(rollPastTheDropLine());
     engine::Vec2 fork = onScreen(store->forkBox());
     game.down(fork.x, fork.y);
     game.frames(1);
@@ -196,6 +202,59 @@ TEST_F(Storeroom, PlayedFromTheHubWithALiftADragAndAHandCarryThenBackToTheHub) {
     std::vector<engine::SoundEvent> stops = game.soundEvents("stop_effect");
     EXPECT_TRUE(std::any_of(stops.begin(), stops.end(),
                             [&](const engine::SoundEvent& e) { return e.id == idle.front().id; }));
+}
+
+// A box taken off the van by hand is drawn under the finger for the whole carry; let go over no
+// empty place, it goes back onto the fork, from where it can be carried (or lifted) again.
+TEST_F(Storeroom, TheBoxCarriedByHandFollowsTheFingerAndGoesBackToTheForkWhenLetGoOverNothing) {
+    store = lumi::testing::openFromTheHub<StoreroomView>(game, 3);
+    ASSERT_NE(store, nullptr);
+    game.wait(7.5);
+    ASSERT_NO_FATAL_FAILURE(rollPastTheDropLine());
+    const int kind = store->boxKind();
+    const std::string picture = "Storeroom_FruitBox" + std::to_string(kind) + ".png";
+    auto* proxy = game.findAs<engine::Sprite>("carry_proxy");
+    ASSERT_NE(proxy, nullptr);
+
+    engine::Vec2 fork = onScreen(store->forkBox());
+    game.down(fork.x, fork.y);
+    game.frames(1);
+    ASSERT_TRUE(store->isCarrying());
+    EXPECT_TRUE(vanSlotHidden(kind));
+    // Under the finger where it was touched, and at every point of the way.
+    const engine::Vec2 way[] = {fork, {fork.x - 80, fork.y + 120}, {300, 640}, {150, 650}};
+    for (size_t i = 0; i < std::size(way); ++i) {
+        SCOPED_TRACE("point " + std::to_string(i) + " of the carry");
+        if (i > 0) {
+            game.move(way[i].x, way[i].y);
+            game.frames(1);
+        }
+        EXPECT_TRUE(proxy->isVisible());
+        EXPECT_EQ(proxy->fileName(), picture);
+        engine::Vec2 drawn = onScreen(proxy);
+        EXPECT_NEAR(drawn.x, way[i].x, 1.0f);
+        EXPECT_NEAR(drawn.y, way[i].y, 1.0f);
+    }
+    game.up(150, 650);
+    game.frames(1);
+    EXPECT_FALSE(store->isCarrying());
+    EXPECT_FALSE(store->isForkTaken());
+    EXPECT_FALSE(proxy->isVisible());
+    EXPECT_FALSE(vanSlotHidden(kind)) << "the box did not go back onto the fork";
+    EXPECT_EQ(store->placedCount(), 0);
+
+    // Back on the fork it is the van's box as before: carried again, into an empty place.
+    const int target = store->targetSlots()[0];
+    game.down(fork.x, fork.y);
+    game.frames(1);
+    ASSERT_TRUE(store->isCarrying());
+    engine::Vec2 place = onScreen(store->place(target));
+    game.move(place.x, place.y);
+    game.frames(1);
+    game.up(place.x, place.y);
+    EXPECT_EQ(store->placedCount(), 1);
+    EXPECT_TRUE(store->place(target)->isVisible());
+    EXPECT_FALSE(proxy->isVisible());
 }
 
 TEST_F(Storeroom, NothingIsPlacedOrDroppedBeforeThePickUpAndTouchesWaitForTheOpening) {

@@ -1,0 +1,1 @@
+"""Picture recipes by screen (see draw.py)."""
