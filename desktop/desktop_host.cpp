@@ -18,6 +18,7 @@
 #include "app/platform_services.h"
 #include "engine/core/log.h"
 #include "engine/core/recent_window.h"
+#include "engine/platform/sdl_thread_exit.h"
 #include "engine/storage/file_utils.h"
 
 extern char** environ;
@@ -87,6 +88,7 @@ void showMessageBox(const std::string& title, const std::string& text) {
 #endif
     // SDL's box waits for the player to close it; on its own thread the game plays on meanwhile.
     std::thread([title, text] {
+        engine::SdlThreadExit releaseSdlStorage;
         if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) != 0)
             engine::logWarning("desktop: message box not shown: %s", SDL_GetError());
     }).detach();
@@ -100,7 +102,13 @@ void savedPicture(const std::vector<std::string>& args) {
         engine::logWarning("desktop: share asked for \"%s\", not a picture name", name.c_str());
         return;
     }
-    std::string path = engine::FileUtils::instance().writablePath() + name;
+    const std::string& folder = engine::FileUtils::instance().writablePath();
+    if (folder.empty()) {
+        engine::logWarning("desktop: share asked for \"%s\", but there is no folder for the game's files",
+                           name.c_str());
+        return;
+    }
+    std::string path = folder + name;
     record(&DesktopPlatformLog::saved_pictures, &DesktopPlatformLog::dropped_saved_pictures, path);
     if (SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb")) {
         SDL_RWclose(file);

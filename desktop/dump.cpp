@@ -15,6 +15,7 @@
 #include "engine/core/node.h"
 #include "engine/core/number_text.h"
 #include "engine/core/scene.h"
+#include "engine/input/event_dispatcher.h"
 #include "engine/storage/file_utils.h"
 #include "engine/storage/settings_store.h"
 
@@ -238,6 +239,19 @@ DumpJson buildDump(const DumpContext& context) {
     engine::FileUtils& files = engine::FileUtils::instance();
     out["missing_assets"] = files.missingAssets();
     out["broken_assets"] = files.brokenAssets();
+
+    // The fingers down now; `held` is false once the game let go of one whose lift could no
+    // longer arrive (its later moves and lift go nowhere).
+    DumpJson touches = DumpJson::array();
+    for (const engine::EventDispatcher::FingerDown& finger : director.eventDispatcher().fingersDown()) {
+        DumpJson item = DumpJson::object();
+        item["id"] = finger.id;
+        item["x"] = num(finger.location.x);
+        item["y"] = num(finger.location.y);
+        item["held"] = finger.held;
+        touches.push_back(std::move(item));
+    }
+    out["touches"] = std::move(touches);
     return out;
 }
 

@@ -34,6 +34,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/frame_stats.h"
+#include "engine/platform/sdl_thread_exit.h"
 #include "engine/render/label.h"
 #include "engine/render/texture.h"
 #include "engine/storage/file_utils.h"
@@ -175,8 +176,10 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
                      : tempDir_.empty()          ? std::string()  // memory only
                                                  : tempDir_ + "/settings.json";
     } else {
-        storePath_ =
-            !options_.storePath.empty() ? options_.storePath : files.writablePath() + "settings.json";
+        // No safe folder for the user's files: the settings stay in memory (the reason is logged).
+        storePath_ = !options_.storePath.empty()    ? options_.storePath
+                     : files.writablePath().empty() ? std::string()
+                                                    : files.writablePath() + "settings.json";
     }
     writablePath_ = withSlash(files.writablePath());
     engine::SettingsStore::instance().open(storePath_);
@@ -352,6 +355,9 @@ void GameSession::openSoundDevice() {
     const auto launchPolicy = std::launch::async;
 #endif
     soundDevice_ = std::async(launchPolicy, [] {
+#ifndef __EMSCRIPTEN__
+        engine::SdlThreadExit releaseSdlStorage;  // our thread: SDL would not free its storage
+#endif
         return std::unique_ptr<engine::SoundBackend>(std::make_unique<engine::SdlMixerBackend>());
     });
 }
@@ -397,21 +403,31 @@ void GameSession::wait(double seconds) {
     frames(static_cast<int64_t>(std::llround(seconds * 60.0)));
 }
 
-void GameSession::down(engine::Vec2 p) {
+void GameSession::down(int finger, engine::Vec2 p) {
     ensureLaunched();
-    touchDown_ = true;
-    engine::Director::instance().eventDispatcher().touchBegan(0, p);
+    fingers_[finger] = p;
+    engine::Director::instance().eventDispatcher().touchBegan(finger, p);
 }
 
-void GameSession::move(engine::Vec2 p) {
+void GameSession::move(int finger, engine::Vec2 p) {
     ensureLaunched();
-    engine::Director::instance().eventDispatcher().touchMoved(0, p);
+    if (auto it = fingers_.find(finger); it != fingers_.end()) it->second = p;
+    engine::Director::instance().eventDispatcher().touchMoved(finger, p);
 }
 
-void GameSession::up(engine::Vec2 p) {
+void GameSession::up(int finger, engine::Vec2 p) {
     ensureLaunched();
-    touchDown_ = false;
-    engine::Director::instance().eventDispatcher().touchEnded(0, p);
+    fingers_.erase(finger);
+    engine::Director::instance().eventDispatcher().touchEnded(finger, p);
+}
+
+void GameSession::cancel(int finger) {
+    ensureLaunched();
+    auto it = fingers_.find(finger);
+    // A finger that is not down has nothing to cancel; the dispatcher ignores it too.
+    const engine::Vec2 p = it != fingers_.end() ? it->second : engine::Vec2();
+    if (it != fingers_.end()) fingers_.erase(it);
+    engine::Director::instance().eventDispatcher().touchCancelled(finger, p);
 }
 
 void GameSession::tap(engine::Vec2 p) {
@@ -443,6 +459,9 @@ void GameSession::keyBack() {
 
 void GameSession::background() {
     ensureLaunched();
+    // The system takes every finger away from a game that leaves the screen.
+    engine::Director::instance().eventDispatcher().cancelAllTouches();
+    fingers_.clear();
     if (handlers_.launch) {
         if (handlers_.background) handlers_.background();
     } else if (app_handlers_) {

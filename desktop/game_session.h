@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,15 +109,26 @@ public:
     void wait(double seconds);
 
     // Touch 0, in design points; delivered at once (before the next frame).
-    void down(engine::Vec2 p);
-    void move(engine::Vec2 p);
-    void up(engine::Vec2 p);
+    void down(engine::Vec2 p) { down(0, p); }
+    void move(engine::Vec2 p) { move(0, p); }
+    void up(engine::Vec2 p) { up(0, p); }
+    // Any finger (0 is the mouse's). Cancel: the system takes the finger away where it is.
+    void down(int finger, engine::Vec2 p);
+    void move(int finger, engine::Vec2 p);
+    void up(int finger, engine::Vec2 p);
+    void cancel(int finger);
     // Down, one frame, up.
     void tap(engine::Vec2 p);
     // Down at `from`; then `frameCount` frames, each followed by one move along the line (the last
     // one at `to`); up at `to`.
     void drag(engine::Vec2 from, engine::Vec2 to, int64_t frameCount);
-    bool isTouchDown() const { return touchDown_; }
+    bool isTouchDown() const { return fingers_.count(0) != 0; }
+    // The fingers the script has down (finger 0 included), lowest first.
+    std::vector<int> fingersDown() const {
+        std::vector<int> out;
+        for (const auto& [finger, at] : fingers_) out.push_back(finger);
+        return out;
+    }
 
     void keyBack();
     void background();
@@ -183,7 +195,7 @@ private:
     bool soundOpened_ = false;
     uint64_t windowFrames_ = 0;
     std::future<std::unique_ptr<engine::SoundBackend>> soundDevice_;
-    bool touchDown_ = false;
+    std::map<int, engine::Vec2> fingers_;  // the fingers the script put down, where they are
     uint64_t frame_ = 0;
 };
 

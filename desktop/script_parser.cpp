@@ -24,9 +24,10 @@ const CommandShape kCommands[] = {
     {"launch", ScriptOp::Launch, 0, 0, "launch"},
     {"wait", ScriptOp::Wait, 1, 1, "wait SECONDS"},
     {"frames", ScriptOp::Frames, 1, 1, "frames N"},
-    {"down", ScriptOp::Down, 2, 2, "down X Y"},
-    {"move", ScriptOp::Move, 2, 2, "move X Y"},
-    {"up", ScriptOp::Up, 2, 2, "up X Y"},
+    {"down", ScriptOp::Down, 2, 3, "down [ID] X Y"},
+    {"move", ScriptOp::Move, 2, 3, "move [ID] X Y"},
+    {"up", ScriptOp::Up, 2, 3, "up [ID] X Y"},
+    {"cancel", ScriptOp::Cancel, 1, 1, "cancel ID"},
     {"tap", ScriptOp::Tap, 2, 2, "tap X Y"},
     {"drag", ScriptOp::Drag, 5, 5, "drag X1 Y1 X2 Y2 SECONDS"},
     {"key", ScriptOp::KeyBack, 1, 1, "key back"},
@@ -292,9 +293,22 @@ std::optional<ScriptError> parseScript(const std::string& text, Script& out) {
             case ScriptOp::Down:
             case ScriptOp::Move:
             case ScriptOp::Up:
-            case ScriptOp::Tap:
-                if (auto e = point(1, cmd.from)) return e;
+            case ScriptOp::Cancel:
+            case ScriptOp::Tap: {
+                // `down ID X Y` names the finger; `down X Y` is finger 0 (the mouse).
+                const bool named = cmd.op == ScriptOp::Cancel || argc == 3;
+                if (named) {
+                    int64_t v = 0;
+                    if (!parseScriptInt(words[1], 0, kMaxScriptFinger, v))
+                        return ScriptError{lineNo, name + ": finger " + quoted(words[1]) +
+                                                       " is not a whole number from 0 to " +
+                                                       std::to_string(kMaxScriptFinger)};
+                    cmd.finger = static_cast<int>(v);
+                }
+                if (cmd.op != ScriptOp::Cancel)
+                    if (auto e = point(named ? 2 : 1, cmd.from)) return e;
                 break;
+            }
             case ScriptOp::Drag:
                 if (auto e = point(1, cmd.from)) return e;
                 if (auto e = point(3, cmd.to)) return e;

@@ -27,6 +27,7 @@ enum class ScriptOp {
     Down,
     Move,
     Up,
+    Cancel,
     Tap,
     Drag,
     KeyBack,
@@ -54,6 +55,7 @@ struct ScriptCommand {
     // wait / drag
     int frameCount = 0;  // wait, frames, drag: whole 1/60 s frames
     // touches
+    int finger = 0;     // down/move/up/cancel: the finger (0 when the command names none)
     engine::Vec2 from;  // down/move/up/tap point; drag start
     engine::Vec2 to;    // drag end
     // host
@@ -76,6 +78,9 @@ int64_t framesForSeconds(double seconds);
 // The longest stretch one command may ask for (about 46 hours of play): beyond it a typo, not a
 // replay, and the frame counters would overflow.
 constexpr int64_t kMaxFramesPerCommand = 10'000'000;
+
+// The highest finger number a script may name (the window numbers its fingers up to a million).
+constexpr int64_t kMaxScriptFinger = 1'000'000;
 
 // Parses the whole text; on the first problem returns it (and `out` holds the commands before it).
 std::optional<ScriptError> parseScript(const std::string& text, Script& out);

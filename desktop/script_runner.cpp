@@ -105,13 +105,16 @@ ScriptOutcome runScript(const Script& script, GameSession& session) {
                 session.frames(cmd.frameCount);
                 break;
             case ScriptOp::Down:
-                session.down(cmd.from);
+                session.down(cmd.finger, cmd.from);
                 break;
             case ScriptOp::Move:
-                session.move(cmd.from);
+                session.move(cmd.finger, cmd.from);
                 break;
             case ScriptOp::Up:
-                session.up(cmd.from);
+                session.up(cmd.finger, cmd.from);
+                break;
+            case ScriptOp::Cancel:
+                session.cancel(cmd.finger);
                 break;
             case ScriptOp::Tap:
                 session.tap(cmd.from);

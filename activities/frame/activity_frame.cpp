@@ -86,8 +86,10 @@ void ActivityFrame::createKeyListener() {
 
 void ActivityFrame::createTouchListener() {
     if (entry_.touchListener == activity::TouchListener::OneByOne) {
-        touch_listener = addTouchListener(this, &ActivityFrame::onTouchesBegan,
-                                          &ActivityFrame::onTouchesMoved, &ActivityFrame::onTouchesEnded);
+        auto* single = addTouchListener(this, &ActivityFrame::onTouchesBegan, &ActivityFrame::onTouchesMoved,
+                                        &ActivityFrame::onTouchesEnded);
+        single->onTouchCancelled = [this](engine::Touch* touch) { onTouchesCancelled(touch); };
+        touch_listener = single;
         return;
     }
     // All at once: the handlers see the first touch of each event; other fingers are ignored.
@@ -100,6 +102,9 @@ void ActivityFrame::createTouchListener() {
     };
     listener->onTouchesEnded = [this](const std::vector<engine::Touch*>& touches) {
         if (!touches.empty()) onTouchesEnded(touches.front());
+    };
+    listener->onTouchesCancelled = [this](const std::vector<engine::Touch*>& touches) {
+        if (!touches.empty()) onTouchesCancelled(touches.front());
     };
     touch_listener = Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(
         std::move(listener), this);

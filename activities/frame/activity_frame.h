@@ -89,6 +89,9 @@ public:
     void onExit() override;
     virtual void onTouchesMoved(engine::Touch* touch) {}
     virtual void onTouchesEnded(engine::Touch* touch) {}
+    // The game let go of a finger whose lift can no longer arrive (the pause popup, an overlay,
+    // input switched off): what it held is let go as a lift would.
+    virtual void onTouchesCancelled(engine::Touch* touch) { onTouchesEnded(touch); }
 
     // --- the idle hint ---------------------------------------------------------------------------
     // What a waiting child is shown: the thing to touch and, for a drag, where it goes, both in this

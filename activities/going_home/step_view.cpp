@@ -131,13 +131,6 @@ float Step_view::wrappedTurn(float from, float to) {
 
 void Step_view::Create_PlayArea() {
     Step_view_party = particle_layer;
-    // A finger the system takes away (a cancelled touch) ends its gesture like a lifted one;
-    // otherwise the followed id would stay and every later finger would be ignored.
-    if (auto* listener = dynamic_cast<engine::EventListenerTouchAllAtOnce*>(touch_listener)) {
-        listener->onTouchesCancelled = [this](const std::vector<engine::Touch*>& touches) {
-            if (!touches.empty()) onTouchesEnded(touches.front());
-        };
-    }
     buildStaircase();
     buildRiders();
     buildCar();

@@ -252,8 +252,16 @@ void Trolly_view::onTouchesMoved(engine::Touch* touch) {
             "move_all_trolly", [this](float) { move_all_trolly(); }, 0.5f);
 }
 
-void Trolly_view::onTouchesEnded(engine::Touch* touch) {
+void Trolly_view::onTouchesEnded(engine::Touch*) {
     if (isInputBlocked()) return;
+    letGoOfTrolly();
+}
+
+// A finger the game let go of (its lift was lost under the popup) drops the trolley even while
+// the settings button's short lock runs: nothing else would bring the button back.
+void Trolly_view::onTouchesCancelled(engine::Touch*) { letGoOfTrolly(); }
+
+void Trolly_view::letGoOfTrolly() {
     engine::Sprite* trolly = heldSprite();
     if (!trolly) return;
 

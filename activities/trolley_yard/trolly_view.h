@@ -29,6 +29,7 @@ public:
     bool onTouchesBegan(engine::Touch* touch) override;
     void onTouchesMoved(engine::Touch* touch) override;
     void onTouchesEnded(engine::Touch* touch) override;
+    void onTouchesCancelled(engine::Touch* touch) override;
     // A loose trolley onto the next place of the stack.
     std::optional<NextMove> nextMove() const override;
     void update(float dt) override;
@@ -50,6 +51,7 @@ private:
     // Shows the drag hint gliding down at the stack, unless a drop has just succeeded.
     void showDragHint();
     engine::Sprite* heldSprite() const;
+    void letGoOfTrolly();
 
     int next_slot = 2;
     int held_trolly = 0;

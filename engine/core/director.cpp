@@ -159,7 +159,10 @@ void Director::stepFrame(double dt) {
     // the last frame (and by those tasks) go to disk together, off the main thread.
     runTasks();
     SettingsStore::instance().startPendingWrite();
-    if (paused_) return;
+    if (paused_) {
+        dispatcher_.releaseLostTouches();
+        return;
+    }
     if (dt < 0.0) dt = 0.0;
 
     ++frame_;
@@ -171,6 +174,8 @@ void Director::stepFrame(double dt) {
 
     applySceneChanges();
     purgeRetired();
+    // A finger held by a node this frame paused, hid behind a scene or switched off is let go now.
+    dispatcher_.releaseLostTouches();
 }
 
 void Director::pause() { paused_ = true; }

@@ -1,6 +1,6 @@
 // Touch and key delivery.
 //
-// Sections: listeners · order · touches · keys
+// Sections: listeners · order · touches · lost fingers · keys
 //
 // Every event works on a snapshot of the listener order taken when it starts; listeners removed
 // during the event are only marked and skipped, and are destroyed when no event is being
@@ -22,6 +22,9 @@ struct EventDispatcher::TouchState {
     EventListener* claimer = nullptr;       // the single-touch listener that claimed it
     std::vector<EventListener*> allAtOnce;  // all-at-once listeners that saw its began
     bool finished = false;
+    // Lifted (or taken away) while some holder could not hear it: those holders stay listed until
+    // they hear a cancel instead.
+    bool lifted = false;
 };
 
 EventDispatcher::EventDispatcher() = default;
@@ -156,18 +159,23 @@ void EventDispatcher::touchCancelled(int id, Vec2 location) { dispatchTouch(Phas
 void EventDispatcher::dispatchTouch(Phase phase, int id, Vec2 location) {
     auto find = [&]() -> TouchState* {
         for (auto& s : touches_)
-            if (!s->finished && s->touch.id == id) return s.get();
+            if (!s->finished && !s->lifted && s->touch.id == id) return s.get();
         return nullptr;
     };
 
+    // A holder that can hear again lets go of a lost finger before anything new arrives.
+    releaseLostTouches();
+
     TouchState* state = nullptr;
+    const bool ends = phase == Phase::Ended || phase == Phase::Cancelled;
     if (phase == Phase::Began) {
-        // A second began for a finger we still track means we missed its end: start over.
-        if (TouchState* stale = find()) stale->finished = true;
-        if (!enabled_) {
-            sweepTouches();
-            return;
+        // A second began for a finger we still track means we missed its end: its holders are
+        // told it is gone (at once, or when they can hear), and it starts over.
+        if (TouchState* stale = find()) {
+            stale->lifted = true;
+            releaseLostTouches();
         }
+        if (!enabled_) return;
         auto fresh = std::make_unique<TouchState>();
         fresh->touch.id = id;
         fresh->touch.location = fresh->touch.previousLocation = fresh->touch.startLocation = location;
@@ -179,9 +187,9 @@ void EventDispatcher::dispatchTouch(Phase phase, int id, Vec2 location) {
         if (!state) return;
         state->touch.previousLocation = state->touch.location;
         state->touch.location = location;
-        if (phase == Phase::Ended || phase == Phase::Cancelled) state->finished = true;
         if (!enabled_) {
-            sweepTouches();
+            // Nobody can hear this lift now: the holders hear a cancel once input is back.
+            if (ends) state->lifted = true;
             return;
         }
     }
@@ -189,6 +197,7 @@ void EventDispatcher::dispatchTouch(Phase phase, int id, Vec2 location) {
     const std::vector<EventListener*> order = orderedListeners();
     Touch* touch = &state->touch;
     const std::vector<Touch*> touches{touch};
+    std::vector<EventListener*> heard;  // holders that got this end
     ++dispatching_;
     for (EventListener* listener : order) {
         // The global switch may be turned off by a handler: nothing more is delivered then.
@@ -207,6 +216,7 @@ void EventDispatcher::dispatchTouch(Phase phase, int id, Vec2 location) {
                 auto& handler = phase == Phase::Moved   ? single->onTouchMoved
                                 : phase == Phase::Ended ? single->onTouchEnded
                                                         : single->onTouchCancelled;
+                if (ends) heard.push_back(single);
                 if (handler) {
                     auto call = handler;
                     call(touch);
@@ -225,6 +235,7 @@ void EventDispatcher::dispatchTouch(Phase phase, int id, Vec2 location) {
                 auto& handler = phase == Phase::Moved   ? all->onTouchesMoved
                                 : phase == Phase::Ended ? all->onTouchesEnded
                                                         : all->onTouchesCancelled;
+                if (ends) heard.push_back(all);
                 if (handler) {
                     auto call = handler;
                     call(touches);
@@ -233,8 +244,19 @@ void EventDispatcher::dispatchTouch(Phase phase, int id, Vec2 location) {
         }
     }
     --dispatching_;
+    if (ends) {
+        // Holders that could not hear the lift (paused under a popup, covered by another scene,
+        // switched off) keep it as lost, and hear a cancel when they can.
+        auto wasHeard = [&](const EventListener* l) {
+            return std::find(heard.begin(), heard.end(), l) != heard.end();
+        };
+        if (state->claimer && wasHeard(state->claimer)) state->claimer = nullptr;
+        state->allAtOnce.erase(std::remove_if(state->allAtOnce.begin(), state->allAtOnce.end(), wasHeard),
+                               state->allAtOnce.end());
+        state->lifted = true;
+    }
     sweep();
-    sweepTouches();
+    releaseLostTouches();
 }
 
 void EventDispatcher::sweepTouches() {
@@ -242,6 +264,68 @@ void EventDispatcher::sweepTouches() {
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                   [](const std::unique_ptr<TouchState>& s) { return s->finished; }),
                    touches_.end());
+}
+
+// --- lost fingers ----------------------------------------------------------------------------------
+
+void EventDispatcher::cancelAllTouches() {
+    for (auto& s : touches_) s->lifted = true;
+    releaseLostTouches();
+}
+
+void EventDispatcher::releaseLostTouches() {
+    // Inside a handler: the event's own end runs this.
+    if (dispatching_ > 0) return;
+    ++dispatching_;
+    // A cancel handler may pause or switch off another holder, or wake one: go round until no
+    // lost finger has a holder that can hear. Each call takes a holder away, so this ends.
+    bool again = true;
+    while (again) {
+        again = false;
+        for (size_t i = 0; i < touches_.size(); ++i) {
+            TouchState& state = *touches_[i];
+            if (state.finished || !state.lifted) continue;
+            if (tellHolders(state)) again = true;
+            if (!state.claimer && state.allAtOnce.empty()) state.finished = true;
+        }
+    }
+    --dispatching_;
+    sweep();
+    sweepTouches();
+}
+
+bool EventDispatcher::tellHolders(TouchState& state) {
+    if (!enabled_) return false;
+    Touch* touch = &state.touch;
+    if (state.claimer && canReceive(state.claimer)) {
+        auto* holder = static_cast<EventListenerTouchOneByOne*>(state.claimer);
+        state.claimer = nullptr;
+        if (holder->onTouchCancelled) {
+            auto call = holder->onTouchCancelled;  // a copy: the handler may replace it
+            call(touch);
+        }
+        return true;
+    }
+    for (EventListener* listener : state.allAtOnce) {
+        if (!canReceive(listener)) continue;
+        auto* all = static_cast<EventListenerTouchAllAtOnce*>(listener);
+        state.allAtOnce.erase(std::find(state.allAtOnce.begin(), state.allAtOnce.end(), listener));
+        if (all->onTouchesCancelled) {
+            auto call = all->onTouchesCancelled;
+            call(std::vector<Touch*>{touch});
+        }
+        return true;
+    }
+    return false;
+}
+
+std::vector<EventDispatcher::FingerDown> EventDispatcher::fingersDown() const {
+    std::vector<FingerDown> out;
+    for (const auto& s : touches_) {
+        if (s->finished || s->lifted) continue;
+        out.push_back({s->touch.id, s->touch.location, s->claimer != nullptr || !s->allAtOnce.empty()});
+    }
+    return out;
 }
 
 // --- keys ------------------------------------------------------------------------------------------
@@ -265,6 +349,7 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
     }
     --dispatching_;
     sweep();
+    releaseLostTouches();
 }
 
 }  // namespace engine

@@ -12,6 +12,11 @@
 // - A listener receives nothing while it is disabled, while its node is not active (outside the
 //   running scene or paused), or while the dispatcher's global switch is off. A claimed touch whose
 //   listener goes away is dropped.
+// - A finger lifted while the listener that holds it cannot hear (the listener disabled, its node
+//   paused under a popup or covered by another scene, the global switch off) is not forgotten: that
+//   listener gets its cancelled call as soon as it can hear again (checked before and after every
+//   event and at the end of every frame), so nothing waits for a finger that is gone. The same
+//   holds for a finger the system takes away and for one whose end was missed (it begins again).
 // - Adding or removing listeners inside a handler is safe: new listeners take part from the next
 //   event, removed ones receive nothing more.
 
@@ -111,8 +116,24 @@ public:
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
 
+    // Sends the cancels owed for lost fingers to the holders that can hear now (see above). Called
+    // by the director each frame and around each event; inside a handler it waits for the event's
+    // end.
+    void releaseLostTouches();
+    // The system takes every finger away (the game goes to the background): each holder gets its
+    // cancelled call (when it can hear), and the rest of those fingers goes nowhere.
+    void cancelAllTouches();
+
     // Number of listeners (for inspection).
     size_t listenerCount() const;
+
+    // The fingers down now, oldest first (for inspection).
+    struct FingerDown {
+        int id = 0;
+        Vec2 location;
+        bool held = false;  // a listener follows it
+    };
+    std::vector<FingerDown> fingersDown() const;
 
 private:
     enum class Phase { Began, Moved, Ended, Cancelled };
@@ -123,8 +144,10 @@ private:
     bool canReceive(const EventListener* listener) const;
     void sweep();
     void sweepTouches();
-
     struct TouchState;
+    // Sends the cancel of a lost finger to one holder that can hear now; false when none can.
+    bool tellHolders(TouchState& state);
+
     std::vector<std::unique_ptr<EventListener>> listeners_;
     std::vector<std::unique_ptr<TouchState>> touches_;
     bool enabled_ = true;

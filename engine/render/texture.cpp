@@ -18,6 +18,7 @@
 #include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/platform/sdl_thread_exit.h"
 #include "engine/render/picture_header.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/storage/file_utils.h"
@@ -289,6 +290,7 @@ void TextureCache::startWorkers() {
     const unsigned count = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 3u);
     for (unsigned i = 0; i < count; ++i) {
         workers_.emplace_back([this] {
+            SdlThreadExit releaseSdlStorage;  // a failed decode leaves SDL's error text here
             for (;;) {
                 Job job;
                 {

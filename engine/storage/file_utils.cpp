@@ -1,6 +1,12 @@
 #include "engine/storage/file_utils.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,17 +29,66 @@ std::string withTrailingSlash(std::string path) {
     return path;
 }
 
-// $XDG_DATA_HOME/lumi-supermarket, else ~/.local/share/lumi-supermarket, else the temp folder.
+// Whether `path` is a folder only this user can use: a real folder (not a link to one), owned by
+// us, that nobody else may enter. `why` says what is wrong when it is not.
+bool isPrivateFolder(const std::string& path, std::string& why) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (S_ISLNK(st.st_mode))
+        why = "it is a symbolic link";
+    else if (!S_ISDIR(st.st_mode))
+        why = "it is not a folder";
+    else if (st.st_uid != ::geteuid())
+        why = "it belongs to another user";
+    else if ((st.st_mode & 077) != 0)
+        why = "other users may use it";
+    return why.empty();
+}
+
+// The home folder the user database gives for this user, when it is a folder of ours.
+std::string homeFromUserDatabase() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir || found->pw_dir[0] != '/')
+        return {};
+    struct stat st {};
+    if (::stat(found->pw_dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};
+    return found->pw_dir;
+}
+
+// $XDG_DATA_HOME/lumi-supermarket, else ~/.local/share/lumi-supermarket (HOME, or the user
+// database when HOME is not set), else a private folder of this user's: "lumi-supermarket" in
+// $XDG_RUNTIME_DIR or /run/user/UID when that is private, or "lumi-supermarket-UID" made 0700
+// in the temporary folder. The shared temporary folder is anyone's: a name there that another
+// user made first (or a link) is never used; the run then gets a fresh private folder of its
+// own, and says that its settings will not last.
 std::string defaultWritablePath() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return withTrailingSlash(std::string(xdg) + "/lumi-supermarket");
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/')
         return withTrailingSlash(std::string(home) + "/.local/share/lumi-supermarket");
+    const std::string userHome = homeFromUserDatabase();
+    if (!userHome.empty()) return withTrailingSlash(userHome + "/.local/share/lumi-supermarket");
+
+    const std::string uid = std::to_string(::geteuid());
+    std::string why;
+    for (std::string runtime :
+         {std::string(std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : ""),
+          "/run/user/" + uid}) {
+        if (!runtime.empty() && runtime[0] == '/' && isPrivateFolder(runtime, why))
+            return withTrailingSlash(runtime + "/lumi-supermarket");
+    }
     std::error_code ec;
     fs::path tmp = fs::temp_directory_path(ec);
     if (ec) tmp = "/tmp";
-    return withTrailingSlash((tmp / "lumi-supermarket").string());
+    return FileUtils::privateFolderIn(tmp.string());
 }
 
 }  // namespace
@@ -41,6 +96,29 @@ std::string defaultWritablePath() {
 FileUtils& FileUtils::instance() {
     static FileUtils files;
     return files;
+}
+
+std::string FileUtils::privateFolderIn(const std::string& sharedFolder) {
+    const fs::path shared(sharedFolder);
+    const std::string own = (shared / ("lumi-supermarket-" + std::to_string(::geteuid()))).string();
+    std::string why;
+    // mkdir never follows a link and fails on any name that is there already; then it must be ours.
+    if ((::mkdir(own.c_str(), 0700) == 0 || errno == EEXIST) && isPrivateFolder(own, why))
+        return withTrailingSlash(own);
+    if (why.empty()) why = std::strerror(errno);
+    std::string fresh = (shared / "lumi-supermarket-XXXXXX").string();
+    if (::mkdtemp(fresh.data())) {
+        logError(
+            "no home folder, and %s cannot be used (%s): this run keeps its files in %s, and its "
+            "settings will not be there next time",
+            own.c_str(), why.c_str(), fresh.c_str());
+        return withTrailingSlash(fresh);
+    }
+    logError(
+        "no home folder, and no private folder could be made in %s (%s): settings are kept in "
+        "memory only",
+        sharedFolder.c_str(), std::strerror(errno));
+    return {};
 }
 
 void FileUtils::setSearchPaths(std::vector<std::string> paths) { searchPaths_ = std::move(paths); }
@@ -157,11 +235,12 @@ void FileUtils::clearAssetReports() {
 
 const std::string& FileUtils::writablePath() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (writablePath_.empty()) writablePath_ = defaultWritablePath();
     if (!writableCreated_) {
-        // Created on first use, so a program that never writes leaves no folder behind.
+        // Chosen and created on first use, so a program that never writes leaves no folder
+        // behind. Empty when there is no safe place (writers then keep to memory).
+        if (writablePath_.empty()) writablePath_ = defaultWritablePath();
         std::error_code ec;
-        fs::create_directories(writablePath_, ec);
+        if (!writablePath_.empty()) fs::create_directories(writablePath_, ec);
         if (ec)
             logWarning("cannot create the writable folder %s: %s", writablePath_.c_str(),
                        ec.message().c_str());

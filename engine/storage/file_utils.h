@@ -51,7 +51,14 @@ public:
     // The folder where the game may write (pictures it saves, the settings file), ending in '/'.
     // Default: $XDG_DATA_HOME/lumi-supermarket/ or ~/.local/share/lumi-supermarket/, created the
     // first time it is asked for.
+    // With neither XDG_DATA_HOME nor a home folder: the user database's home, else a private
+    // folder of this user's (see privateFolderIn). Empty when there is no safe place at all.
     const std::string& writablePath() const;
+    // "lumi-supermarket-UID" in a folder others may write to (the temporary folder), made 0700;
+    // a name there that is a link, not a folder, someone else's or open to others is never used:
+    // a fresh private folder (mkdtemp) is made instead and the reason logged. Ends in '/'; empty
+    // (logged) when not even that can be made.
+    static std::string privateFolderIn(const std::string& sharedFolder);
     void setWritablePath(const std::string& path);
 
 private:

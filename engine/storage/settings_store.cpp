@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -254,6 +255,9 @@ class FileLock {
 public:
     explicit FileLock(const std::string& path) {
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // flock needs no write access: a lock file this user may only read (left by another
+        // account, say) still locks.
+        if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) {
             error_ = "cannot open the lock " + path + ": " + std::strerror(errno);
             return;
@@ -284,16 +288,37 @@ std::string temporaryName(const std::string& path) {
     return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
+// Whether `name` is one of our temporaries for the file named `file`: exactly
+// "<file>.tmp-<digits>-<digits>", never a file of the user's that merely starts alike.
+bool isOurTemporary(const std::string& name, const std::string& file) {
+    const std::string prefix = file + ".tmp-";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+    int groups = 1;
+    bool digitBefore = false;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (c >= '0' && c <= '9') {
+            digitBefore = true;
+        } else if (c == '-' && digitBefore && groups == 1) {
+            groups = 2;
+            digitBefore = false;
+        } else {
+            return false;
+        }
+    }
+    return groups == 2 && digitBefore;
+}
+
 // Temporaries left by a writer that died mid-write. Only called under the lock, when no other
 // writer can be writing one.
 void removeStrayTemporaries(const fs::path& target) {
-    const std::string prefix = target.filename().string() + ".tmp";
+    const std::string file = target.filename().string();
     std::error_code ec;
     fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         std::error_code typeError;
-        if (name.compare(0, prefix.size(), prefix) == 0 && it->is_regular_file(typeError)) {
+        if (isOurTemporary(name, file) && it->is_regular_file(typeError)) {
             std::error_code removeError;
             fs::remove(it->path(), removeError);
         }
@@ -383,6 +408,7 @@ void SettingsStore::open(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     entries_.clear();
     dirty_ = false;
+    failedWrites_ = retryFrames_ = waitFrames_ = 0;
     path_.clear();
     if (path.empty()) return;
     // Through a link the real file is read and replaced (the link stays); a FIFO or a device
@@ -548,14 +574,35 @@ bool SettingsStore::writeNow(bool onlyIfDirty) {
         data = encode(entries_);
     }
     std::string error = writeAtomically(path, data);
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!error.empty()) {
-        logError("settings not saved: %s", error.c_str());
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (path_ == path) dirty_ = true;  // the next hand-over tries again
+        if (path_ == path) dirty_ = true;  // owed: a later hand-over tries again
+        noteFailedWrite(error);
         return false;
     }
+    if (failedWrites_ > 0)
+        logInfo("settings saved again after %d failed attempt%s", failedWrites_,
+                failedWrites_ == 1 ? "" : "s");
+    failedWrites_ = 0;
+    retryFrames_ = 0;
+    waitFrames_ = 0;
     writes_.fetch_add(1);
     return true;
+}
+
+void SettingsStore::noteFailedWrite(const std::string& error) {
+    // A full disk or a read-only folder fails every write until someone makes room: try again
+    // after a growing wait (half a second of frames, doubling to a minute), and say so once, then
+    // now and then (after 2, 4, 8 ... failures), instead of a line a frame.
+    ++failedWrites_;
+    retryFrames_ = failedWrites_ == 1 ? kFirstRetryFrames : std::min(retryFrames_ * 2, kLongestRetryFrames);
+    waitFrames_ = retryFrames_;
+    if (failedWrites_ == 1) {
+        logError("settings not saved: %s (kept in memory; trying again now and then)", error.c_str());
+    } else if ((failedWrites_ & (failedWrites_ - 1)) == 0) {
+        logError("settings still not saved after %d attempts: %s (next try in %d frames)", failedWrites_,
+                 error.c_str(), waitFrames_);
+    }
 }
 
 void SettingsStore::requestFlush() {
@@ -567,6 +614,11 @@ void SettingsStore::startPendingWrite() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!dirty_) return;
+        // After a failed write the store waits before the next try.
+        if (waitFrames_ > 0) {
+            --waitFrames_;
+            return;
+        }
     }
 #ifdef __EMSCRIPTEN__
     // The browser build has no threads (and its files live in memory): the frame's one write
@@ -604,6 +656,11 @@ bool SettingsStore::finishPendingWrites() {
         writerIdle_.wait(lock, [this] { return !writing_; });
     }
     return writeNow(true);
+}
+
+void SettingsStore::waitForWriter() {
+    std::unique_lock<std::mutex> lock(writerMutex_);
+    writerIdle_.wait(lock, [this] { return !writing_ && (!handedOver_ || stopping_); });
 }
 
 bool SettingsStore::hasPendingWrites() const {

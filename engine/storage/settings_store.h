@@ -12,7 +12,10 @@
 // Writes during play: requestFlush() only marks the store; the director hands the marked store
 // to a background writer once per frame (startPendingWrite), so all the writes of one frame share
 // one durable write and the frame never waits for the disk. finishPendingWrites() (quit, a new
-// file) writes what is still owed, on the calling thread.
+// file) writes what is still owed, on the calling thread. A write that fails (a full disk, a
+// read-only folder) keeps the values owed; the hand-over tries again after a growing wait (from
+// half a second of frames up to a minute), the first failure is logged and then a summary now
+// and then, and the owed values are written once the disk takes them.
 //
 // Thread safety: every call takes the store's lock, so the host's threads may read and write
 // values while the main thread plays.
@@ -72,20 +75,39 @@ public:
     void startPendingWrite();
     // Waits for the background writer, then writes what is still owed. false when that fails.
     bool finishPendingWrites();
+    // Waits until a write handed to the background writer is done (nothing is written here).
+    void waitForWriter();
     bool hasPendingWrites() const;
     // Durable writes done so far.
     uint64_t writeCount() const { return writes_.load(); }
 
     static const char* typeName(Type type);
 
+    // Frames the hand-over waits after the first failed write, and at most.
+    static constexpr int kFirstRetryFrames = 30;
+    static constexpr int kLongestRetryFrames = 3600;
+    // Failed writes since the last one that worked, and the frames left before the next try.
+    int failedWrites() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return failedWrites_;
+    }
+    int framesBeforeRetry() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return waitFrames_;
+    }
+
 private:
     bool writeNow(bool onlyIfDirty);
     void writerLoop();
+    void noteFailedWrite(const std::string& error);  // under mutex_
 
     mutable std::mutex mutex_;
     std::string path_;
     std::map<std::string, Entry> entries_;
-    bool dirty_ = false;  // under mutex_
+    bool dirty_ = false;    // under mutex_
+    int failedWrites_ = 0;  // under mutex_
+    int retryFrames_ = 0;   // the wait after the last failure
+    int waitFrames_ = 0;    // hand-overs still to skip
 
     std::mutex writeMutex_;  // one write at a time
     std::atomic<uint64_t> writes_{0};

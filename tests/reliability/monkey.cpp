@@ -1,9 +1,14 @@
 // The monkey: seeded random play over every screen, every activity the registry knows, and each
 // activity's popup and overlay. Taps, drags, long presses, broken touch sequences (a down without
-// an up, an up without a down, a second down), the back key, background and foreground, and host
-// entry calls with edge arguments. After each stretch of play it goes quiet for a while and checks
-// that the game is not stuck: a scene runs, input is on, the loop is not paused, and nothing in the
-// running scene is paused unless a popup holds it.
+// an up, an up without a down, a second down), several fingers at once (up to five besides the
+// mouse, moving together, lifted or taken away in any order, and held across popups, overlays,
+// scene changes and the background), the back key, background and foreground, and host entry
+// calls with edge arguments. After each stretch of play it goes quiet for a while and checks that
+// the game is not stuck: a scene runs, input is on, the loop is not paused, nothing in the running
+// scene is paused unless a popup holds it, no listener still follows a finger that is gone, and on
+// an activity the child can still leave and play: the settings button (the activity's or its
+// overlay's) opens the popup and No closes it, and a new finger is heard. It also tries to take a
+// piece (a picture that follows a dragging finger) and counts how often one could be taken.
 //
 // Every command it runs is written to a replay file as it goes (headless script lines, plus the
 // monkey's own `goto` lines), so a crash leaves the script that leads to it: `monkey --replay FILE`
@@ -17,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +37,7 @@
 #include "activities/activity_table.h"
 #include "activities/overlays/complated_screen.h"
 #include "activities/overlays/complated_screen_2.h"
+#include "activities/overlays/completion_overlay.h"
 #include "app/exit_popup.h"
 #include "app/globals.h"
 #include "desktop/game_session.h"
@@ -38,6 +45,7 @@
 #include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "engine/input/event_dispatcher.h"
+#include "engine/render/sprite.h"
 #include "screens/hub/level_screen.h"
 #include "screens/title/main_screen.h"
 
@@ -170,6 +178,7 @@ private:
         if (screen == "activity") words >> className;
         words >> extra;
         if (session_.isTouchDown() && !run("up 0 0")) return false;
+        // Other fingers stay down across the change: the screen they held goes, or is covered.
         Director& director = Director::instance();
         director.resume();
         // Back to a single scene: the activities sit on top of the hub.
@@ -272,7 +281,47 @@ private:
         return "host " + kCalls[static_cast<size_t>(pick(0, static_cast<int>(kCalls.size()) - 1))];
     }
 
+    // --- several fingers ------------------------------------------------------------------------
+
+    static constexpr int kFingers = 5;  // besides the mouse's finger 0
+
+    std::vector<int> fingersDown() const {
+        std::vector<int> out;
+        for (int f : session_.fingersDown())
+            if (f > 0) out.push_back(f);
+        return out;
+    }
+
+    std::string fingerCommand() {
+        const std::vector<int> down = fingersDown();
+        const double r = unit();
+        if (down.empty() || (r < 0.35 && static_cast<int>(down.size()) < kFingers)) {
+            int finger = pick(1, kFingers);
+            while (std::find(down.begin(), down.end(), finger) != down.end()) finger = finger % kFingers + 1;
+            touches_ += 1;
+            return "down " + std::to_string(finger) + " " + point();
+        }
+        const int finger = down[static_cast<size_t>(pick(0, static_cast<int>(down.size()) - 1))];
+        const std::string id = std::to_string(finger);
+        if (r < 0.6) {
+            // Every finger down moves a little each frame for a while, together.
+            const int frames = pick(1, 20);
+            std::string out;
+            for (int i = 0; i < frames; ++i) {
+                for (int f : down) out += "move " + std::to_string(f) + " " + point() + "\n";
+                out += "frames 1\n";
+            }
+            touches_ += frames * static_cast<int64_t>(down.size());
+            return out + "frames 0";
+        }
+        touches_ += 1;
+        if (r < 0.85) return "up " + id + " " + point();
+        if (r < 0.93) return "cancel " + id;
+        return "down " + id + " " + point();  // down again: its lift was missed
+    }
+
     std::string randomCommand() {
+        if (unit() < 0.3) return fingerCommand();
         const double r = unit();
         if (r < 0.35) {
             touches_ += 2;
@@ -316,8 +365,10 @@ private:
     }
 
     bool quietCheck(const std::string& where) {
-        // Hands off: lift any finger, bring the game to the front, let it settle for 12 s.
+        // Hands off: lift every finger, bring the game to the front, let it settle for 12 s.
         if (session_.isTouchDown() && !run("up 0 0")) return false;
+        for (int finger : fingersDown())
+            if (!run("up " + std::to_string(finger) + " " + point())) return false;
         if (!run("foreground") || !run("host ResumeView") || !run("frames 720")) return false;
         Director& director = Director::instance();
         engine::Scene* scene = director.runningScene();
@@ -328,7 +379,114 @@ private:
         std::string which;
         if (!findLayer<ExitPopup>(scene) && anyPaused(scene, which))
             return failed("stuck after " + where + ": " + which + " is paused with no popup open");
+        for (const engine::EventDispatcher::FingerDown& f : director.eventDispatcher().fingersDown())
+            if (f.held)
+                return failed("stuck after " + where + ": finger " + std::to_string(f.id) +
+                              " is lifted but still followed");
+        return playableCheck(where);
+    }
+
+    // --- can the child still leave and play -----------------------------------------------------
+
+    static Vec2 centre(const Node* node) {
+        const engine::Size size = node->contentSize();
+        return node->convertToWorldSpace({size.width / 2, size.height / 2});
+    }
+
+    static std::string at(Vec2 p) {
+        return std::to_string(static_cast<int>(p.x)) + " " + std::to_string(static_cast<int>(p.y));
+    }
+
+    // The activity layer on show (the running scene's first child that is an activity), or null.
+    static Node* activityLayer() {
+        engine::Scene* scene = Director::instance().runningScene();
+        if (!scene) return nullptr;
+        for (const auto& child : scene->children())
+            if (activity::findByClass(child->className())) return child.get();
+        return nullptr;
+    }
+
+    bool playableCheck(const std::string& where) {
+        Node* layer = activityLayer();
+        if (!layer) return true;  // the title and the hub have their own checks above
+        // A popup left open by the play is answered No first.
+        if (ExitPopup* popup = findLayer<ExitPopup>(layer)) {
+            if (Node* no = popup->getChildByName("popup_panel")->getChildByName("no_button"))
+                if (!run("tap " + at(centre(no))) || !run("frames 40")) return false;
+            if (findLayer<ExitPopup>(layer))
+                return failed("after " + where + ": No does not close the popup");
+        }
+        // The way out: the overlay's settings button when the activity is done, else its own.
+        Node* overlay = layer->getChildByTag(CompletionOverlay::kOverlayTag);
+        Node* settings =
+            overlay ? overlay->getChildByName("settings_button") : layer->getChildByName("settings_button");
+        if (!settings) return true;  // an activity whose button the play has not shown yet
+        if (!settings->isVisible()) return failed("after " + where + ": the settings button stays hidden");
+        // It may take a while: a lock the play started (a scan, a drop, the opening) runs out
+        // first. Asked again every 2 s for half a minute.
+        ExitPopup* popup = nullptr;
+        for (int attempt = 0; attempt < 15 && !popup; ++attempt) {
+            const std::string p = at(centre(settings));
+            if (attempt > 0 && !run("frames 120")) return false;
+            if (!run("down 9 " + p) || !run("frames 1") || !run("up 9 " + p) || !run("frames 40"))
+                return false;
+            popup = findLayer<ExitPopup>(layer);
+        }
+        if (!popup) return failed("after " + where + ": the settings button does not open the popup");
+        Node* no = popup->getChildByName("popup_panel")->getChildByName("no_button");
+        if (!no || !run("tap " + at(centre(no))) || !run("frames 40")) return false;
+        if (findLayer<ExitPopup>(layer)) return failed("after " + where + ": No does not close the popup");
+        if (overlay) return true;  // done: nothing is left to take
+        // A new finger is heard by someone (again once a lock the answer started is over).
+        bool heard = false;
+        for (int attempt = 0; attempt < 15 && !heard; ++attempt) {
+            if (!run("frames 60") || !run("down 8 512 384")) return false;
+            for (const engine::EventDispatcher::FingerDown& f :
+                 Director::instance().eventDispatcher().fingersDown())
+                heard = heard || (f.id == 8 && f.held);
+            if (!run("up 8 512 384")) return false;
+        }
+        if (!heard) return failed("after " + where + ": a new finger is heard by nobody");
+        ++pieceChecks_;
+        if (takeAPiece(layer)) ++piecesTaken_;
         return true;
+    }
+
+    // Drags a new finger from each picture that could be a piece until one follows it.
+    bool takeAPiece(Node* layer) {
+        std::vector<Node*> candidates;
+        collectPieces(layer, layer, candidates);
+        int tried = 0;
+        for (Node* piece : candidates) {
+            if (++tried > 16) break;
+            const Vec2 start = centre(piece);
+            std::string drag = "down 7 " + at(start) + "\n";
+            for (int i = 1; i <= 10; ++i)
+                drag += "frames 1\nmove 7 " + at({start.x + 6.0f * i, start.y + 6.0f * i}) + "\n";
+            drag += "frames 4";
+            if (!run(drag)) return false;
+            const Vec2 moved = centre(piece) - start;
+            if (!run("up 7 " + at({start.x + 60, start.y + 60})) || !run("frames 45")) return false;
+            if (moved.x > 20 && moved.y > 20) return true;
+        }
+        return false;
+    }
+
+    static void collectPieces(Node* node, Node* layer, std::vector<Node*>& out) {
+        for (const auto& child : node->children()) {
+            Node* n = child.get();
+            if (!n->isVisible() || n->name() == "settings_button" || n->name() == "background" ||
+                n->name() == "hint_layer" || n->tag() == CompletionOverlay::kOverlayTag)
+                continue;
+            if (dynamic_cast<engine::Sprite*>(n) && n->opacity() > 0) {
+                const Vec2 c = centre(n);
+                const engine::Size size = n->contentSize();
+                if (c.x > 20 && c.x < 1004 && c.y > 20 && c.y < 748 && size.width * n->scaleX() <= 400 &&
+                    size.height * n->scaleY() <= 400)
+                    out.push_back(n);
+            }
+            collectPieces(n, layer, out);
+        }
     }
 
     const Options& options_;
@@ -338,6 +496,12 @@ private:
     std::string replayPath_ = "monkey";
     int64_t touches_ = 0;
     int64_t visited_ = 0;
+    int64_t pieceChecks_ = 0;
+    int64_t piecesTaken_ = 0;
+
+public:
+    int64_t pieceChecks() const { return pieceChecks_; }
+    int64_t piecesTaken() const { return piecesTaken_; }
 };
 
 // The planted fault: a touch in the hub's bottom-right corner writes through a null pointer.
@@ -439,7 +603,8 @@ int main(int argc, char** argv) {
     }
     if (!ok) return 1;
     std::printf("monkey: seed %" PRIu32 ": %" PRId64 " touches over %" PRId64
-                " screens, no crash, never stuck\n",
-                options.seed, monkey.touches(), monkey.visited());
+                " screens, no crash, never stuck; a piece taken at %" PRId64 " of %" PRId64
+                " activity checks\n",
+                options.seed, monkey.touches(), monkey.visited(), monkey.piecesTaken(), monkey.pieceChecks());
     return 0;
 }

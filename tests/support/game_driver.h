@@ -95,6 +95,15 @@ public:
     void up(float x, float y) { session_.up({x, y}); }
     void tap(float x, float y) { tap({x, y}); }
     void tap(engine::Vec2 p) { session_.tap(p), sampleForSheet(); }
+    // A finger of its own (0 is the mouse's).
+    void down(int finger, engine::Vec2 p) { session_.down(finger, p); }
+    void move(int finger, engine::Vec2 p) { session_.move(finger, p); }
+    void up(int finger, engine::Vec2 p) { session_.up(finger, p); }
+    void tap(int finger, engine::Vec2 p) {
+        session_.down(finger, p);
+        frames(1);
+        session_.up(finger, p);
+    }
     void drag(float x1, float y1, float x2, float y2, double seconds) {
         session_.drag({x1, y1}, {x2, y2}, framesForSeconds(seconds));
         sampleForSheet();

@@ -1,6 +1,7 @@
 // Touch and key delivery: who is asked first, who gets the rest of a touch, what hides a touch,
 // and what handlers may do to listeners and nodes while they are being called.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ protected:
         };
         l->onTouchMoved = [=, this](Touch*) { log.push_back(name + ":moved"); };
         l->onTouchEnded = [=, this](Touch*) { log.push_back(name + ":ended"); };
+        l->onTouchCancelled = [=, this](Touch*) { log.push_back(name + ":cancelled"); };
         l->setSwallowTouches(swallows);
         return dispatcher().addEventListenerWithSceneGraphPriority(std::move(l), node);
     }
@@ -37,6 +39,7 @@ protected:
         l->onTouchesBegan = [=, this](const std::vector<Touch*>&) { log.push_back(name + ":began"); };
         l->onTouchesMoved = [=, this](const std::vector<Touch*>&) { log.push_back(name + ":moved"); };
         l->onTouchesEnded = [=, this](const std::vector<Touch*>&) { log.push_back(name + ":ended"); };
+        l->onTouchesCancelled = [=, this](const std::vector<Touch*>&) { log.push_back(name + ":cancelled"); };
         return dispatcher().addEventListenerWithSceneGraphPriority(std::move(l), node);
     }
     void tap() {
@@ -225,6 +228,120 @@ TEST_F(DispatcherTest, TouchCarriesItsLocations) {
     EXPECT_EQ(seen.previousLocation, Vec2(15, 22));
     EXPECT_EQ(seen.location, Vec2(18, 30));
     EXPECT_EQ(seen.delta(), Vec2(3, 8));
+}
+
+// A finger lifted while its holder cannot hear is not forgotten: the holder hears a cancel as soon
+// as it can, and nothing of that finger reaches anyone after. A finger still down when the holder
+// can hear again goes on as before.
+TEST_F(DispatcherTest, ALiftTheHolderCouldNotHearBecomesACancelOnceItCan) {
+    struct Case {
+        const char* name;
+        bool allAtOnce;
+        std::function<void(Node*, EventListener*)> deafen, restore;
+    };
+    auto pause = [](Node* n, EventListener*) { n->pause(); };
+    auto resume = [](Node* n, EventListener*) { n->resume(); };
+    auto disable = [](Node*, EventListener* l) { l->setEnabled(false); };
+    auto enable = [](Node*, EventListener* l) { l->setEnabled(true); };
+    auto inputOff = [this](Node*, EventListener*) { dispatcher().setEnabled(false); };
+    auto inputOn = [this](Node*, EventListener*) { dispatcher().setEnabled(true); };
+    auto cover = [this](Node*, EventListener*) {
+        director().pushScene(Scene::create());
+        frames(1);
+    };
+    auto uncover = [this](Node*, EventListener*) { director().popScene(); };
+    const std::vector<Case> cases = {
+        {"paused", false, pause, resume},
+        {"paused, all at once", true, pause, resume},
+        {"disabled", false, disable, enable},
+        {"input off", false, inputOff, inputOn},
+        {"input off, all at once", true, inputOff, inputOn},
+        {"covered by a scene", false, cover, uncover},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        Node* node = scene->addChild(Node::create(), 0);
+        EventListener* l =
+            c.allAtOnce ? static_cast<EventListener*>(all(node, "h")) : single(node, "h", true, true);
+
+        // Finger 1 lifts while deaf; finger 2 is still down when the holder hears again.
+        dispatcher().touchBegan(1, {5, 5});
+        dispatcher().touchBegan(2, {6, 6});
+        c.deafen(node, l);
+        frames(1);
+        dispatcher().touchMoved(1, {7, 7});
+        dispatcher().touchEnded(1, {7, 7});
+        frames(1);
+        EXPECT_EQ(log, (Log{"h:began", "h:began"}));
+        c.restore(node, l);
+        frames(1);
+        EXPECT_EQ(log, (Log{"h:began", "h:began", "h:cancelled"}));
+        dispatcher().touchEnded(1, {7, 7});  // a late duplicate goes nowhere
+        dispatcher().touchMoved(2, {8, 8});
+        dispatcher().touchEnded(2, {8, 8});
+        EXPECT_EQ(log, (Log{"h:began", "h:began", "h:cancelled", "h:moved", "h:ended"}));
+        EXPECT_TRUE(dispatcher().fingersDown().empty());
+        node->removeFromParent();
+        frames(1);
+    }
+}
+
+// Other ways a finger goes: its end was missed (it begins again), the system takes every finger
+// away, or the holder is removed (it hears nothing more, and nothing waits for it).
+TEST_F(DispatcherTest, MissedEndsTakenFingersAndRemovedHolders) {
+    Node* node = scene->addChild(Node::create(), 0);
+    EventListener* l = single(node, "h", true, false);
+    dispatcher().touchBegan(3, {1, 1});
+    dispatcher().touchBegan(3, {2, 2});
+    EXPECT_EQ(log, (Log{"h:began", "h:cancelled", "h:began"}));
+
+    log.clear();
+    dispatcher().touchBegan(4, {1, 1});
+    ASSERT_EQ(dispatcher().fingersDown().size(), 2u);
+    dispatcher().cancelAllTouches();
+    EXPECT_EQ(log, (Log{"h:began", "h:cancelled", "h:cancelled"}));
+    dispatcher().touchEnded(3, {2, 2});
+    dispatcher().touchEnded(4, {1, 1});
+    EXPECT_EQ(log.size(), 3u);
+    EXPECT_TRUE(dispatcher().fingersDown().empty());
+
+    log.clear();
+    dispatcher().touchBegan(5, {1, 1});
+    node->pause();
+    dispatcher().touchEnded(5, {1, 1});
+    dispatcher().removeEventListener(l);
+    node->resume();
+    frames(1);
+    EXPECT_EQ(log, (Log{"h:began"}));
+    EXPECT_TRUE(dispatcher().fingersDown().empty());
+}
+
+// A holder that switches input off in its own cancel does not stop the other lost fingers from
+// being let go once input is back, and each finger is let go once.
+TEST_F(DispatcherTest, ACancelThatSwitchesInputOffLetsTheOthersGoLater) {
+    Node* node = scene->addChild(Node::create(), 0);
+    auto l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [](Touch*) { return true; };
+    l->onTouchCancelled = [&](Touch* t) {
+        log.push_back("cancelled " + std::to_string(t->id));
+        dispatcher().setEnabled(false);
+    };
+    dispatcher().addEventListenerWithSceneGraphPriority(std::move(l), node);
+    dispatcher().touchBegan(1, {1, 1});
+    dispatcher().touchBegan(2, {1, 1});
+    node->pause();
+    dispatcher().touchEnded(1, {1, 1});
+    dispatcher().touchEnded(2, {1, 1});
+    node->resume();
+    frames(1);
+    EXPECT_EQ(log, (Log{"cancelled 1"}));
+    dispatcher().setEnabled(true);
+    frames(1);
+    EXPECT_EQ(log, (Log{"cancelled 1", "cancelled 2"}));
+    dispatcher().setEnabled(true);
+    frames(3);
+    EXPECT_EQ(log.size(), 2u);
 }
 
 }  // namespace

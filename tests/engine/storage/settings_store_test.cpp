@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -316,6 +317,96 @@ TEST_F(SettingsStoreTest, WritesOfOneFrameShareOneWriteOffTheMainThread) {
     reader.open(file);
     EXPECT_EQ(reader.getIntegerForKey("call299"), 299);
     EXPECT_EQ(reader.entries().size(), 2300u);
+}
+
+// Only the store's own temporaries ("<file>.tmp-<pid>-<n>") are cleared away: a file of the
+// user's that merely starts with the same name stays.
+TEST_F(SettingsStoreTest, ASaveRemovesOnlyItsOwnStrayTemporaries) {
+    namespace fs = std::filesystem;
+    const std::string file = dir.file("notes.json");
+    const std::vector<std::pair<std::string, bool>> neighbours = {
+        {"notes.json.tmp-12-3", true}, {"notes.json.tmp-1-0", true},    {"notes.json.tmpl", false},
+        {"notes.json.tmp.bak", false}, {"notes.json.tmp", false},       {"notes.json.tmp-", false},
+        {"notes.json.tmp-12", false},  {"notes.json.tmp-12-", false},   {"notes.json.tmp-12-3.old", false},
+        {"notes.json.tmp--3", false},  {"notes.json.tmp-1-2-3", false}, {"other.json.tmp-1-2", false},
+    };
+    for (const auto& [name, ours] : neighbours) spit(dir.file(name), "keep me");
+    store().open(file);
+    store().setIntegerForKey("level", 1);
+    ASSERT_TRUE(store().flush());
+    for (const auto& [name, ours] : neighbours) EXPECT_EQ(fs::exists(dir.file(name)), !ours) << name;
+    EXPECT_EQ(slurp(dir.file("notes.json.tmpl")), "keep me");
+}
+
+// A disk that takes no writes: the owed values wait in memory, the tries come further and further
+// apart, the log says so once and then now and then, and the values are written once the disk
+// takes them again.
+TEST_F(SettingsStoreTest, AFullDiskIsTriedLessAndLessOftenAndWrittenWhenItHasRoom) {
+    namespace fs = std::filesystem;
+    const std::string file = dir.file("settings.json");
+    store().open(file);
+    store().setIntegerForKey("level", 1);
+    ASSERT_TRUE(store().flush());
+    fs::remove(file + ".lock");
+    fs::create_directory(file + ".lock");  // every write fails to take its lock
+
+    LogCapture capture;
+    store().setIntegerForKey("level", 2);
+    store().requestFlush();
+    // Frame by frame, each handed-over write over before the next frame.
+    auto play = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            frames(1);
+            store().waitForWriter();
+        }
+    };
+    play(600);  // 10 s: tries at frames 1, 31, 91, 211 and 451, not one a frame
+    EXPECT_EQ(store().failedWrites(), 5);
+    EXPECT_EQ(store().getIntegerForKey("level"), 2);
+    EXPECT_TRUE(store().hasPendingWrites());
+    EXPECT_EQ(capture.count("settings not saved"), 1);
+    EXPECT_EQ(capture.count("settings still not saved"), 2);  // after 2 and 4
+
+    fs::remove(file + ".lock");  // room again
+    play(store().framesBeforeRetry() + 1);
+    EXPECT_EQ(store().failedWrites(), 0);
+    EXPECT_FALSE(store().hasPendingWrites());
+    EXPECT_EQ(capture.count("settings saved again"), 1);
+    SettingsStore reader;
+    reader.open(file);
+    EXPECT_EQ(reader.getIntegerForKey("level"), 2);
+}
+
+// A lock file this user may only read (left by another account) still locks: saves go on.
+TEST_F(SettingsStoreTest, ALockFileThatCannotBeWrittenStillLocks) {
+    const std::string file = dir.file("settings.json");
+    spit(file + ".lock", "");
+    if (::geteuid() != 0) {
+        ::chmod((file + ".lock").c_str(), 0444);
+        store().open(file);
+        store().setIntegerForKey("level", 7);
+        EXPECT_TRUE(store().flush());
+        return;
+    }
+    // Root may open anything: the save runs as another user in a child, with the lock root's.
+    ::chmod((file + ".lock").c_str(), 0644);
+    ASSERT_EQ(::chown(dir.path.c_str(), 12345, 12345), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(12345) != 0 || ::setuid(12345) != 0) ::_exit(3);
+        SettingsStore own;
+        own.open(file);
+        own.setIntegerForKey("level", 7);
+        ::_exit(own.flush() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    SettingsStore reader;
+    reader.open(file);
+    EXPECT_EQ(reader.getIntegerForKey("level"), 7);
 }
 
 TEST_F(SettingsStoreTest, MissingFileIsAQuietEmptyStart) {

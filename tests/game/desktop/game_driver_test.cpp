@@ -230,6 +230,50 @@ TEST(GameDriver, EveryScriptCommand) {
     EXPECT_TRUE(fs::file_size(tmp.file("shot.png")) > 0);
 }
 
+// Fingers by number: each keeps its own touch, `cancel` takes one away where it is, the one-finger
+// commands stay finger 0, a background takes every finger away, and the dump lists the fingers down.
+TEST(GameDriver, FingersByNumber) {
+    Seen seen;
+    GameDriver game(smallOptions(seen));
+    TempFolder tmp;
+    const std::string script =
+        "down 1 10 20\n"
+        "down 2 30 40\n"
+        "move 2 31 41\n"
+        "down 50 60\n"
+        "move 1 11 21\n"
+        "up 1 12 22\n"
+        "cancel 2\n"
+        "cancel 2\n"  // already gone: nothing
+        "up 0 50 60\n"
+        "down 3 70 80\n"
+        "dump " +
+        tmp.file("down.json") +
+        "\n"
+        "background\n"
+        "up 3 70 80\n"
+        "foreground\n"
+        "dump " +
+        tmp.file("up.json") + "\n";
+    lumi::ScriptOutcome outcome = game.run(script);
+    ASSERT_EQ(outcome.status, lumi::ScriptOutcome::Status::Done) << outcome.message;
+    const std::vector<std::string> touches = {
+        "began 1 10.00,20.00", "began 2 30.00,40.00",    "moved 2 31.00,41.00",     "began 0 50.00,60.00",
+        "moved 1 11.00,21.00", "ended 1 12.00,22.00",    "cancelled 2 31.00,41.00", "ended 0 50.00,60.00",
+        "began 3 70.00,80.00", "cancelled 3 70.00,80.00"};
+    EXPECT_EQ(seen.touches, touches);
+
+    std::ifstream down(tmp.file("down.json"));
+    const json fingers = json::parse(down)["touches"];
+    ASSERT_EQ(fingers.size(), 1u);
+    EXPECT_EQ(fingers[0]["id"], 3);
+    EXPECT_EQ(fingers[0]["x"], 70);
+    EXPECT_EQ(fingers[0]["y"], 80);
+    EXPECT_EQ(fingers[0]["held"], true);
+    std::ifstream up(tmp.file("up.json"));
+    EXPECT_TRUE(json::parse(up)["touches"].empty());
+}
+
 TEST(GameDriver, ScreenshotShowsTheScene) {
     Seen seen;
     GameDriver game(smallOptions(seen));

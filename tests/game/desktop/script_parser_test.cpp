@@ -76,6 +76,23 @@ TEST(ScriptParser, EveryCommandParsesWithItsArguments) {
     EXPECT_EQ(c[20].line, 23);
 }
 
+TEST(ScriptParser, TouchesNameTheirFinger) {
+    Script script;
+    ASSERT_FALSE(parseScript("down 3 10 20\nmove 3 11 21\nup 3 12 22\ncancel 4\ndown 5 6\n", script));
+    const auto& c = script.commands;
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_EQ(c[0].op, ScriptOp::Down);
+    EXPECT_EQ(c[0].finger, 3);
+    EXPECT_FLOAT_EQ(c[0].from.x, 10.0f);
+    EXPECT_FLOAT_EQ(c[1].from.y, 21.0f);
+    EXPECT_EQ(c[2].op, ScriptOp::Up);
+    EXPECT_EQ(c[2].finger, 3);
+    EXPECT_EQ(c[3].op, ScriptOp::Cancel);
+    EXPECT_EQ(c[3].finger, 4);
+    EXPECT_EQ(c[4].finger, 0);  // no number: finger 0
+    EXPECT_FLOAT_EQ(c[4].from.x, 5.0f);
+}
+
 TEST(ScriptParser, QuotesAndComments) {
     std::vector<std::string> words;
     std::string error;
@@ -130,6 +147,13 @@ TEST(ScriptParser, BadLinesNameTheLineAndTheProblem) {
         {"seed 1\nwait 0\nstore a int 1",
          "s.txt:3: store must come before the game is launched (line 2 launched it)"},
         {"tap \"1 2", "s.txt:1: unterminated quote"},
+        {"down 1.5 2 3", "s.txt:1: down: finger '1.5' is not a whole number from 0 to 1000000"},
+        {"up -1 2 3", "s.txt:1: up: finger '-1' is not a whole number from 0 to 1000000"},
+        {"move 1000001 2 3", "s.txt:1: move: finger '1000001' is not a whole number from 0 to 1000000"},
+        {"down 1 2 y", "s.txt:1: down: 'y' is not a number"},
+        {"down 1 2 3 4", "s.txt:1: down takes 2 arguments, got 4 (usage: down [ID] X Y)"},
+        {"cancel", "s.txt:1: cancel takes 1 argument, got 0 (usage: cancel ID)"},
+        {"cancel x", "s.txt:1: cancel: finger 'x' is not a whole number from 0 to 1000000"},
     };
     for (const Case& c : cases) {
         Script script;

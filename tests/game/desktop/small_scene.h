@@ -79,6 +79,7 @@ inline lumi::LaunchHandlers smallScene(Seen& seen) {
         };
         touches->onTouchMoved = [&seen](engine::Touch* t) { seen.touches.push_back(at("moved", t)); };
         touches->onTouchEnded = [&seen](engine::Touch* t) { seen.touches.push_back(at("ended", t)); };
+        touches->onTouchCancelled = [&seen](engine::Touch* t) { seen.touches.push_back(at("cancelled", t)); };
         auto keys = engine::EventListenerKeyboard::create();
         keys->onKeyPressed = [&seen](engine::KeyCode k) { seen.backPresses += k == engine::KeyCode::Back; };
         keys->onKeyReleased = [&seen](engine::KeyCode k) { seen.backReleases += k == engine::KeyCode::Back; };
