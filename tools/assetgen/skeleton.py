@@ -566,7 +566,9 @@ def m_happy_idle(a, p):
 
 
 def m_sad(a, p):
-    a.rot("head", [ease(key(0, angle=0)), ease(key(a.d * 0.3, angle=-10)), ease(key(a.d * 0.8, angle=-10)), key(a.d, angle=0)])
+    """The head droops ("angle" degrees, 10 unless given) and sinks; the mouth and eyes turn sad."""
+    tilt = -p.get("angle", 10)
+    a.rot("head", [ease(key(0, angle=0)), ease(key(a.d * 0.3, angle=tilt)), ease(key(a.d * 0.8, angle=tilt)), key(a.d, angle=0)])
     if a.rig.kind == "kid":
         # the head sinks into the shoulders; a bin only slumps (the squash below), its feet stay put
         a.move("head", [ease(key(0, x=0, y=0)), ease(key(a.d * 0.3, x=-12, y=0)), ease(key(a.d * 0.8, x=-12, y=0)),
@@ -606,13 +608,15 @@ def m_walk(a, p):
 
 
 def m_look(a, p):
-    """Turn the head (and lean) to one side and back; side = -1 left, 1 right, 0 both."""
+    """Turn the head (and lean) to one side and back; side = -1 left, 1 right, 0 both; "angle" the
+    turn in degrees (12 unless given), "lean" how far it moves aside (14 unless given)."""
     side = p.get("side", 0)
     bone = "head" if a.rig.kind == "kid" else "body"
     if side:
-        ang = -12 * side
+        ang = -p.get("angle", 12) * side
+        lean = -p.get("lean", 14) * side
         a.rot(bone, [ease(key(0, angle=0)), ease(key(a.d * 0.25, angle=ang)), ease(key(a.d * 0.75, angle=ang)), key(a.d, angle=0)])
-        a.move(bone, [ease(key(0, x=0, y=0)), ease(key(a.d * 0.25, x=0, y=-14 * side)), ease(key(a.d * 0.75, x=0, y=-14 * side)),
+        a.move(bone, [ease(key(0, x=0, y=0)), ease(key(a.d * 0.25, x=0, y=lean)), ease(key(a.d * 0.75, x=0, y=lean)),
                       key(a.d, x=0, y=0)])
     else:
         a.rot(bone, [ease(key(0, angle=0)), ease(key(a.d * 0.25, angle=12)), ease(key(a.d * 0.5, angle=0)),

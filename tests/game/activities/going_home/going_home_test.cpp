@@ -338,4 +338,54 @@ TEST_F(GoingHome, TheCarHornFollowsTheEngineStartAfterItsOwnLength) {
     EXPECT_NEAR(horn.front().t - start.front().t, length, 2 * kFrame);
 }
 
+// The riders wait on the staircase apart from one another through every pose they idle in, and
+// a rider whose feet are in the window is wholly in it. The girl starts with her feet beyond the
+// right edge (the staircase runs on out of the window); the first turns bring her in whole.
+TEST_F(GoingHome, TheRidersStandApartAndInsideTheWindowWhileTheyIdle) {
+    open();
+    auto* boy1 = dynamic_cast<engine::SkeletonAnimation*>(rider(0));
+    ASSERT_NE(boy1, nullptr);
+    auto box = [&](int k) {
+        engine::Node* r = rider(k);
+        return r->parent()->nodeToWorldTransform().applyRect(r->boundingBox());
+    };
+    const engine::Rect window{0, 0, 1024, 768};
+    auto inWindow = [&](const engine::Rect& b) {
+        return b.minX() >= window.minX() && b.maxX() <= window.maxX() && b.minY() >= window.minY() &&
+               b.maxY() <= window.maxY();
+    };
+    auto check = [&](const std::string& when) {
+        for (int k = 0; k < 3; ++k) {
+            const engine::Rect b = box(k);
+            if (window.containsPoint(onScreen(rider(k))))
+                EXPECT_TRUE(inWindow(b)) << when << ": rider " << k << " x " << b.minX() << ".." << b.maxX()
+                                         << " y " << b.minY() << ".." << b.maxY();
+            for (int j = k + 1; j < 3; ++j)
+                EXPECT_FALSE(b.intersectsRect(box(j)))
+                    << when << ": riders " << k << " and " << j << " touch";
+        }
+    };
+    // Each pose in turn, held by itself: the idle timers would pick others at random.
+    for (const char* timer : {"idel_aniamtion_one", "idel_aniamtion_two", "idel_aniamtion_three"})
+        steps->unschedule(timer);
+    for (const char* pose : {"Idle", "Idle_EB", "Left", "Right", "Sad", "Sad_EB"}) {
+        for (int k = 0; k < 3; ++k)
+            dynamic_cast<engine::SkeletonAnimation*>(rider(k))->setAnimation(1, pose, false);
+        const int frames = static_cast<int>(std::ceil(boy1->animationDuration(pose) * 60));
+        ASSERT_GT(frames, 0) << pose;
+        for (int n = 0; n < frames; n += 3) {
+            check(pose);
+            game.frames(3);
+        }
+    }
+
+    // Forward turns bring the girl in whole well before boy 1 reaches the bottom.
+    holdCrank();
+    turn(kSlowStep, 2000, [&] { return inWindow(box(2)) || steps->riderState(0) != Step_view::kRiding; });
+    release();
+    EXPECT_TRUE(inWindow(box(2)));
+    EXPECT_EQ(steps->riderState(0), Step_view::kRiding);
+    check("turned");
+}
+
 }  // namespace
