@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game for the browser: WebAssembly from Debian's own toolchain (emscripten) and Debian's
 # own source packages of the libraries the game uses, cross-built once into a cache folder that
-# later runs reuse. Leaves build-web/ holding index.html, lumi.js, lumi.wasm and lumi.data.
+# later runs reuse. Leaves build-web/site/ holding what a web server deploys (index.html, lumi.js,
+# lumi.wasm, lumi.data, the manifest, its icons, the service worker and the privacy page).
 #
 #   bash scripts/build_web.sh            # everything, from a clean clone
 #   LUMI_WEB_CACHE=DIR bash scripts/...  # where the cross-built libraries are kept

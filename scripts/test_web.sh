@@ -10,7 +10,7 @@ for pkg in chromium python3-websocket; do
 done
 if [ ${#need[@]} -gt 0 ]; then
   sudo_if_needed apt-get update
-  sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y "${need[@]}"
+  sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y "${need[@]}"
 fi
 bash scripts/build_web.sh
 # Debian's interpreter: it is the one with the websocket module.
