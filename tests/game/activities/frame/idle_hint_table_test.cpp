@@ -84,7 +84,9 @@ void expectTheNextMoveShownAfterTheWait(const Case& c) {
     game.frames(3);
     EXPECT_EQ(view->isIdleHintShowing(), c.idleHand);
     EXPECT_TRUE(view->isIdleHintShowing() || view->isOwnHintShowing()) << "a waiting child sees nothing";
-    if (!c.idleHand) EXPECT_TRUE(view->isOwnHintShowing()) << "not up: " << c.ownHint;
+    if (!c.idleHand) {
+        EXPECT_TRUE(view->isOwnHintShowing()) << "not up: " << c.ownHint;
+    }
     if (!c.idleHand) return;
 
     // The hand is on the thing to touch, 50 points left of its picture's middle, and for a drag

@@ -357,9 +357,10 @@ TEST_F(GoingHome, TheRidersStandApartAndInsideTheWindowWhileTheyIdle) {
     auto check = [&](const std::string& when) {
         for (int k = 0; k < 3; ++k) {
             const engine::Rect b = box(k);
-            if (window.containsPoint(onScreen(rider(k))))
+            if (window.containsPoint(onScreen(rider(k)))) {
                 EXPECT_TRUE(inWindow(b)) << when << ": rider " << k << " x " << b.minX() << ".." << b.maxX()
                                          << " y " << b.minY() << ".." << b.maxY();
+            }
             for (int j = k + 1; j < 3; ++j)
                 EXPECT_FALSE(b.intersectsRect(box(j)))
                     << when << ": riders " << k << " and " << j << " touch";
