@@ -35,6 +35,7 @@ enum class ScriptOp {
     Host,
     Dump,
     Screenshot,
+    Seat,
 };
 
 enum class StoreType { Bool, Int, Float, Double, String };
@@ -58,6 +59,9 @@ struct ScriptCommand {
     engine::Vec2 to;    // drag end
     // host
     std::vector<std::string> args;
+    // seat
+    int customer = 0;
+    int spot = 0;
 };
 
 struct ScriptError {

@@ -87,9 +87,9 @@ TEST(FrameBudget, EveryActivityOnTheHubTourFindsItsPicturesDecodedAhead) {
                 std::find(entered.begin(), entered.end(), entry.className) == entered.end())
                 entered.emplace_back(entry.className);
     }
-    EXPECT_EQ(entered,
-              (std::vector<std::string>{"Trolly_view", "Dustbin_view", "StoreroomView", "CleaningView",
-                                        "Step_view", "Chocolateview", "Vegetable", "Weight_View"}));
+    EXPECT_EQ(entered, (std::vector<std::string>{"Trolly_view", "Dustbin_view", "StoreroomView",
+                                                 "CleaningView", "Step_view", "Chocolateview", "Vegetable",
+                                                 "BuyingView", "Coffie_view", "Weight_View"}));
     EXPECT_EQ(engine::TextureCache::instance().decodedOnDemand(), std::vector<std::string>{});
     // The pictures of the screens that left went with them; the hub's stay while it is shown.
     auto released = [](const char* name) {
