@@ -423,8 +423,10 @@ void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Colo
     const Color4B& outside = bordered ? borderColor : clearColor;
     SDL_SetRenderDrawColor(renderer_, outside.r, outside.g, outside.b, outside.a);
     SDL_RenderClear(renderer_);
+    viewPixels_ = static_cast<double>(view.w) * view.h;
     if (!bordered) {
         lastFrameArea_ = drawFrame(list, designSize, w, h, clearColor);
+        targetPixels_ += lastStillDrawnArea_ * viewPixels_;
         return;
     }
     // The viewport both moves the drawing and clips it: pictures wider than the design area
@@ -433,7 +435,20 @@ void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Colo
     SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     SDL_RenderFillRect(renderer_, nullptr);
     lastFrameArea_ = drawFrame(list, designSize, view.w, view.h, clearColor);
+    targetPixels_ += lastStillDrawnArea_ * viewPixels_;
     SDL_RenderSetViewport(renderer_, nullptr);
+}
+
+double SdlRenderer::takeTargetArea() {
+    double view = viewPixels_;
+    if (view <= 0) {
+        int w = 0, h = 0;
+        outputSize(w, h);
+        view = static_cast<double>(w) * h;
+    }
+    const double area = view > 0 ? targetPixels_ / view : 0.0;
+    targetPixels_ = 0.0;
+    return area;
 }
 
 void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
@@ -479,6 +494,7 @@ void SdlRenderer::clearTarget(Texture* target, Color4B color) {
     SDL_SetRenderDrawColor(renderer_, pm(color.r), pm(color.g), pm(color.b), color.a);
     SDL_RenderClear(renderer_);
     SDL_SetRenderTarget(renderer_, previous);
+    targetPixels_ += static_cast<double>(target->width()) * target->height();
 }
 
 void SdlRenderer::drawIntoTarget(Texture* target, DrawList& list, Size viewSize) {
@@ -486,8 +502,9 @@ void SdlRenderer::drawIntoTarget(Texture* target, DrawList& list, Size viewSize)
     ++targetWrites_;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(target->backendHandle));
-    drawList(list, viewSize, target->width(), target->height());
+    const double drawn = drawList(list, viewSize, target->width(), target->height());
     SDL_SetRenderTarget(renderer_, previous);
+    targetPixels_ += drawn * target->width() * target->height();
 }
 
 // --- read-back -------------------------------------------------------------------------------------

@@ -71,6 +71,10 @@ public:
     // area drawn into that picture by it (views; 0 on most frames).
     bool lastFrameUsedStill() const { return lastFrameUsedStill_; }
     double lastStillDrawnArea() const { return lastStillDrawnArea_; }
+    // The area drawn into render targets (clears included, and the still picture's share of a
+    // renderFrame) since the last call, as a multiple of the window's view in pixels: what a frame
+    // fills beyond lastFrameArea. Called once a frame, drawn or not.
+    double takeTargetArea();
     // The still picture's bytes (0 when there is none).
     int64_t stillFrameBytes() const;
     // The window's current pixels (RGBA, top row first, alpha forced opaque).
@@ -131,6 +135,8 @@ private:
     uint64_t targetWrites_ = 0;  // clears and draws into render targets, for the still picture
     bool lastFrameUsedStill_ = false;
     double lastStillDrawnArea_ = 0.0;
+    double targetPixels_ = 0.0;  // drawn into render targets since the last takeTargetArea
+    double viewPixels_ = 0.0;    // the last renderFrame's view
 };
 
 }  // namespace engine
