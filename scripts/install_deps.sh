@@ -12,6 +12,7 @@ packages=(
   fonts-liberation fonts-comfortaa
   libegl1 libegl-mesa0 libgl1-mesa-dri libgles2
   xvfb xauth imagemagick
+  libsdl2-tests  # testsprite2, the frame-budget bench's comparison (run by hand)
   clang libclang-rt-dev  # the fuzz targets (scripts/reliability.sh skips them without clang)
 )
 
