@@ -164,11 +164,12 @@ void Level_Screen::seatCustomer(int number, int spot) {
     int waitingAt = 0;  // the spot a customer already inside waits at
     for (int s = 1; seated && s <= kSpotCount; ++s)
         if (station_busy_[s - 1] && station_customer_[s - 1] == number) waitingAt = s;
-    if (!seated || !validSpot(spot) || station_busy_[spot - 1] ||
+    if (!seated || !validSpot(spot) || (station_busy_[spot - 1] && waitingAt != spot) ||
         (!customer_outside_[number - 1] && waitingAt == 0)) {
         logWarning("Level_Screen: customer %d cannot be seated at spot %d", number, spot);
         return;
     }
+    if (waitingAt != 0 && waitingAt == spot) return;  // there already
     if (waitingAt != 0) {
         // Moved from one spot to another: the shop holds as many as before.
         station_busy_[waitingAt - 1] = false;

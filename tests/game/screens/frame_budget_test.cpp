@@ -291,8 +291,8 @@ void playHubTourDrawingThePopups(GameDriver& game, const std::function<void(cons
 }
 
 // The pause popup over every activity the tour leaves through it: while the activity under it is
-// paused, the frozen activity is copied from the still picture from the popup's first frame on and
-// no frame draws more than 2.5 windows.
+// paused (from the popup's first frame until Yes pops its scene), the frozen activity is copied
+// from the still picture from the popup's first frame on and no frame draws more than 2.5 windows.
 TEST(FrameBudget, PausePopupOverEveryActivityDrawsAtMostTwoAndAHalfWindows) {
     GameDriver::Options options;
     options.startRenderer = true;
@@ -306,7 +306,7 @@ TEST(FrameBudget, PausePopupOverEveryActivityDrawsAtMostTwoAndAHalfWindows) {
         worst[activity] = std::max(worst[activity], renderer->lastFrameArea());
     });
     for (const char* activity : {"Trolly_view", "Dustbin_view", "StoreroomView", "CleaningView", "Step_view",
-                                 "Chocolateview", "Vegetable"}) {
+                                 "Chocolateview", "Vegetable", "BuyingView", "Coffie_view"}) {
         SCOPED_TRACE(activity);
         ASSERT_TRUE(worst.count(activity)) << "the tour no longer pauses this activity under the popup";
         EXPECT_LE(worst[activity], 2.5);
