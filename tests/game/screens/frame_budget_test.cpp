@@ -195,8 +195,13 @@ void expectSameAsDrawnWhole(GameDriver& game, const std::string& stage, bool sti
     ASSERT_NE(renderer, nullptr);
     std::vector<uint8_t> shown;
     int w = 0, h = 0;
-    for (int i = 0; i <= engine::DrawingCache::kStillFrames; ++i)
+    // A still picture that would take one frame past the frame budget is drawn over a few frames.
+    constexpr int kFramesToDrawAStillPicture = 8;
+    for (int i = 0; i <= engine::DrawingCache::kStillFrames + (stillFrame ? kFramesToDrawAStillPicture : 0);
+         ++i) {
         ASSERT_TRUE(game.session().captureFrame(shown, w, h));
+        if (i >= engine::DrawingCache::kStillFrames && (!stillFrame || renderer->lastFrameUsedStill())) break;
+    }
     if (stillFrame) {
         EXPECT_TRUE(renderer->lastFrameUsedStill());
         EXPECT_EQ(renderer->stillFrameBytes(), int64_t{w} * h * 4);
