@@ -6,7 +6,9 @@
 //
 // Each run is a fresh process started the same way (so that the first frame counts the whole
 // start-up), with bench/support/present_probe.c preloaded to stamp every SDL_RenderPresent (the
-// interval between presents, and the busy time: from a present's return to the next present):
+// interval between presents, the busy time from a present's return to the next present, and the
+// process's CPU time over that stretch, every thread: SDL hands its drawing to GL at the present,
+// and the driver fills on threads of its own, so the CPU time is what a frame costs):
 //   1. on all cores: the game in a window of the size it picks for the screen, playing each script
 //      of tests/fixtures/scripts in turn at 60 fps: whole_play.txt (to the trolley yard's overlay),
 //      then hub_tour.txt (every activity the hub opens); the same scripts headless, drawing and
@@ -311,25 +313,28 @@ std::pair<double, std::string> worstTotalArea(const nlohmann::json& stats) {
 
 void printProbes(const std::vector<Run>& runs) {
     std::printf(
-        "\nmeasured from outside (every SDL_RenderPresent; busy: from a present's return to the next):\n");
-    std::printf("  %-34s %6s %8s %8s %8s %8s %8s %8s %8s %6s %5s %7s %5s %10s\n", "", "frames", "first",
-                "interval", "interval", "interval", "busy", "busy", "present", ">16.7", ">100", "peak",
-                "cores", "window");
-    std::printf("  %-34s %6s %8s %8s %8s %8s %8s %8s %8s %6s %5s %7s %5s %10s\n", "", "", "ms", "median",
-                "p99", "max", "median", "p99", "median", "", "", "MB", "busy", "");
+        "\nmeasured from outside (every SDL_RenderPresent; busy: from a present's return to the next; cpu: "
+        "the process's CPU time, every thread, over the same stretch: SDL hands its drawing to GL at the "
+        "present, so cpu is the frame's work):\n");
+    std::printf("  %-34s %6s %7s %8s %8s %8s %7s %7s %7s %7s %8s %6s %5s %7s %5s %10s\n", "", "frames",
+                "first", "interval", "interval", "interval", "busy", "busy", "cpu", "cpu", "present", ">16.7",
+                ">100", "peak", "cores", "window");
+    std::printf("  %-34s %6s %7s %8s %8s %8s %7s %7s %7s %7s %8s %6s %5s %7s %5s %10s\n", "", "", "ms",
+                "median", "p99", "max", "median", "p99", "median", "p99", "median", "", "", "MB", "busy", "");
     for (const Run& r : runs) {
         if (!r.ok()) {
             std::printf("  %-34s (no figures)\n", r.name.c_str());
             continue;
         }
         const nlohmann::json& p = r.probe;
-        std::printf("  %-34s %6d %8.1f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %6d %5d %7.1f %5.2f %10s\n",
-                    r.name.c_str(), p.value("frames", 0), p.value("first_frame_ms", 0.0),
-                    r.figure("interval_ms", "median"), r.figure("interval_ms", "p99"),
-                    r.figure("interval_ms", "max"), r.figure("busy_ms", "median"), r.figure("busy_ms", "p99"),
-                    r.figure("present_ms", "median"), p.value("frames_over_16_7_ms", 0),
-                    p.value("frames_over_100_ms", 0), p.value("peak_resident_mb", 0.0),
-                    p.value("cores_busy", 0.0), sizeOf(r, "?").c_str());
+        std::printf(
+            "  %-34s %6d %7.1f %8.2f %8.2f %8.2f %7.2f %7.2f %7.2f %7.2f %8.2f %6d %5d %7.1f %5.2f %10s\n",
+            r.name.c_str(), p.value("frames", 0), p.value("first_frame_ms", 0.0),
+            r.figure("interval_ms", "median"), r.figure("interval_ms", "p99"), r.figure("interval_ms", "max"),
+            r.figure("busy_ms", "median"), r.figure("busy_ms", "p99"), r.figure("cpu_ms", "median"),
+            r.figure("cpu_ms", "p99"), r.figure("present_ms", "median"), p.value("frames_over_16_7_ms", 0),
+            p.value("frames_over_100_ms", 0), p.value("peak_resident_mb", 0.0), p.value("cores_busy", 0.0),
+            sizeOf(r, "?").c_str());
     }
 }
 
@@ -524,12 +529,12 @@ int main(int argc, char** argv) {
                 size.c_str());
     if (twoCores && twoRuns.size() == std::size(kScripts)) {
         const Run& tourTwo = twoRuns.back();
-        char note[96];
-        std::snprintf(note, sizeof note, " (p99 %.2f vs %.2f ms)", tourTwo.figure("busy_ms", "p99"),
-                      fillTwo.figure("busy_ms", "p99"));
-        printTarget("2 cores: busy ms per frame, tour median <= 1.2x raw SDL",
-                    tourTwo.figure("busy_ms", "median"), "<=", 1.2 * fillTwo.figure("busy_ms", "median"),
-                    note);
+        char note[160];
+        std::snprintf(note, sizeof note, " (p99 %.2f vs %.2f ms; wall busy median %.2f vs %.2f ms)",
+                      tourTwo.figure("cpu_ms", "p99"), fillTwo.figure("cpu_ms", "p99"),
+                      tourTwo.figure("busy_ms", "median"), fillTwo.figure("busy_ms", "median"));
+        printTarget("2 cores: busy (cpu) ms per frame, tour median <= 1.2x raw SDL",
+                    tourTwo.figure("cpu_ms", "median"), "<=", 1.2 * fillTwo.figure("cpu_ms", "median"), note);
         printTarget("2 cores: interval p99 ms, tour <= 1.1x testsprite2",
                     tourTwo.figure("interval_ms", "p99"), "<=", 1.1 * spriteTwo.figure("interval_ms", "p99"),
                     "");

@@ -7,6 +7,10 @@
  *   busy_ms {median, p99, max}: from one present's return to the next present's call, the time the
  *                    program spends making a frame (the wait for the display is not in it);
  *   present_ms {median, p99, max}: the present itself, from its call to its return;
+ *   cpu_ms {median, p99, max}: CPU time of the whole process (every thread: the GL driver fills
+ *                    pixels on threads of its own) from one present's return to the next one's;
+ *                    SDL hands its drawing to GL at the present, so this, not busy_ms, is the
+ *                    work of a frame;
  *   peak_resident_mb, cores_busy (user + system CPU time over wall time since the first present);
  *   width, height    the renderer's output size at the first present. */
 #define _GNU_SOURCE
@@ -23,6 +27,7 @@ typedef struct SDL_Renderer SDL_Renderer;
 static double* stamps;  /* each present's return */
 static double* busy;    /* busy[i]: from stamps[i] to the call of present i + 1 */
 static double* inside;  /* inside[i]: present i, call to return */
+static double* cpu;     /* cpu[i]: process CPU time at the return of present i */
 static size_t count, capacity;
 static double cpuAtFirst;
 static int outWidth, outHeight;
@@ -57,6 +62,9 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
         more = realloc(inside, grown * sizeof(double));
         if (!more) return;
         inside = more;
+        more = realloc(cpu, grown * sizeof(double));
+        if (!more) return;
+        cpu = more;
         capacity = grown;
     }
     if (count == 0) {
@@ -67,6 +75,7 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
     }
     stamps[count] = nowMs();
     inside[count] = stamps[count] - called;
+    cpu[count] = cpuMs();
     ++count;
 }
 
@@ -102,6 +111,9 @@ __attribute__((destructor)) static void report(void) {
     if (n) memcpy(busySorted, busy, n * sizeof(double));
     qsort(busySorted, n, sizeof(double), byValue);
     qsort(inside, count, sizeof(double), byValue);
+    double* work = malloc((n ? n : 1) * sizeof(double));
+    for (size_t i = 0; i < n; ++i) work[i] = cpu[i + 1] - cpu[i];
+    qsort(work, n, sizeof(double), byValue);
     struct rusage u;
     getrusage(RUSAGE_SELF, &u);
     double wall = stamps[count - 1] - stamps[0];
@@ -113,13 +125,16 @@ __attribute__((destructor)) static void report(void) {
             "\"max\": %.3f}, \"frames_over_16_7_ms\": %zu, \"frames_over_100_ms\": %zu, "
             "\"busy_ms\": {\"median\": %.3f, \"p99\": %.3f, \"max\": %.3f}, "
             "\"present_ms\": {\"median\": %.3f, \"p99\": %.3f, \"max\": %.3f}, "
+            "\"cpu_ms\": {\"median\": %.3f, \"p99\": %.3f, \"max\": %.3f}, "
             "\"peak_resident_mb\": %.1f, \"cores_busy\": %.2f, \"width\": %d, \"height\": %d}\n",
             first, count, rank(intervals, n, 50), rank(intervals, n, 99), n ? intervals[n - 1] : 0.0, over16,
             over100, rank(busySorted, n, 50), rank(busySorted, n, 99), n ? busySorted[n - 1] : 0.0,
-            rank(inside, count, 50), rank(inside, count, 99), inside[count - 1],
+            rank(inside, count, 50), rank(inside, count, 99), inside[count - 1], rank(work, n, 50),
+            rank(work, n, 99), n ? work[n - 1] : 0.0,
             (double)u.ru_maxrss / 1024.0, wall > 0 ? (cpuMs() - cpuAtFirst) / wall : 0.0, outWidth, outHeight);
         fclose(out);
     }
+    free(work);
     free(busySorted);
     free(intervals);
 }
