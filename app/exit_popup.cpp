@@ -142,6 +142,10 @@ void ExitPopup::PauseMethod() {
 
 void ExitPopup::ResumeAllActivity() {
     engine::AudioEngine::instance().resumeAllEffects();
+    resumeScene();
+}
+
+void ExitPopup::resumeScene() {
     engine::Node* p = parent();
     engine::Node* top = (p && p->parent()) ? p->parent() : p;
     pauseRecursive(top, false);
@@ -192,12 +196,15 @@ bool ExitPopup::onTouchBegan(engine::Touch* touch) {
 void ExitPopup::answerYes() {
     touch_listener->setSwallowTouches(false);
     EnableTouch();
-    ResumeMethod();
+    // The sounds come back at once; the scene under the popup stays still until it goes a tenth of
+    // a second later (nobody sees it move, and a still screen is one copied picture to draw).
+    engine::AudioEngine::instance().resumeAllEffects();
     demoClass::Hide_Small_Ad();
     demoClass::Show_Banner();
     demoClass::ShowFullScreenAd();
     // The popup stays until its scene goes.
-    runAction(engine::Sequence::create(engine::DelayTime::create(kPopDelay), engine::CallFunc::create([] {
+    runAction(engine::Sequence::create(engine::DelayTime::create(kPopDelay), engine::CallFunc::create([this] {
+                                           resumeScene();
                                            engine::Director::instance().popScene();
                                        })));
 }

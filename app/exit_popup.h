@@ -75,6 +75,8 @@ protected:
     ExitPopup() = default;
 
 private:
+    // Unpauses the popup's scene (its layer's parent, else the layer), leaving the sounds alone.
+    void resumeScene();
     void answerYes();
     void answerNo();
     engine::Sprite* addButton(const char* name, float x, float y, const char* text, const char* mark);

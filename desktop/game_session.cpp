@@ -40,6 +40,7 @@
 #include "engine/storage/file_utils.h"
 #include "engine/storage/settings_store.h"
 #include "physics/debug_draw.h"
+#include "screens/hub/level_screen.h"
 #include "screens/title/main_screen.h"
 
 namespace fs = std::filesystem;
@@ -476,6 +477,20 @@ void GameSession::foreground() {
     } else if (app_handlers_) {
         app_handlers_->applicationWillEnterForeground();
     }
+}
+
+bool GameSession::seatCustomer(int number, int spot) {
+    ensureLaunched();
+    if (engine::Scene* scene = engine::Director::instance().runningScene()) {
+        for (const auto& layer : scene->children()) {
+            if (auto* hub = dynamic_cast<Level_Screen*>(layer.get())) {
+                hub->seatCustomer(number, spot);
+                return true;
+            }
+        }
+    }
+    engine::logWarning("seat %d %d: the hub is not on show", number, spot);
+    return false;
 }
 
 HostEntryResult GameSession::host(const std::string& entry, const std::vector<std::string>& args) {

@@ -133,6 +133,9 @@ public:
     void keyBack();
     void background();
     void foreground();
+    // Customer `number` waiting at `spot` on the hub (Level_Screen::seatCustomer). False, with a
+    // log line, when the hub is not the running screen.
+    bool seatCustomer(int number, int spot);
 
     HostEntryResult host(const std::string& entry, const std::vector<std::string>& args);
 

@@ -36,6 +36,7 @@ const CommandShape kCommands[] = {
     {"host", ScriptOp::Host, 1, -1, "host ENTRY ARG..."},
     {"dump", ScriptOp::Dump, 1, 1, "dump FILE"},
     {"screenshot", ScriptOp::Screenshot, 1, 1, "screenshot FILE"},
+    {"seat", ScriptOp::Seat, 2, 2, "seat CUSTOMER SPOT"},
 };
 
 const CommandShape* findCommand(const std::string& name) {
@@ -327,6 +328,18 @@ std::optional<ScriptError> parseScript(const std::string& text, Script& out) {
                 cmd.text = words[1];
                 if (cmd.text.empty()) return ScriptError{lineNo, name + ": the file name is empty"};
                 break;
+            case ScriptOp::Seat: {
+                // The shop's three customers and its five waiting spots.
+                int64_t customer = 0, spot = 0;
+                if (!parseScriptInt(words[1], 1, 3, customer))
+                    return ScriptError{lineNo, "seat: customer " + quoted(words[1]) + " is not 1, 2 or 3"};
+                if (!parseScriptInt(words[2], 1, 5, spot))
+                    return ScriptError{
+                        lineNo, "seat: spot " + quoted(words[2]) + " is not a whole number from 1 to 5"};
+                cmd.customer = static_cast<int>(customer);
+                cmd.spot = static_cast<int>(spot);
+                break;
+            }
         }
 
         if (cmd.op == ScriptOp::Seed || cmd.op == ScriptOp::Store) {

@@ -36,6 +36,7 @@ enum class ScriptOp {
     Host,
     Dump,
     Screenshot,
+    Seat,
 };
 
 enum class StoreType { Bool, Int, Float, Double, String };
@@ -60,6 +61,9 @@ struct ScriptCommand {
     engine::Vec2 to;    // drag end
     // host
     std::vector<std::string> args;
+    // seat
+    int customer = 0;
+    int spot = 0;
 };
 
 struct ScriptError {

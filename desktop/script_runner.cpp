@@ -152,6 +152,10 @@ ScriptOutcome runScript(const Script& script, GameSession& session) {
                     return fail(ScriptOutcome::Status::ScriptError, cmd.line, error);
                 break;
             }
+            case ScriptOp::Seat:
+                // Like a tap on nothing, a seat with no hub on show changes nothing (it is logged).
+                session.seatCustomer(cmd.customer, cmd.spot);
+                break;
             case ScriptOp::Screenshot: {
                 std::string error;
                 bool unwritable = false;

@@ -14,6 +14,7 @@ packages=(
   libegl1 libegl-mesa0 libgl1-mesa-dri libgles2
   xvfb xauth imagemagick
   lintian appstream desktop-file-utils  # the package checks (ctest -R install_and_package)
+  libsdl2-tests  # testsprite2, the frame-budget bench's comparison (run by hand)
   clang libclang-rt-dev  # the fuzz targets (scripts/reliability.sh skips them without clang)
 )
 

@@ -272,6 +272,7 @@ void Application::recordFrame(uint64_t start, uint64_t afterLogic, uint64_t afte
     if (lastFrameStart_ != 0) sample.intervalMs = static_cast<double>(start - lastFrameStart_) * msPerTick;
     lastFrameStart_ = start;
     sample.drawn = drawn;
+    if (renderer_) sample.targetArea = renderer_->takeTargetArea();
     if (drawn) {
         sample.drawnArea = renderer_->lastFrameArea();
     } else {

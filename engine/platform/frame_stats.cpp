@@ -37,8 +37,13 @@ nlohmann::ordered_json spread(const std::vector<double>& values) {
             {"max", rounded(values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()), 3)}};
 }
 
+nlohmann::ordered_json areaSpread(const std::vector<double>& values) {
+    return {{"median", rounded(percentile(values, 50.0), 4)},
+            {"max", rounded(values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()), 4)}};
+}
+
 nlohmann::ordered_json summary(const std::vector<const FrameSample*>& samples) {
-    std::vector<double> logic, draw, present, interval, area;
+    std::vector<double> logic, draw, present, interval, area, targets, total;
     int64_t overBudget = 0, overStall = 0, alive = 0, bytes = 0, resident = 0;
     for (const FrameSample* s : samples) {
         logic.push_back(s->logicMs);
@@ -47,6 +52,8 @@ nlohmann::ordered_json summary(const std::vector<const FrameSample*>& samples) {
             present.push_back(s->presentMs);
         }
         area.push_back(s->drawnArea);
+        targets.push_back(s->targetArea);
+        total.push_back(s->drawnArea + s->targetArea);
         if (s->intervalMs >= 0.0) {
             interval.push_back(s->intervalMs);
             if (s->intervalMs > FrameStats::kBudgetMs) ++overBudget;
@@ -63,9 +70,9 @@ nlohmann::ordered_json summary(const std::vector<const FrameSample*>& samples) {
             {"interval_ms", spread(interval)},
             {"frames_over_16_7_ms", overBudget},
             {"frames_over_700_ms", overStall},
-            {"drawn_area",
-             {{"median", rounded(percentile(area, 50.0), 4)},
-              {"max", rounded(area.empty() ? 0.0 : *std::max_element(area.begin(), area.end()), 4)}}},
+            {"drawn_area", areaSpread(area)},
+            {"target_area", areaSpread(targets)},
+            {"total_area", areaSpread(total)},
             {"textures", {{"alive_max", alive}, {"bytes_max", bytes}}},
             {"resident_mb_max", rounded(static_cast<double>(resident) / (1024.0 * 1024.0), 1)}};
 }

@@ -33,6 +33,7 @@ struct FrameSample {
     double intervalMs = -1.0;  // < 0: no previous frame to measure from
     bool drawn = false;        // false: headless, not drawn (draw and present times are 0)
     double drawnArea = 0.0;    // multiple of the window's area (counted even when not drawn)
+    double targetArea = 0.0;   // the same, drawn into render targets (the still picture included)
     int64_t texturesAlive = 0;
     int64_t textureBytes = 0;
     int64_t residentBytes = 0;
@@ -53,8 +54,9 @@ public:
 
     // {"first_frame_ms", "peak_resident_mb", "frames", "screens": [{"screen", "frames", "logic_ms":
     // {"median", "p99", "max"}, "draw_ms", "present_ms", "interval_ms", "frames_over_16_7_ms",
-    // "frames_over_700_ms", "drawn_area": {"median", "max"}, "textures": {"alive_max", "bytes_max"},
-    // "resident_mb_max"}], "all": the same figures over every frame}.
+    // "frames_over_700_ms", "drawn_area": {"median", "max"}, "target_area": {"median", "max"},
+    // "total_area": {"median", "max"} (the two summed frame by frame), "textures": {"alive_max",
+    // "bytes_max"}, "resident_mb_max"}], "all": the same figures over every frame}.
     nlohmann::ordered_json toJson() const;
 
     // The area the triangles of `list` cover inside (0, 0, view), as a multiple of that area, as

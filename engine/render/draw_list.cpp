@@ -335,4 +335,14 @@ DrawStart firstVisible(DrawList& list, Size view) {
     return {};
 }
 
+bool coversViewAt(DrawList& list, DrawStart at, Size view) {
+    const std::vector<DrawCommand>& commands = list.sortedCommands();
+    if (at.command >= commands.size()) return false;
+    const DrawCommand& command = commands[at.command];
+    if (command.vertexCount % 6 != 0 || at.vertex % 6 != 0 || at.vertex + 6 > command.vertexCount)
+        return false;
+    return coversViewOpaquely(list.vertices().data() + command.firstVertex + at.vertex, command.texture,
+                              command.blend, view);
+}
+
 }  // namespace engine

@@ -58,6 +58,8 @@ struct DrawStart {
     uint32_t vertex = 0;  // within that command
 };
 DrawStart firstVisible(DrawList& list, Size view);
+// Whether the six vertices at `at` are such a quad (what is drawn under it never shows).
+bool coversViewAt(DrawList& list, DrawStart at, Size view);
 
 class DrawList {
 public:

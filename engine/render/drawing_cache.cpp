@@ -104,7 +104,7 @@ bool DrawingCache::drawPicture(float resolution) {
     if (!picture_ || picture_->width() != width || picture_->height() != height) {
         picture_ = std::make_unique<Texture>(width, height, std::vector<uint8_t>{}, "drawing cache");
         picture_->isRenderTarget = true;
-        if (!renderer->prepareTarget(picture_.get())) {
+        if (!renderer->prepareTarget(picture_.get(), false)) {  // cleared below
             picture_.reset();
             return false;
         }

@@ -337,20 +337,55 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
                        if (!waiting) ready += count;
                    });
     stood = std::min(stood, ready);
-    if (stood > held) {
+    const double budget = StillFrame::kFrameBudget;
+    // A popup opening over a picture still being drawn: the frozen screen goes into a new one.
+    if (held > 0 && still.rowsDone < pixelHeight && onFrozen && stood > held) held = 0;
+    if (held > 0 && still.rowsDone < pixelHeight) {
+        // A picture being drawn a band a frame, the frame drawn as usual meanwhile.
+        const double usual = areaBetween(list, start, endOf(list), viewSize) / viewArea;
+        drawStillBands(list, start, held, viewSize, pixelWidth, pixelHeight, clearColor, budget - usual);
+    } else if (stood > held) {
         // Worth a new picture, or worth drawing on into the one there is?
-        const double more =
-            areaBetween(list, advance(list, start, held), advance(list, start, stood), viewSize) / viewArea;
-        if (more >= (held == 0 ? StillFrame::kWorthArea : StillFrame::kGrowArea) &&
-            drawIntoStill(list, start, held, stood, viewSize, pixelWidth, pixelHeight, clearColor)) {
-            lastStillDrawnArea_ = more + (held == 0 ? 1.0 : 0.0);
-            still.takenOnFrozen = onFrozen;
-            held = stood;
+        const DrawStart heldEnd = advance(list, start, held), stoodEnd = advance(list, start, stood);
+        const double more = areaBetween(list, heldEnd, stoodEnd, viewSize) / viewArea;
+        if (more >= (held == 0 ? StillFrame::kWorthArea : StillFrame::kGrowArea)) {
+            // A new picture starts on the frame's clear, unless its first quad covers the view.
+            const bool clearing = held == 0 && !coversViewAt(list, start, viewSize);
+            const double after = areaBetween(list, stoodEnd, endOf(list), viewSize) / viewArea;
+            // This frame drawn as usual, and with the stretch drawn into the picture first.
+            const double usual = (held > 0 ? 1.0 : 0.0) + more + after;
+            const double atOnce = (clearing ? 1.0 : 0.0) + more + 1.0 + after;
+            // A screen frozen under a popup is drawn at once: the popup grows over it from its first
+            // frames, and only the copy leaves room for it.
+            if (atOnce <= budget || usual + StillFrame::kGrowArea > budget || onFrozen) {
+                if (drawIntoStill(list, start, held, stood, viewSize, pixelWidth, pixelHeight, clearColor,
+                                  clearing, 0, pixelHeight)) {
+                    lastStillDrawnArea_ = more + (clearing ? 1.0 : 0.0);
+                    still.shownArea = (held > 0 ? still.shownArea : 0.0) + more;
+                    still.takenOnFrozen = onFrozen;
+                    held = stood;
+                }
+            } else if (held == 0) {
+                still.clearing = clearing;
+                still.shownArea = more;
+                still.rowsDone = 0;
+                if (drawStillBands(list, start, stood, viewSize, pixelWidth, pixelHeight, clearColor,
+                                   budget - usual)) {
+                    still.takenOnFrozen = onFrozen;
+                    held = stood;
+                }
+            }
+            // A whole picture that cannot grow within the budget is copied as it is.
         }
     }
 
     double area = 0.0;
     DrawStart rest = start;
+    // A picture still being drawn is not copied until it is whole.
+    if (held > 0 && still.rowsDone < pixelHeight) {
+        still.unused = 0;
+        held = 0;
+    }
     if (held > 0) {
         // The picture, pixel for pixel: no blending, no filtering.
         auto* picture = static_cast<SDL_Texture*>(still.picture->backendHandle);
@@ -374,17 +409,18 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
     return area / viewArea;
 }
 
-bool SdlRenderer::drawIntoStill(DrawList& list, DrawStart start, size_t held, size_t count, Size viewSize,
-                                int pixelWidth, int pixelHeight, Color4B clearColor) {
+bool SdlRenderer::drawIntoStill(DrawList& list, DrawStart start, size_t from, size_t count, Size viewSize,
+                                int pixelWidth, int pixelHeight, Color4B clearColor, bool clearFirst,
+                                int rowFrom, int rowTo) {
     StillFrame& still = *still_;
-    if (held == 0) {
+    if (from == 0 && rowFrom == 0) {
         if (!still.picture || still.picture->width() != pixelWidth ||
             still.picture->height() != pixelHeight) {
             still.picture.reset();
             auto picture =
                 std::make_unique<Texture>(pixelWidth, pixelHeight, std::vector<uint8_t>{}, "still frame");
             picture->isRenderTarget = true;
-            if (!prepareTarget(picture.get())) return false;
+            if (!prepareTarget(picture.get(), false)) return false;  // cleared or covered below
             SDL_SetTextureScaleMode(static_cast<SDL_Texture*>(picture->backendHandle), SDL_ScaleModeNearest);
             still.picture = std::move(picture);
         }
@@ -393,19 +429,65 @@ bool SdlRenderer::drawIntoStill(DrawList& list, DrawStart start, size_t held, si
         still.height = pixelHeight;
         still.clear = clearColor;
     }
+    if (!still.picture) return false;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(still.picture->backendHandle));
-    if (held == 0) {
+    // Drawing the triangles cut to a band of rows gives those rows the pixels drawing them whole does.
+    const SDL_Rect band{0, rowFrom, pixelWidth, rowTo - rowFrom};
+    const bool whole = rowFrom == 0 && rowTo >= pixelHeight;
+    if (!whole) SDL_RenderSetClipRect(renderer_, &band);
+    if (from == 0 && clearFirst) {
         // The frame's own clear: the part drawn first lands on the same opaque colour.
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, 255);
-        SDL_RenderClear(renderer_);
+        if (whole)
+            SDL_RenderClear(renderer_);
+        else
+            SDL_RenderFillRect(renderer_, &band);
     }
-    drawBetween(list, advance(list, start, held), advance(list, start, count), viewSize, pixelWidth,
+    drawBetween(list, advance(list, start, from), advance(list, start, count), viewSize, pixelWidth,
                 pixelHeight);
+    if (!whole) SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderTarget(renderer_, previous);
     still.shown.assign(list, start, count);
     still.noteTextures(targetWrites_, [this](const Texture* t) { return onGpu(t); });
+    still.rowsDone = std::min(rowTo, pixelHeight);
+    return true;
+}
+
+bool SdlRenderer::drawStillBands(DrawList& list, DrawStart start, size_t count, Size viewSize, int pixelWidth,
+                                 int pixelHeight, Color4B clearColor, double allowance) {
+    StillFrame& still = *still_;
+    const int rowFrom = still.rowsDone;
+    if (allowance <= 0.0 || rowFrom >= pixelHeight) return false;
+    // What a band of rows costs: the stretch's triangles cut to it, and its share of the clear.
+    const DrawStart end = advance(list, start, count);
+    auto cost = [&](int rows) {
+        const float top = viewSize.height * (1.0f - static_cast<float>(rowFrom) / pixelHeight);
+        const float bottom = viewSize.height * (1.0f - static_cast<float>(rowFrom + rows) / pixelHeight);
+        double area = 0.0;
+        std::vector<Vertex> moved, kept;
+        forEachBetween(list, start, end, [&](const DrawCommand&, const Vertex* first, uint32_t n) {
+            moved.assign(first, first + n);
+            for (Vertex& v : moved) v.position.y -= bottom;
+            kept.clear();
+            area += clipTrianglesToView(moved.data(), n, Size(viewSize.width, top - bottom), kept);
+        });
+        return area / (static_cast<double>(viewSize.width) * viewSize.height) +
+               (still.clearing ? static_cast<double>(rows) / pixelHeight : 0.0);
+    };
+    const double perRow = (still.shownArea + (still.clearing ? 1.0 : 0.0)) / pixelHeight;
+    int rows = std::min(pixelHeight - rowFrom, static_cast<int>(allowance / std::max(perRow, 1e-9)));
+    double spent = rows > 0 ? cost(rows) : 0.0;
+    for (int tries = 0; rows > 0 && spent > allowance && tries < 4; ++tries) {
+        rows = static_cast<int>(rows * allowance / spent * 0.9);
+        spent = rows > 0 ? cost(rows) : 0.0;
+    }
+    if (rows <= 0 || spent > allowance) return false;
+    if (!drawIntoStill(list, start, 0, count, viewSize, pixelWidth, pixelHeight, clearColor, still.clearing,
+                       rowFrom, rowFrom + rows))
+        return false;
+    lastStillDrawnArea_ = spent;
     return true;
 }
 
@@ -423,8 +505,10 @@ void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Colo
     const Color4B& outside = bordered ? borderColor : clearColor;
     SDL_SetRenderDrawColor(renderer_, outside.r, outside.g, outside.b, outside.a);
     SDL_RenderClear(renderer_);
+    viewPixels_ = static_cast<double>(view.w) * view.h;
     if (!bordered) {
         lastFrameArea_ = drawFrame(list, designSize, w, h, clearColor);
+        targetPixels_ += lastStillDrawnArea_ * viewPixels_;
         return;
     }
     // The viewport both moves the drawing and clips it: pictures wider than the design area
@@ -433,7 +517,20 @@ void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Colo
     SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     SDL_RenderFillRect(renderer_, nullptr);
     lastFrameArea_ = drawFrame(list, designSize, view.w, view.h, clearColor);
+    targetPixels_ += lastStillDrawnArea_ * viewPixels_;
     SDL_RenderSetViewport(renderer_, nullptr);
+}
+
+double SdlRenderer::takeTargetArea() {
+    double view = viewPixels_;
+    if (view <= 0) {
+        int w = 0, h = 0;
+        outputSize(w, h);
+        view = static_cast<double>(w) * h;
+    }
+    const double area = view > 0 ? targetPixels_ / view : 0.0;
+    targetPixels_ = 0.0;
+    return area;
 }
 
 void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
@@ -449,7 +546,7 @@ void SdlRenderer::finish() {
 
 // --- targets ---------------------------------------------------------------------------------------
 
-bool SdlRenderer::prepareTarget(Texture* target) {
+bool SdlRenderer::prepareTarget(Texture* target, bool startTransparent) {
     if (!target || !target->isRenderTarget) return false;
     if (target->backendHandle) return true;
     if (target->width() <= 0 || target->height() <= 0) return false;
@@ -465,7 +562,7 @@ bool SdlRenderer::prepareTarget(Texture* target) {
     target->pixels_dirty_ = false;
     uploaded_.insert(target);
     ++targetWrites_;
-    clearTarget(target, {0, 0, 0, 0});
+    if (startTransparent) clearTarget(target, {0, 0, 0, 0});
     return true;
 }
 
@@ -479,6 +576,7 @@ void SdlRenderer::clearTarget(Texture* target, Color4B color) {
     SDL_SetRenderDrawColor(renderer_, pm(color.r), pm(color.g), pm(color.b), color.a);
     SDL_RenderClear(renderer_);
     SDL_SetRenderTarget(renderer_, previous);
+    targetPixels_ += static_cast<double>(target->width()) * target->height();
 }
 
 void SdlRenderer::drawIntoTarget(Texture* target, DrawList& list, Size viewSize) {
@@ -486,8 +584,9 @@ void SdlRenderer::drawIntoTarget(Texture* target, DrawList& list, Size viewSize)
     ++targetWrites_;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(target->backendHandle));
-    drawList(list, viewSize, target->width(), target->height());
+    const double drawn = drawList(list, viewSize, target->width(), target->height());
     SDL_SetRenderTarget(renderer_, previous);
+    targetPixels_ += drawn * target->width() * target->height();
 }
 
 // --- read-back -------------------------------------------------------------------------------------

@@ -71,14 +71,19 @@ public:
     // area drawn into that picture by it (views; 0 on most frames).
     bool lastFrameUsedStill() const { return lastFrameUsedStill_; }
     double lastStillDrawnArea() const { return lastStillDrawnArea_; }
+    // The area drawn into render targets (clears included, and the still picture's share of a
+    // renderFrame) since the last call, as a multiple of the window's view in pixels: what a frame
+    // fills beyond lastFrameArea. Called once a frame, drawn or not.
+    double takeTargetArea();
     // The still picture's bytes (0 when there is none).
     int64_t stillFrameBytes() const;
     // The window's current pixels (RGBA, top row first, alpha forced opaque).
     bool readFramePixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
     // --- render targets --------------------------------------------------------------------------
-    // Makes `target` (isRenderTarget) a GPU target of its size; its pixels start transparent.
-    bool prepareTarget(Texture* target);
+    // Makes `target` (isRenderTarget) a GPU target of its size; its pixels start transparent, or
+    // unset for a caller that fills every pixel at once (`startTransparent` false).
+    bool prepareTarget(Texture* target, bool startTransparent = true);
     // Fills the target with one colour (straight alpha in, stored premultiplied).
     void clearTarget(Texture* target, Color4B color);
     // Draws `list` into the target: design point (x, y) lands on target pixel
@@ -107,10 +112,16 @@ private:
                        int pixelHeight);
     // drawList for the window's frame, with the still first part copied from its picture.
     double drawFrame(DrawList& list, Size viewSize, int pixelWidth, int pixelHeight, Color4B clearColor);
-    // Draws the first `count` vertices from `start` into the still picture (after clearing it to
-    // `clearColor` when it is new); false when there is no picture to draw into.
-    bool drawIntoStill(DrawList& list, DrawStart start, size_t held, size_t count, Size viewSize,
-                       int pixelWidth, int pixelHeight, Color4B clearColor);
+    // Draws vertices `from` to `count` from `start` into rows `rowFrom` to `rowTo` of the still
+    // picture (a new one when both are 0, its rows cleared to `clearColor` first when `clearFirst`:
+    // not when its first quad covers it opaquely); false when there is no picture to draw into.
+    bool drawIntoStill(DrawList& list, DrawStart start, size_t from, size_t count, Size viewSize,
+                       int pixelWidth, int pixelHeight, Color4B clearColor, bool clearFirst, int rowFrom,
+                       int rowTo);
+    // Draws the next band of rows of the picture of the first `count` vertices from `start`, as
+    // many rows as fill at most `allowance` views; false when none fit.
+    bool drawStillBands(DrawList& list, DrawStart start, size_t count, Size viewSize, int pixelWidth,
+                        int pixelHeight, Color4B clearColor, double allowance);
     void releaseAll();
     // Whether the texture is alive with a GPU copy made by this renderer.
     bool onGpu(const Texture* texture) const { return uploaded_.count(const_cast<Texture*>(texture)) > 0; }
@@ -131,6 +142,8 @@ private:
     uint64_t targetWrites_ = 0;  // clears and draws into render targets, for the still picture
     bool lastFrameUsedStill_ = false;
     double lastStillDrawnArea_ = 0.0;
+    double targetPixels_ = 0.0;  // drawn into render targets since the last takeTargetArea
+    double viewPixels_ = 0.0;    // the last renderFrame's view
 };
 
 }  // namespace engine

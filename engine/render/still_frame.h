@@ -89,6 +89,12 @@ struct StillFrame {
     static constexpr double kWorthArea = 1.1;  // views: the least a new picture must replace
     static constexpr double kGrowArea = 0.1;   // views: the least worth drawing on into it
     static constexpr int kReleaseAfter = 120;  // frames
+    // Views a frame may fill, what it draws into the picture included. A picture that would take
+    // a frame past it is drawn over the next frames instead, a band of rows a frame within what is
+    // left, while the frame is drawn as usual; it is copied once it is whole. A frame already past
+    // it drawn as usual, or a screen frozen under a popup (which grows over it from its first
+    // frames), draws its picture at once.
+    static constexpr double kFrameBudget = 2.5;
 
     struct Held {
         Texture* texture;
@@ -99,6 +105,9 @@ struct StillFrame {
 
     std::unique_ptr<Texture> picture;  // a render target of the view's pixel size
     DrawStream shown;                  // what the picture holds
+    double shownArea = 0.0;            // its area in views
+    int rowsDone = 0;                  // rows drawn, from the top (all of them once it is whole)
+    bool clearing = false;             // drawn on the frame's clear (not on an opaque first quad)
     std::vector<Held> textures;        // the textures it was drawn from, as they were
     bool fromTargets = false;          // some of them are render targets
     uint64_t targetWrites = 0;         // render-target writes when it was last drawn

@@ -117,7 +117,9 @@ public:
     }
 
     // Customer `number` waiting at `spot`, as at the end of a door entry (tests and tools: the
-    // doors choose spots at random). Logged and ignored when either is not free.
+    // doors choose spots at random). A customer already waiting at another spot moves there, which
+    // frees the old one. Logged and ignored when the spot is taken, or the customer is neither
+    // outside nor waiting at a spot.
     void seatCustomer(int number, int spot);
 
     // Where a customer at `spot` stands, and the floor position that shows them.

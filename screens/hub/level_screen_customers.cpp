@@ -161,8 +161,24 @@ void Level_Screen::rand_pos(float) {
 
 void Level_Screen::seatCustomer(int number, int spot) {
     SkeletonAnimation* seated = customer(number);
-    if (!seated || !validSpot(spot) || station_busy_[spot - 1] || !customer_outside_[number - 1]) {
+    int waitingAt = 0;  // the spot a customer already inside waits at
+    for (int s = 1; seated && s <= kSpotCount; ++s)
+        if (station_busy_[s - 1] && station_customer_[s - 1] == number) waitingAt = s;
+    if (!seated || !validSpot(spot) || (station_busy_[spot - 1] && waitingAt != spot) ||
+        (!customer_outside_[number - 1] && waitingAt == 0)) {
         logWarning("Level_Screen: customer %d cannot be seated at spot %d", number, spot);
+        return;
+    }
+    if (waitingAt != 0 && waitingAt == spot) return;  // there already
+    if (waitingAt != 0) {
+        // Moved from one spot to another: the shop holds as many as before.
+        station_busy_[waitingAt - 1] = false;
+        station_customer_[waitingAt - 1] = 0;
+        if (chosen_spot_ == waitingAt) chosen_spot_ = 0;
+        seated->stopAllActions();
+        seated->setPosition(spotWalkTarget(spot));
+        station_busy_[spot - 1] = true;
+        station_customer_[spot - 1] = number;
         return;
     }
     customer_outside_[number - 1] = false;

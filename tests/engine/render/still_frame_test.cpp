@@ -114,6 +114,34 @@ TEST_F(StillFrameTest, StillPartIsCopiedFromOnePictureAndChangesShowAtOnce) {
     expectCopiedAndTheSame();
 }
 
+// A frame well within the budget (the backdrop and one layer) would go past it on the frame its
+// picture is drawn at once (the picture, then its copy): the picture is drawn a part a frame, the
+// frame drawn as usual meanwhile, and copied once it is whole. No frame fills more than the budget,
+// what goes into the picture counted, and the copied frame looks the same as drawn in full.
+TEST_F(StillFrameTest, PictureThatWouldOverfillAFrameIsDrawnOverAFewFrames) {
+    hazes[1]->setVisible(false);
+    // On the backdrop covering the view, then on the frame's clear round a smaller backdrop.
+    for (const float backdrop : {1.0f, 0.8f}) {
+        SCOPED_TRACE(backdrop);
+        const Size win = Director::instance().winSize();
+        sky->setScale(win.width / 64.0f * backdrop, win.height / 48.0f * backdrop);
+        frame();  // the change drops the picture there was
+        renderer->takeTargetArea();
+        int frames = 0, drawnInto = 0;
+        std::vector<uint8_t> shown;
+        for (; frames < 30 && !renderer->lastFrameUsedStill(); ++frames) {
+            shown = frame();
+            const double filled = renderer->lastFrameArea() + renderer->takeTargetArea();
+            EXPECT_LE(filled, StillFrame::kFrameBudget + 1e-6) << "frame " << frames;
+            if (renderer->lastStillDrawnArea() > 0.0) ++drawnInto;
+        }
+        ASSERT_TRUE(renderer->lastFrameUsedStill());
+        EXPECT_GT(drawnInto, 1) << "drawn at once";
+        EXPECT_LT(renderer->lastFrameArea(), 1.1);
+        expectSameAsDrawnInFull(shown);
+    }
+}
+
 TEST_F(StillFrameTest, RenderTargetWrittenUnderTheSameTrianglesShowsAtOnce) {
     const Size win = Director::instance().winSize();
     auto paint = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));

@@ -222,6 +222,30 @@ TEST_F(ExitPopupTest, YesLeavesTheActivityHalfASecondAfterTheTap) {
     EXPECT_FALSE(sound->effectsPaused());
 }
 
+// From Yes's step to the pop the activity stays as it was frozen (nobody sees it in that tenth of
+// a second), while the sounds and the host calls come at the step itself.
+TEST_F(ExitPopupTest, YesKeepsTheActivityFrozenUntilItsSceneGoes) {
+    ExitPopup::open(activity);
+    frames(5);
+    const Snapshot frozen = snapshot();
+    director().eventDispatcher().touchBegan(0, kYes);
+    frames(1);
+    director().eventDispatcher().touchEnded(0, kYes);
+    frames(24);  // the tap's frame and 24 more: 0.4 s and one frame past the tap, so Yes has stepped
+    ASSERT_EQ(director().sceneStack().size(), 2u);
+    EXPECT_FALSE(sound->effectsPaused());
+    EXPECT_EQ(hostCalls("showInterstitialAd").size(), 1u);
+    for (int frame = 0; director().sceneStack().size() == 2u && frame < 20; ++frame) {
+        const Snapshot now = snapshot();
+        EXPECT_EQ(now.mover, frozen.mover) << "frame " << frame;
+        EXPECT_FLOAT_EQ(now.idleRotation, frozen.idleRotation) << "frame " << frame;
+        EXPECT_EQ(now.ticks, frozen.ticks) << "frame " << frame;
+        EXPECT_TRUE(mover->isPaused());
+        frames(1);
+    }
+    EXPECT_EQ(director().runningScene(), hub);
+}
+
 TEST_F(ExitPopupTest, OnlyTheFirstAnswerCounts) {
     ExitPopup* popup = ExitPopup::open(activity);
     frames(2);

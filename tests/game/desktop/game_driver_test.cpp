@@ -274,6 +274,16 @@ TEST(GameDriver, FingersByNumber) {
     EXPECT_TRUE(json::parse(up)["touches"].empty());
 }
 
+// `seat` needs the hub on show; elsewhere it is logged and the script plays on (the hub tour
+// plays it for real).
+TEST(GameDriver, SeatWithNoHubOnShowChangesNothing) {
+    Seen seen;
+    GameDriver game(smallOptions(seen));
+    lumi::ScriptOutcome outcome = game.run("launch\nseat 1 4\nframes 1\n");
+    ASSERT_EQ(outcome.status, lumi::ScriptOutcome::Status::Done) << outcome.message;
+    EXPECT_FALSE(game.session().seatCustomer(1, 4));
+}
+
 TEST(GameDriver, ScreenshotShowsTheScene) {
     Seen seen;
     GameDriver game(smallOptions(seen));

@@ -179,5 +179,33 @@ TEST(ScriptParser, SecondsBecomeWholeFrames) {
     EXPECT_EQ(framesForSeconds(1e18), std::numeric_limits<int64_t>::max());  // saturates
 }
 
+// A customer seated at a spot: the shop's three customers and five spots, nothing else.
+TEST(ScriptParser, SeatTakesACustomerAndASpot) {
+    Script script;
+    ASSERT_FALSE(parseScript("seat 3 5\nseat 1 1\n", script).has_value());
+    ASSERT_EQ(script.commands.size(), 2u);
+    EXPECT_EQ(script.commands[0].op, ScriptOp::Seat);
+    EXPECT_EQ(script.commands[0].customer, 3);
+    EXPECT_EQ(script.commands[0].spot, 5);
+    EXPECT_EQ(script.commands[1].customer, 1);
+    EXPECT_EQ(script.commands[1].spot, 1);
+    struct Case {
+        const char* text;
+        const char* message;
+    } const cases[] = {
+        {"seat 1", "s.txt:1: seat takes 2 arguments, got 1 (usage: seat CUSTOMER SPOT)"},
+        {"seat 0 1", "s.txt:1: seat: customer '0' is not 1, 2 or 3"},
+        {"seat 4 1", "s.txt:1: seat: customer '4' is not 1, 2 or 3"},
+        {"seat 1.5 1", "s.txt:1: seat: customer '1.5' is not 1, 2 or 3"},
+        {"seat 2 6", "s.txt:1: seat: spot '6' is not a whole number from 1 to 5"},
+        {"seat 2 -1", "s.txt:1: seat: spot '-1' is not a whole number from 1 to 5"},
+    };
+    for (const Case& c : cases) {
+        auto error = parseScript(c.text, script);
+        ASSERT_TRUE(error.has_value()) << c.text;
+        EXPECT_EQ(formatScriptError("s.txt", *error), c.message) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace lumi

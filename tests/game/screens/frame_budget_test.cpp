@@ -87,9 +87,9 @@ TEST(FrameBudget, EveryActivityOnTheHubTourFindsItsPicturesDecodedAhead) {
                 std::find(entered.begin(), entered.end(), entry.className) == entered.end())
                 entered.emplace_back(entry.className);
     }
-    EXPECT_EQ(entered,
-              (std::vector<std::string>{"Trolly_view", "Dustbin_view", "StoreroomView", "CleaningView",
-                                        "Step_view", "Chocolateview", "Vegetable", "Weight_View"}));
+    EXPECT_EQ(entered, (std::vector<std::string>{"Trolly_view", "Dustbin_view", "StoreroomView",
+                                                 "CleaningView", "Step_view", "Chocolateview", "Vegetable",
+                                                 "BuyingView", "Coffie_view", "Weight_View"}));
     EXPECT_EQ(engine::TextureCache::instance().decodedOnDemand(), std::vector<std::string>{});
     // The pictures of the screens that left went with them; the hub's stay while it is shown.
     auto released = [](const char* name) {
@@ -195,8 +195,13 @@ void expectSameAsDrawnWhole(GameDriver& game, const std::string& stage, bool sti
     ASSERT_NE(renderer, nullptr);
     std::vector<uint8_t> shown;
     int w = 0, h = 0;
-    for (int i = 0; i <= engine::DrawingCache::kStillFrames; ++i)
+    // A still picture that would take one frame past the frame budget is drawn over a few frames.
+    constexpr int kFramesToDrawAStillPicture = 8;
+    for (int i = 0; i <= engine::DrawingCache::kStillFrames + (stillFrame ? kFramesToDrawAStillPicture : 0);
+         ++i) {
         ASSERT_TRUE(game.session().captureFrame(shown, w, h));
+        if (i >= engine::DrawingCache::kStillFrames && (!stillFrame || renderer->lastFrameUsedStill())) break;
+    }
     if (stillFrame) {
         EXPECT_TRUE(renderer->lastFrameUsedStill());
         EXPECT_EQ(renderer->stillFrameBytes(), int64_t{w} * h * 4);
@@ -291,8 +296,8 @@ void playHubTourDrawingThePopups(GameDriver& game, const std::function<void(cons
 }
 
 // The pause popup over every activity the tour leaves through it: while the activity under it is
-// paused, the frozen activity is copied from the still picture from the popup's first frame on and
-// no frame draws more than 2.5 windows.
+// paused (from the popup's first frame until Yes pops its scene), the frozen activity is copied
+// from the still picture from the popup's first frame on and no frame draws more than 2.5 windows.
 TEST(FrameBudget, PausePopupOverEveryActivityDrawsAtMostTwoAndAHalfWindows) {
     GameDriver::Options options;
     options.startRenderer = true;
@@ -306,7 +311,7 @@ TEST(FrameBudget, PausePopupOverEveryActivityDrawsAtMostTwoAndAHalfWindows) {
         worst[activity] = std::max(worst[activity], renderer->lastFrameArea());
     });
     for (const char* activity : {"Trolly_view", "Dustbin_view", "StoreroomView", "CleaningView", "Step_view",
-                                 "Chocolateview", "Vegetable"}) {
+                                 "Chocolateview", "Vegetable", "BuyingView", "Coffie_view"}) {
         SCOPED_TRACE(activity);
         ASSERT_TRUE(worst.count(activity)) << "the tour no longer pauses this activity under the popup";
         EXPECT_LE(worst[activity], 2.5);

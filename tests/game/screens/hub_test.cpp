@@ -284,6 +284,35 @@ TEST_F(HubTest, DoorLockAndTouchLockAfterADoorTap) {
     EXPECT_EQ(effectCount("they want to buy some stuff from the super market let's help them.mp3"), 1);
 }
 
+// Seating (tests and scripts): a customer from outside takes a free spot; one already waiting
+// moves on and frees the old spot; a taken spot, or a customer still walking in, is refused.
+TEST_F(HubTest, SeatingTakesAFreeSpotAndMovesAWaitingCustomerOn) {
+    hub->seatCustomer(1, 4);
+    EXPECT_FALSE(hub->customerOutside(1));
+    EXPECT_EQ(hub->customersInside(), 1);
+    EXPECT_EQ(spotOf(1), 4);
+    EXPECT_EQ(hub->customer(1)->position(), Level_Screen::spotWalkTarget(4));
+    hub->seatCustomer(1, 5);  // moved on
+    EXPECT_FALSE(hub->stationBusy(4));
+    EXPECT_EQ(spotOf(1), 5);
+    EXPECT_EQ(hub->customersInside(), 1);
+    EXPECT_EQ(hub->customer(1)->position(), Level_Screen::spotWalkTarget(5));
+    tapStationOfSpot(4);
+    EXPECT_EQ(which_level, 0) << "the spot left behind still had a customer";
+
+    hub->seatCustomer(2, 5);  // taken
+    EXPECT_TRUE(hub->customerOutside(2));
+    EXPECT_EQ(hub->stationCustomer(5), 1);
+    showFloorAt(0.0f);
+    tap(door());
+    wait(1.0);  // customer 2 walking in, at no spot yet
+    ASSERT_FALSE(hub->customerOutside(2));
+    ASSERT_EQ(spotOf(2), 0);
+    hub->seatCustomer(2, 3);
+    EXPECT_FALSE(hub->stationBusy(3));
+    EXPECT_EQ(hub->customersInside(), 2);
+}
+
 TEST_F(HubTest, ThreeCustomersTakeDifferentSpotsAndAFourthTapOnlyWorksTheDoors) {
     for (int c = 1; c <= 3; ++c) {
         showFloorAt(0.0f);
