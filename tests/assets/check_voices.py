@@ -32,9 +32,9 @@ def say(tmp, entry, name="line.mp3"):
 
 def brightness(x, rate):
     """Share of the energy above 2 kHz."""
-    spec = np.abs(np.fft.rfft(x)) ** 2
+    spectrum = np.abs(np.fft.rfft(x)) ** 2
     freqs = np.fft.rfftfreq(len(x), 1.0 / rate)
-    return spec[freqs > 2000].sum() / spec.sum()
+    return spectrum[freqs > 2000].sum() / spectrum.sum()
 
 
 def raises(fn, words):

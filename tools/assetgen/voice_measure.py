@@ -73,8 +73,8 @@ def pitch_track(x, rate):
     loud = energy >= energy.max() * 10 ** (-SPEECH_GATE_DB / 20.0)
     n = frames.shape[1]
     size = 1 << int(np.ceil(np.log2(2 * n)))
-    spec = np.fft.rfft(frames, size, axis=1)
-    ac = np.fft.irfft(spec * np.conj(spec), size, axis=1)[:, :n]
+    spectrum = np.fft.rfft(frames, size, axis=1)
+    ac = np.fft.irfft(spectrum * np.conj(spectrum), size, axis=1)[:, :n]
     # divide by the window's own autocorrelation so long lags are not favoured less
     wac = np.fft.irfft(np.abs(np.fft.rfft(np.hanning(n), size)) ** 2, size)[:n]
     ac = ac / np.maximum(ac[:, :1], 1e-12) / np.maximum(wac / wac[0], 1e-3)[None, :]

@@ -109,13 +109,13 @@ def move_formants(x, rate, factor):
     src = np.minimum(bins / factor, n // 2)
     for start in range(0, len(pad) - n, hop):
         frame = pad[start:start + n] * win
-        spec = np.fft.rfft(frame)
-        logmag = np.log(np.abs(spec) + 1e-9)
+        spectrum = np.fft.rfft(frame)
+        logmag = np.log(np.abs(spectrum) + 1e-9)
         cep = np.fft.irfft(logmag, n)
         cep[lifter:n - lifter] = 0.0
         env = np.fft.rfft(cep, n).real
         gain = np.clip(np.interp(src, bins, env) - env, -2.5, 2.5)  # at most ~22 dB either way
-        out[start:start + n] += np.fft.irfft(spec * np.exp(gain), n) * win
+        out[start:start + n] += np.fft.irfft(spectrum * np.exp(gain), n) * win
         norm[start:start + n] += win * win
     return (out / np.maximum(norm, 1e-3))[n:n + len(x)]
 
