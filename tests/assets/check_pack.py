@@ -194,8 +194,8 @@ class Checker:
         size index entry must be a plain scale of the stored size; when it is not, the picture is
         judged at its stored size (so the checks below say what that size means)."""
         design = self.index.get(name, tuple(stored))
-        if self.check(name, scaled_evenly(design, stored),
-                      "stored at %s, which is no scale of its design size %s" % (tuple(stored), design)):
+        if self.check(INDEX, scaled_evenly(design, stored),
+                      "%s is stored at %s, which is no scale of its design size %s" % (name, tuple(stored), design)):
             return design
         return tuple(stored)
 
@@ -577,6 +577,8 @@ def selftest(manifest_dir, pack):
         ("receipt the game hides coloured by an animation", "Boy_1_F.json",
          lambda p: _colour_slot(p, "Idle", "bill (2)"), "hides by alpha"),
         ("picture only its owner can read", pic["name"], lambda p: os.chmod(p, 0o600), "mode 600"),
+        ("size index naming a design size the picture is no scale of", INDEX,
+         lambda p: _skew_index(p), "no scale of its design size"),
         ("Lumi speaking in a grown man's range", line["name"], lambda p: _resox(p, "pitch", "-900"), "fundamental"),
         ("voice line on one flat pitch", line["name"],
          lambda p: _resox(p, "synth", "2", "sawtooth", "280", "gain", "-12", new=True), "pitch movement"),
@@ -658,6 +660,16 @@ def _lower_root(path, by):
     doc["bones"][0]["y"] = doc["bones"][0].get("y", 0) - by
     with open(path, "w") as f:
         json.dump(doc, f)
+
+
+def _skew_index(path):
+    """Makes the first indexed picture's design size twice as wide as it was."""
+    with open(path) as f:
+        index = json.load(f)
+    name = sorted(index)[0]
+    index[name] = [index[name][0] * 2, index[name][1]]
+    with open(path, "w") as f:
+        json.dump(index, f)
 
 
 def _truncate(path):

@@ -9,7 +9,7 @@ of whoever builds it: the pack is installed for all users, and temporary files s
 
 Pictures and skeleton pages are stored at the largest scale any screen draws them at
 (drawn_scales.json beside this file, remade by tools/drawn_scales.py), or at twice that, at most
-twice their design size, with --hidpi. Whatever is stored at a size other than its design size is
+twice their design size, with --hidpi; pictures the table does not name stay at their size. Whatever is stored at a size other than its design size is
 named in the pack's size index, design_sizes.json ({"Name.png": [width, height]}), so the game
 lays it out at its design size.
 """
@@ -50,9 +50,11 @@ def load_scales(path=SCALES):
 
 
 def stored_scale(scales, name, hidpi):
-    """The scale a picture is stored at: as drawn, or twice that (at most 2) for a HiDPI pack."""
-    scale = scales.get(name, 1.0)
-    return min(2.0, 2.0 * scale) if hidpi else scale
+    """The scale a picture is stored at: as drawn, or twice that (at most 2) for a HiDPI pack.
+    Pictures no screen draws (the desktop's icons, whose sizes are fixed) stay at their size."""
+    if name not in scales:
+        return 1.0
+    return min(2.0, 2.0 * scales[name]) if hidpi else scales[name]
 
 
 def picture_sizes(doc):
