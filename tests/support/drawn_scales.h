@@ -35,6 +35,7 @@ public:
         folder() = dir;
         engine::DrawList::setObserver(&observe);
     }
+    static bool measuring() { return !folder().empty(); }
     // Writes what was measured (when measuring).
     static void finish() {
         if (folder().empty()) return;
