@@ -16,6 +16,7 @@
 #include "engine/render/media_test_support.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
+#include "support/drawn_scales.h"
 
 using namespace engine;
 
@@ -184,6 +185,45 @@ TEST_F(DesignSizeTest, CoverageMovesToDesignUnitsTheSafeWay) {
     EXPECT_GE(scaled.farthestSeeThrough, ring.farthestSeeThrough * 4.0f + 4.0f - 1e-3f);
     EXPECT_TRUE(scaled.cellShows.empty());
     EXPECT_EQ(scaled.cellColumns, 0);
+}
+
+// The measure of how large a picture is drawn: the largest stretch of the map from its texels to
+// the screen, whatever the turn, the mirror or the part of the picture a triangle covers.
+TEST_F(DesignSizeTest, TheDrawnScaleIsTheLargestStretchOfATriangle) {
+    struct Case {
+        const char* what;
+        float scaleX, scaleY, degrees;
+        Vec2 uv0, uv1, uv2;  // texture coordinates of the corners (0, 0), (1, 0), (0, 1) of the picture
+        double expected;
+    };
+    const Case cases[] = {
+        {"as designed", 1.0f, 1.0f, 0.0f, {0, 1}, {1, 1}, {0, 0}, 1.0},
+        {"half size, turned", 0.5f, 0.5f, 30.0f, {0, 1}, {1, 1}, {0, 0}, 0.5},
+        {"squeezed: the longer side counts", 2.0f, 0.25f, 0.0f, {0, 1}, {1, 1}, {0, 0}, 2.0},
+        {"mirrored", -0.75f, 0.75f, 90.0f, {0, 1}, {1, 1}, {0, 0}, 0.75},
+        {"a quarter of the picture over the whole quad",
+         1.0f,
+         1.0f,
+         0.0f,
+         {0, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         2.0},
+        {"no area in the picture", 1.0f, 1.0f, 0.0f, {0, 0}, {1, 0}, {0.5f, 0}, 0.0},
+    };
+    constexpr int kW = 200, kH = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float r = c.degrees * 3.14159265f / 180.0f;
+        auto corner = [&](float x, float y) {  // the picture's point (x, y) in design units, placed
+            const float sx = x * c.scaleX, sy = y * c.scaleY;
+            return Vec2{300.0f + sx * std::cos(r) - sy * std::sin(r),
+                        200.0f + sx * std::sin(r) + sy * std::cos(r)};
+        };
+        const Vertex t[3] = {
+            {corner(0, 0), c.uv0, {}}, {corner(kW, 0), c.uv1, {}}, {corner(0, kH), c.uv2, {}}};
+        EXPECT_NEAR(lumi::testing::DrawnScales::stretch(t, kW, kH), c.expected, 1e-3);
+    }
 }
 
 }  // namespace
