@@ -8,11 +8,18 @@
 
 namespace engine {
 
+namespace {
+DrawList::Observer observer = nullptr;
+}  // namespace
+
+void DrawList::setObserver(Observer newObserver) { observer = newObserver; }
+
 void DrawList::addTriangles(Texture* texture, BlendMode blend, float globalZ, const Vertex* vertices,
                             uint32_t count) {
     if (count == 0) return;
     count -= count % 3;  // a partial triangle would shift every later one
     if (count == 0) return;
+    if (observer) observer(texture, vertices, count);
     if (!commands_.empty()) {
         DrawCommand& last = commands_.back();
         if (last.texture == texture && last.blend == blend && last.globalZ == globalZ &&

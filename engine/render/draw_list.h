@@ -86,6 +86,10 @@ public:
     size_t vertexCount() const { return vertices_.size(); }
 
     void clear();
+    // Sees every batch of triangles any list is given (texture, vertices, count), for tools that
+    // measure how large each picture is drawn; nullptr (the default) for none.
+    using Observer = void (*)(const Texture* texture, const Vertex* vertices, uint32_t count);
+    static void setObserver(Observer observer);
     // Commands in drawing order (sorted by global z, stable).
     const std::vector<DrawCommand>& sortedCommands();
     const std::vector<Vertex>& vertices() const { return vertices_; }

@@ -172,9 +172,10 @@ SDL_Texture* SdlRenderer::textureFor(Texture* texture) {
     }
     auto* sdlTexture = static_cast<SDL_Texture*>(texture->backendHandle);
     if (!sdlTexture) {
-        if (texture->width() <= 0 || texture->height() <= 0) return nullptr;
+        // The stored size: a picture may be stored smaller than the size it is laid out at.
+        if (texture->pixelWidth() <= 0 || texture->pixelHeight() <= 0) return nullptr;
         sdlTexture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                       texture->width(), texture->height());
+                                       texture->pixelWidth(), texture->pixelHeight());
         if (!sdlTexture) {
             logError("renderer: cannot upload picture %s (%s)", texture->name().c_str(), SDL_GetError());
             return nullptr;
@@ -189,8 +190,8 @@ SDL_Texture* SdlRenderer::textureFor(Texture* texture) {
         // another, or the picture was released) is decoded again.
         if (!texture->hasPixels()) TextureCache::instance().restore(texture);
         const auto& pixels = texture->pixels();
-        if (pixels.size() >= static_cast<size_t>(texture->width()) * texture->height() * 4) {
-            SDL_UpdateTexture(sdlTexture, nullptr, pixels.data(), texture->width() * 4);
+        if (pixels.size() >= static_cast<size_t>(texture->pixelWidth()) * texture->pixelHeight() * 4) {
+            SDL_UpdateTexture(sdlTexture, nullptr, pixels.data(), texture->pixelWidth() * 4);
         }
         texture->pixels_dirty_ = false;
         texture->releaseUploadedPixels();
@@ -201,7 +202,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture* texture) {
 size_t SdlRenderer::upload(Texture* texture) {
     if (!texture || texture->isRenderTarget || (texture->backendHandle && !texture->pixels_dirty_)) return 0;
     if (!textureFor(texture)) return 0;
-    return static_cast<size_t>(texture->width()) * texture->height() * 4;
+    return static_cast<size_t>(texture->pixelWidth()) * texture->pixelHeight() * 4;
 }
 
 // --- drawing ---------------------------------------------------------------------------------------

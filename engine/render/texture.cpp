@@ -15,6 +15,8 @@
 #include <limits>
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -47,17 +49,24 @@ const SDL_PixelFormat* rgbaFormat() {
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string name)
     : width_(width),
       height_(height),
+      pixelWidth_(width),
+      pixelHeight_(height),
       pixels_(std::move(rgba)),
       name_(std::move(name)),
       coverage_{0, 0, width, height, false} {
     ++texturesAlive;
-    textureBytesAlive += byteSize(width_, height_);
+    textureBytesAlive += byteSize(pixelWidth_, pixelHeight_);
 }
 
 Texture::~Texture() {
     SdlRenderer::forgetTexture(this);
     --texturesAlive;
-    if (!released_) textureBytesAlive -= byteSize(width_, height_);
+    if (!released_) textureBytesAlive -= byteSize(pixelWidth_, pixelHeight_);
+}
+
+void Texture::setDesignSize(int width, int height) {
+    width_ = width;
+    height_ = height;
 }
 
 int64_t Texture::aliveCount() { return texturesAlive.load(); }
@@ -174,6 +183,34 @@ Texture::Coverage Texture::measureCoverage(int width, int height, const std::vec
     return out;
 }
 
+Texture::Coverage Texture::coverageInDesignUnits(const Coverage& measured, int pixelWidth, int pixelHeight,
+                                                 int width, int height) {
+    if ((pixelWidth == width && pixelHeight == height) || pixelWidth <= 0 || pixelHeight <= 0 || width <= 0 ||
+        height <= 0)
+        return measured;
+    const double sx = static_cast<double>(width) / pixelWidth, sy = static_cast<double>(height) / pixelHeight;
+    Coverage out;
+    out.opaque = measured.opaque;
+    if (measured.right > measured.left && measured.bottom > measured.top) {
+        // One stored texel more on each side: the sprite adds one design unit for the filter, but
+        // a stored texel may span several.
+        out.left = std::max(0, static_cast<int>(std::floor((measured.left - 1) * sx)));
+        out.top = std::max(0, static_cast<int>(std::floor((measured.top - 1) * sy)));
+        out.right = std::min(width, static_cast<int>(std::ceil((measured.right + 1) * sx)));
+        out.bottom = std::min(height, static_cast<int>(std::ceil((measured.bottom + 1) * sy)));
+        if (measured.left == 0) out.left = 0;
+        if (measured.top == 0) out.top = 0;
+        if (measured.right == pixelWidth) out.right = width;
+        if (measured.bottom == pixelHeight) out.bottom = height;
+    }
+    const auto shrink = static_cast<float>(std::min(sx, sy)), grow = static_cast<float>(std::max(sx, sy));
+    out.nearestShown =
+        measured.nearestShown < 0.0f ? -1.0f : std::max(0.0f, (measured.nearestShown - 1.0f) * shrink);
+    out.farthestSeeThrough =
+        measured.farthestSeeThrough < 0.0f ? -1.0f : (measured.farthestSeeThrough + 1.0f) * grow;
+    return out;
+}
+
 void Texture::releaseUploadedPixels() {
     if (!fromFile) return;
     std::vector<uint8_t>().swap(pixels_);
@@ -189,7 +226,7 @@ bool Texture::restorePixels() {
     bool decoded = false;
     for (const std::string& path : FileUtils::instance().findAllPaths(name_)) {
         decoded = FileUtils::readPath(path, bytes) && decodePixels(bytes, width, height, pixels, &why) &&
-                  width == width_ && height == height_;
+                  width == pixelWidth_ && height == pixelHeight_;
         if (decoded) break;
     }
     if (!decoded) {
@@ -206,7 +243,7 @@ void Texture::takePixels(std::vector<uint8_t> rgba) {
     pixels_dirty_ = true;
     if (released_) {
         released_ = false;
-        textureBytesAlive += byteSize(width_, height_);
+        textureBytesAlive += byteSize(pixelWidth_, pixelHeight_);
     }
 }
 
@@ -217,13 +254,14 @@ bool Texture::release() {
     std::vector<uint8_t>().swap(pixels_);
     pixels_dirty_ = true;
     released_ = true;
-    textureBytesAlive -= byteSize(width_, height_);
+    textureBytesAlive -= byteSize(pixelWidth_, pixelHeight_);
     return true;
 }
 
 bool Texture::restoreDecoded(int width, int height, std::vector<uint8_t> rgba) {
     if (!released_) return true;
-    if (width != width_ || height != height_ || rgba.size() < static_cast<size_t>(byteSize(width, height))) {
+    if (width != pixelWidth_ || height != pixelHeight_ ||
+        rgba.size() < static_cast<size_t>(byteSize(width, height))) {
         logError("picture %s cannot be decoded again (it changed)", name_.c_str());
         return false;
     }
@@ -257,6 +295,51 @@ bool savePixelsAsPNG(const std::string& path, int width, int height, const std::
         return false;
     }
     return true;
+}
+
+std::string parseDesignSizes(const std::string& text, std::map<std::string, std::pair<int, int>>& sizes) {
+    sizes.clear();
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (!doc.is_object()) return "not a JSON object";
+    // As large as a picture's header may claim (picture_header.h): a design size is never more.
+    constexpr int kLargest = 16384;
+    int bad = 0;
+    for (const auto& [name, size] : doc.items()) {
+        const bool sound = size.is_array() && size.size() == 2 && size[0].is_number_integer() &&
+                           size[1].is_number_integer() && size[0].get<int64_t>() > 0 &&
+                           size[1].get<int64_t>() > 0 && size[0].get<int64_t>() <= kLargest &&
+                           size[1].get<int64_t>() <= kLargest && !name.empty();
+        if (!sound) {
+            ++bad;
+            continue;
+        }
+        sizes[name] = {size[0].get<int>(), size[1].get<int>()};
+    }
+    if (bad == 0) return "";
+    return std::to_string(bad) + (bad == 1 ? " entry is" : " entries are") +
+           " not [width, height] in whole points from 1 to " + std::to_string(kLargest);
+}
+
+std::pair<int, int> TextureCache::designSizeOf(const std::string& fileName) {
+    if (!designSizesRead_) {
+        designSizesRead_ = true;
+        designSizes_.clear();
+        const std::string path = FileUtils::instance().findFullPath(kDesignSizesFile);
+        std::string text;
+        if (path.empty()) {
+            logInfo("pictures: no %s found; every picture is drawn at the size it is stored",
+                    kDesignSizesFile);
+        } else if (!FileUtils::readPath(path, text)) {
+            logError("pictures: %s cannot be read; every picture is drawn at the size it is stored",
+                     path.c_str());
+        } else if (std::string why = parseDesignSizes(text, designSizes_); !why.empty()) {
+            logError("pictures: %s is broken (%s); %s", path.c_str(), why.c_str(),
+                     designSizes_.empty() ? "every picture is drawn at the size it is stored"
+                                          : "those pictures are drawn at the size they are stored");
+        }
+    }
+    auto found = designSizes_.find(fileName);
+    return found == designSizes_.end() ? std::pair<int, int>{0, 0} : found->second;
 }
 
 TextureCache& TextureCache::instance() {
@@ -350,7 +433,14 @@ Texture* TextureCache::adopt(const std::string& fileName, Decoded decoded) {
     auto texture =
         std::make_unique<Texture>(decoded.width, decoded.height, std::move(decoded.pixels), fileName);
     texture->fromFile = true;
-    texture->setCoverage(decoded.coverage);
+    const auto [designWidth, designHeight] = designSizeOf(fileName);
+    if (designWidth > 0 && (designWidth != decoded.width || designHeight != decoded.height)) {
+        texture->setDesignSize(designWidth, designHeight);
+        texture->setCoverage(Texture::coverageInDesignUnits(decoded.coverage, decoded.width, decoded.height,
+                                                            designWidth, designHeight));
+    } else {
+        texture->setCoverage(decoded.coverage);
+    }
     Texture* raw = texture.get();
     textures_[fileName] = std::move(texture);
     return raw;
@@ -466,7 +556,7 @@ int64_t TextureCache::releaseUnused(const std::vector<const Texture*>& shown,
         if (texture->isReleased() || !texture->fromFile || inUse.count(texture.get()) || wanted.count(name) ||
             pending_.count(name))
             continue;
-        if (texture->release()) released += byteSize(texture->width(), texture->height());
+        if (texture->release()) released += byteSize(texture->pixelWidth(), texture->pixelHeight());
     }
     return released;
 }
@@ -498,6 +588,8 @@ void TextureCache::clear() {
     pending_.clear();
     textures_.clear();
     failed_.clear();
+    designSizesRead_ = false;
+    designSizes_.clear();
     onDemand_.clear();
     restoredOnDemand_.clear();
     lastStack_.clear();

@@ -9,6 +9,13 @@
 // and actions may still point at it) with its size and coverage, and its pixels come back,
 // decoded again, when it is preloaded or drawn.
 //
+// A picture's size (width(), height()) is its design size, what sprites, atlases and hit tests
+// measure in; its pixels may be stored at another size (pixelWidth(), pixelHeight()), smaller
+// where no screen draws it as large as its design. Texture coordinates are normalised, so a
+// drawing never sees the difference. The pack says which pictures are stored so in its size index
+// (kDesignSizesFile, see docs/asset_pack.md); a picture it does not name is stored at its design
+// size.
+//
 // TextureCache loads pictures by file name through FileUtils. A missing or corrupt picture logs one
 // line naming the file and yields nullptr (callers show an empty node of size 0). preload() decodes
 // pictures on worker threads ahead of need (while the screen before is still showing); get() then
@@ -32,13 +39,19 @@ class Texture {
 public:
     Texture(int width, int height, std::vector<uint8_t> rgba, std::string name);
     ~Texture();
-    // Textures that exist in this process, and the bytes their pixels take (width x height x 4
-    // each, whether they live on the CPU, the GPU or both; a released picture takes none): the
-    // frame statistics report them.
+    // Textures that exist in this process, and the bytes their pixels take (pixelWidth x
+    // pixelHeight x 4 each, whether they live on the CPU, the GPU or both; a released picture takes none):
+    // the frame statistics report them.
     static int64_t aliveCount();
     static int64_t aliveBytes();
     int width() const { return width_; }
     int height() const { return height_; }
+    // The size the pixels are stored at (the pixel buffer's and the GPU copy's).
+    int pixelWidth() const { return pixelWidth_; }
+    int pixelHeight() const { return pixelHeight_; }
+    // Gives the picture a design size other than its stored one (the pack's size index). The
+    // coverage is left as it is: set it in design units afterwards.
+    void setDesignSize(int width, int height);
     const std::string& name() const { return name_; }
     const std::vector<uint8_t>& pixels() const { return pixels_; }
     std::vector<uint8_t>& mutablePixels() {
@@ -68,6 +81,13 @@ public:
     void setCoverage(const Coverage& coverage) { coverage_ = coverage; }
     // Works the coverage out from `rgba` (width x height, RGBA).
     static Coverage measureCoverage(int width, int height, const std::vector<uint8_t>& rgba);
+    // A coverage measured in the texels of a picture stored at pixelWidth x pixelHeight, in the
+    // units of its design size: the box grows outwards to whole design units and by one stored
+    // texel on each side (what linear filtering reads beyond it, which is wider than a design unit
+    // when the picture is stored smaller), the distances from the centre move the safe way by as
+    // much, and the cells are dropped. The same coverage when the sizes agree.
+    static Coverage coverageInDesignUnits(const Coverage& measured, int pixelWidth, int pixelHeight,
+                                          int width, int height);
     // Whether the CPU copy is there (false once a file picture's pixels went to the GPU).
     bool hasPixels() const { return !pixels_.empty(); }
     // Lets the CPU copy go once the GPU has it, for pictures that can be decoded again from their
@@ -81,7 +101,7 @@ public:
     bool release();
     bool isReleased() const { return released_; }
     // Takes back the pixels of a released picture decoded again elsewhere (a preload). false (one
-    // log line, still released) when they are not this picture's size.
+    // log line, still released) when they are not this picture's stored size.
     bool restoreDecoded(int width, int height, std::vector<uint8_t> rgba);
 
     // Backend bookkeeping (an SDL_Texture*, created on first draw).
@@ -95,6 +115,8 @@ public:
 private:
     int width_;
     int height_;
+    int pixelWidth_;
+    int pixelHeight_;
     std::vector<uint8_t> pixels_;
     // Takes pixels decoded again (after an upload or a release).
     void takePixels(std::vector<uint8_t> rgba);
@@ -116,6 +138,14 @@ bool savePixelsAsPNG(const std::string& path, int width, int height, const std::
 // false with `error` set when the bytes are not a picture. Safe on any thread.
 bool decodePixels(const std::string& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
                   std::string* error);
+
+// The pack's size index: which pictures are stored at a size other than their design size.
+// A JSON object {"Name.png": [design width, design height], ...}, found through the search paths.
+inline constexpr const char* kDesignSizesFile = "design_sizes.json";
+
+// Reads the index's text into `sizes`. "" when it is usable; otherwise why not (with `sizes`
+// holding the entries that are sound, if the text is an object at all).
+std::string parseDesignSizes(const std::string& text, std::map<std::string, std::pair<int, int>>& sizes);
 
 class TextureCache {
 public:
@@ -155,8 +185,14 @@ public:
     // Forgets every picture (and every remembered failure). Pointers handed out become invalid.
     void clear();
     // Forgets which names failed to load, so that they are looked up again (the search paths
-    // changed). Loaded textures stay: sprites point at them.
-    void forgetFailures() { failed_.clear(); }
+    // changed), and reads the size index again. Loaded textures stay: sprites point at them.
+    void forgetFailures() {
+        failed_.clear();
+        designSizesRead_ = false;
+    }
+    // The design size the pack's index gives `fileName`, or {0, 0} when it names none (the index
+    // is read on first use; a missing or broken one logs one line and names nothing).
+    std::pair<int, int> designSizeOf(const std::string& fileName);
 
 private:
     struct Decoded {
@@ -176,6 +212,8 @@ private:
     std::vector<std::string> onDemand_;
     std::vector<std::string> restoredOnDemand_;
     std::vector<const void*> lastStack_;  // the scenes on the stack when last followed
+    std::map<std::string, std::pair<int, int>> designSizes_;
+    bool designSizesRead_ = false;
     // Decoding jobs, run by a few worker threads.
     struct Job {
         std::string path;

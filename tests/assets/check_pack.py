@@ -161,11 +161,43 @@ def anim_duration(anim):
     return max(times)
 
 
+INDEX = "design_sizes.json"
+
+
+def scaled_evenly(design, stored):
+    """Whether `stored` is `design` times one scale, each side rounded up, or one texel (a picture of
+    one colour)."""
+    if tuple(stored) == (1, 1):
+        return True
+    (dw, dh), (sw, sh) = design, stored
+    low = max((sw - 1) / dw, (sh - 1) / dh)
+    high = min(sw / dw, sh / dh)
+    return low < high + 1e-9 and high <= 2.0
+
+
 class Checker:
     def __init__(self, pack):
         self.pack = pack
         self.passed = 0
         self.failures = []
+        # pictures stored at another size than their design size
+        self.index = {}
+        if os.path.isfile(self.path(INDEX)):
+            try:
+                with open(self.path(INDEX)) as f:
+                    self.index = {k: tuple(v) for k, v in json.load(f).items()}
+            except (ValueError, TypeError, AttributeError) as exc:
+                self.check(INDEX, False, "size index does not parse: %s" % exc)
+
+    def design_size(self, name, stored):
+        """The size the game lays a picture out at: the index's, or the size it is stored at. A
+        size index entry must be a plain scale of the stored size; when it is not, the picture is
+        judged at its stored size (so the checks below say what that size means)."""
+        design = self.index.get(name, tuple(stored))
+        if self.check(INDEX, scaled_evenly(design, stored),
+                      "%s is stored at %s, which is no scale of its design size %s" % (name, tuple(stored), design)):
+            return design
+        return tuple(stored)
 
     def check(self, what, cond, detail=""):
         if cond:
@@ -185,10 +217,11 @@ class Checker:
         if not self.present(e["name"]):
             return
         try:
-            size = png_size(self.path(e["name"]))
+            stored = png_size(self.path(e["name"]))
         except ValueError as exc:
             self.check(e["name"], False, str(exc))
             return
+        size = self.design_size(e["name"], stored)
         self.check(e["name"], list(size) == list(e["size"]), "size %s, manifest says %s" % (size, e["size"]))
         if e.get("tappable"):
             self.check(e["name"], min(e["size"]) >= 44, "a tappable picture smaller than 44 x 44 points")
@@ -210,13 +243,17 @@ class Checker:
         ink = t["colour"].lstrip("#")
         ink_l = luminance(int(ink[0:2], 16), int(ink[2:4], 16), int(ink[4:6], 16))
         try:
-            _, _, rows = png_pixels(self.path(e["name"]))
+            sw, sh, rows = png_pixels(self.path(e["name"]))
         except (ValueError, zlib.error, struct.error) as exc:
             self.check(e["name"], False, "pixels do not read: %s" % exc)
             return
+        # the box in stored texels, when the picture is stored at another size
+        dw, dh = self.index.get(e["name"], (sw, sh))
+        x1, y1 = max(x0 * sw // dw + 1, -(-(x0 + bw) * sw // dw)), max(y0 * sh // dh + 1, -(-(y0 + bh) * sh // dh))
+        x0, y0 = x0 * sw // dw, y0 * sh // dh
         total = good = 0
-        for row in rows[y0:y0 + bh]:
-            for i in range(x0 * 4, (x0 + bw) * 4, 4):
+        for row in rows[y0:y1]:
+            for i in range(x0 * 4, x1 * 4, 4):
                 r, g, b, a = row[i], row[i + 1], row[i + 2], row[i + 3] / 255.0
                 # Cairo writes un-premultiplied colour; lay it over white
                 l = luminance(r * a + 255 * (1 - a), g * a + 255 * (1 - a), b * a + 255 * (1 - a))
@@ -268,7 +305,7 @@ class Checker:
         regions = {}
         for page_name, page in pages.items():
             self.check(e["atlas"], self.present(page_name) and page["size"] is not None
-                       and tuple(page["size"]) == png_size(self.path(page_name)),
+                       and tuple(page["size"]) == self.design_size(page_name, png_size(self.path(page_name))),
                        "page %r size %s does not match its PNG" % (page_name, page["size"]))
             for r, (x, y, w, h) in page["regions"].items():
                 regions[r] = (w, h)
@@ -540,6 +577,8 @@ def selftest(manifest_dir, pack):
         ("receipt the game hides coloured by an animation", "Boy_1_F.json",
          lambda p: _colour_slot(p, "Idle", "bill (2)"), "hides by alpha"),
         ("picture only its owner can read", pic["name"], lambda p: os.chmod(p, 0o600), "mode 600"),
+        ("size index naming a design size the picture is no scale of", INDEX,
+         lambda p: _skew_index(p), "no scale of its design size"),
         ("Lumi speaking in a grown man's range", line["name"], lambda p: _resox(p, "pitch", "-900"), "fundamental"),
         ("voice line on one flat pitch", line["name"],
          lambda p: _resox(p, "synth", "2", "sawtooth", "280", "gain", "-12", new=True), "pitch movement"),
@@ -621,6 +660,16 @@ def _lower_root(path, by):
     doc["bones"][0]["y"] = doc["bones"][0].get("y", 0) - by
     with open(path, "w") as f:
         json.dump(doc, f)
+
+
+def _skew_index(path):
+    """Makes the first indexed picture's design size twice as wide as it was."""
+    with open(path) as f:
+        index = json.load(f)
+    name = sorted(index)[0]
+    index[name] = [index[name][0] * 2, index[name][1]]
+    with open(path, "w") as f:
+        json.dump(index, f)
 
 
 def _truncate(path):

@@ -38,6 +38,7 @@
 #include "engine/core/scene.h"
 #include "engine/storage/file_utils.h"
 #include "screens/hub/level_screen.h"
+#include "support/drawn_scales.h"
 #include "support/engine_fixture.h"
 
 namespace lumi::testing {
@@ -304,9 +305,12 @@ private:
 #endif
         s.storePath = o.storePath;
         s.seed = o.seed;
-        s.startRenderer = o.startRenderer || !sheetDirFromEnvironment().empty();
+        s.startRenderer = o.startRenderer || !sheetDirFromEnvironment().empty() || DrawnScales::measuring();
         s.probeSoundLengths = o.probeSoundLengths;
         s.physicsDebug = o.physicsDebug;
+        // Measuring how large pictures are drawn (drawn_scales.h) needs every frame visited: the
+        // application's frame statistics do that, even for frames that are not drawn.
+        s.collectStats = DrawnScales::measuring();
         return s;
     }
 

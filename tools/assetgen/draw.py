@@ -10,17 +10,44 @@ Every recipe is `recipe(ctx, w, h, p)`: it draws into a w x h transparent canvas
 Cairo has it) using the parameters `p` from the manifest. Recipes never pick random values without
 the fixed seed of the entry, so a manifest always gives the same pixels.
 """
+import math
+
 import cairo
+import numpy
 
 from .pictures import (checkout, chocolate, coffee_corner, floor_cleaning, going_home, goods, hub,
                        overlays, produce, shared, shell, storeroom, title, trolley_yard, weighing)
 
 
-def render(entry):
-    """Draws one picture entry and returns the PNG surface."""
+def stored_size(size, scale):
+    """The pixels a picture of design `size` takes when stored at `scale` (rounded up)."""
+    return tuple(max(1, math.ceil(v * scale - 1e-9)) for v in size)
+
+
+def render(entry, scale=1.0):
+    """Draws one picture entry and returns the PNG surface: its design size times `scale`, rounded
+    up (the recipe draws at the design size, scaled to fit). A picture that comes out one colour
+    all over is stored as one texel: drawn stretched to its design size it looks the same."""
+    surf = _draw(entry, stored_size(entry["size"], scale))
+    if _one_colour(surf) and (scale == 1.0 or _one_colour(_draw(entry, tuple(entry["size"])))):
+        one = cairo.ImageSurface(cairo.FORMAT_ARGB32, 1, 1)
+        one.get_data()[:4] = bytes(surf.get_data()[:4])
+        one.mark_dirty()
+        return one
+    return surf
+
+
+def _one_colour(surf):
+    data = numpy.frombuffer(bytes(surf.get_data()), dtype=numpy.uint32).reshape(surf.get_height(), -1)
+    return bool((data[:, :surf.get_width()] == data[0, 0]).all())
+
+
+def _draw(entry, stored):
     w, h = entry["size"]
-    surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+    surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, *stored)
     ctx = cairo.Context(surf)
+    if tuple(stored) != (w, h):
+        ctx.scale(stored[0] / w, stored[1] / h)
     recipe = RECIPES[entry["recipe"]]
     params = entry.get("params", {})
     if params.get("flip"):

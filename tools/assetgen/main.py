@@ -6,6 +6,12 @@ half-written asset behind. Output bytes depend only on the manifest and the tool
 
 Every file of the pack is made readable by everyone (0644) and its folder 0755, whatever the umask
 of whoever builds it: the pack is installed for all users, and temporary files start out private.
+
+Pictures and skeleton pages are stored at the largest scale any screen draws them at
+(drawn_scales.json beside this file, remade by tools/drawn_scales.py), or at twice that, at most
+twice their design size, with --hidpi; pictures the table does not name stay at their size. Whatever is stored at a size other than its design size is
+named in the pack's size index, design_sizes.json ({"Name.png": [width, height]}), so the game
+lays it out at its design size.
 """
 import argparse
 import concurrent.futures
@@ -25,6 +31,30 @@ def load_manifest(folder):
                 for key, items in json.load(f).items():
                     doc.setdefault(key, []).extend(items)
     return doc
+
+
+SCALES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "drawn_scales.json")
+INDEX = "design_sizes.json"
+
+
+def load_scales(path=SCALES):
+    """{picture name: the largest scale it is drawn at}; a picture not listed is drawn at 1."""
+    if not os.path.exists(path):
+        return {}
+    with open(path) as f:
+        scales = json.load(f)["scales"]
+    for name, scale in scales.items():
+        if not (isinstance(scale, (int, float)) and 0 < scale <= 1):
+            raise SystemExit("%s: %r has scale %r (must be above 0 and at most 1)" % (path, name, scale))
+    return scales
+
+
+def stored_scale(scales, name, hidpi):
+    """The scale a picture is stored at: as drawn, or twice that (at most 2) for a HiDPI pack.
+    Pictures no screen draws (the desktop's icons, whose sizes are fixed) stay at their size."""
+    if name not in scales:
+        return 1.0
+    return min(2.0, 2.0 * scales[name]) if hidpi else scales[name]
 
 
 def picture_sizes(doc):
@@ -53,17 +83,24 @@ def _atomic(out_dir, name, write):
 
 
 def run_job(job):
+    """Builds one entry. Returns its name, the seconds taken and, for pictures and skeleton pages,
+    (file, design size, stored size)."""
     kind, entry, out_dir, extra = job
     t = time.time()
+    stored = None
     if kind == "picture":
         from . import draw
-        _atomic(out_dir, entry["name"], lambda p: draw.render(entry).write_to_png(p))
+        surf = draw.render(entry, extra)
+        _atomic(out_dir, entry["name"], surf.write_to_png)
+        stored = (entry["name"], tuple(entry["size"]), (surf.get_width(), surf.get_height()))
     elif kind == "skeleton":
         from . import skeleton
         tmp = tempfile.mkdtemp(dir=out_dir, prefix=".tmp-")
         try:
-            for name in skeleton.build(entry, entry["rig_params"], tmp):
+            files, design, size = skeleton.build(entry, entry["rig_params"], tmp, extra)
+            for name in files:
                 _publish(os.path.join(tmp, name), os.path.join(out_dir, name))
+            stored = (entry["page"], design, size)
         finally:
             shutil.rmtree(tmp, ignore_errors=True)
     elif kind == "particles":
@@ -83,19 +120,42 @@ def run_job(job):
         _atomic(out_dir, entry["name"], lambda p: shutil.copyfile(entry["source"], p))
     else:
         raise ValueError("unknown kind " + kind)
-    return entry["name"], time.time() - t
+    return entry["name"], time.time() - t, stored
 
 
-def jobs_for(doc, out_dir):
+def jobs_for(doc, out_dir, scales=None, hidpi=False):
     sizes = picture_sizes(doc)
+    scales = scales or {}
     jobs = []
     # The slow jobs (voices, music, skeletons) go first so the workers finish together.
     for section, kind in (("music", "music"), ("voices", "voice"), ("skeletons", "skeleton"),
                           ("sounds", "sound"), ("pictures", "picture"), ("particles", "particles"),
                           ("shapes", "shapes"), ("fonts", "font"), ("documents", "document")):
         for e in sorted(doc.get(section, []), key=lambda e: e["name"]):
-            jobs.append((kind, e, out_dir, sizes if kind == "shapes" else None))
+            extra = None
+            if kind == "shapes":
+                extra = sizes
+            elif kind == "picture":
+                extra = stored_scale(scales, e["name"], hidpi)
+            elif kind == "skeleton":
+                extra = stored_scale(scales, e["page"], hidpi)
+            jobs.append((kind, e, out_dir, extra))
     return jobs
+
+
+def write_index(out_dir, stored, keep_others):
+    """The pack's size index: every picture stored at a size other than its design size. With
+    `keep_others` (a build of some entries only) the entries of pictures not built stay."""
+    index = {}
+    path = os.path.join(out_dir, INDEX)
+    if keep_others and os.path.exists(path):
+        with open(path) as f:
+            index = json.load(f)
+    for name, design, size in stored:
+        index.pop(name, None)
+        if tuple(design) != tuple(size):
+            index[name] = list(design)
+    _atomic(out_dir, INDEX, lambda p: _write_text(p, json.dumps(index, indent=1, sort_keys=True) + "\n"))
 
 
 def produced_names(doc):
@@ -105,6 +165,7 @@ def produced_names(doc):
             names.add(e["name"])
             if section == "skeletons":
                 names.update((e["atlas"], e["page"]))
+    names.add(INDEX)
     return names
 
 
@@ -150,6 +211,9 @@ def main(argv=None):
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--stamp", help="file to touch when everything was built")
     ap.add_argument("--only", help="build only entries whose name contains this text")
+    ap.add_argument("--hidpi", action="store_true",
+                    help="store pictures at twice the scale they are drawn (at most twice their design size)")
+    ap.add_argument("--scales", default=SCALES, help="the table of drawn scales")
     args = ap.parse_args(argv)
     doc = load_manifest(args.manifest)
     check_unique(doc)
@@ -159,22 +223,26 @@ def main(argv=None):
         e["source"] = os.path.join(root, e["source"])
     os.makedirs(args.out, exist_ok=True)
     os.chmod(args.out, FOLDER_MODE)
-    jobs = jobs_for(doc, os.path.abspath(args.out))
+    jobs = jobs_for(doc, os.path.abspath(args.out), load_scales(args.scales), args.hidpi)
     if args.only:
         jobs = [j for j in jobs if args.only in j[1]["name"]]
     start = time.time()
     failed = []
+    stored = []
     with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         futures = {pool.submit(run_job, j): j[1]["name"] for j in jobs}
         for fut in concurrent.futures.as_completed(futures):
             try:
-                fut.result()
+                picture = fut.result()[2]
+                if picture:
+                    stored.append(picture)
             except Exception as exc:  # report every broken entry, not just the first
                 failed.append((futures[fut], exc))
     for name, exc in sorted(failed, key=lambda x: x[0]):
         print("asset pack: failed to build %r: %s" % (name, exc), file=sys.stderr)
     if failed:
         return 1
+    write_index(args.out, stored, bool(args.only))
     if not args.only:
         remove_stale(args.out, produced_names(doc))
     print("asset pack: %d entries built into %s in %.1f s" % (len(jobs), args.out, time.time() - start))

@@ -840,8 +840,14 @@ def used_height(regions, places, pad=2, step=16):
     return -(-bottom // step) * step
 
 
-def build(entry, rig_params, out_dir):
-    """Writes <name>.json, its atlas and page. Returns the files written."""
+def build(entry, rig_params, out_dir, scale=1.0):
+    """Writes <name>.json, its atlas and page. Returns the files written, the page's design size
+    and the size it is stored at.
+
+    The atlas gives regions in design units (the attachments' sizes); the page's pixels may be
+    stored at `scale` of that (the largest scale the character is drawn at), every region scaled
+    with it. The gap between regions then widens so that at least two stored texels part them:
+    filtering never reads a neighbour's colour."""
     import os
     rig = RIGS[entry["rig"]](rig_params)
     # Skins: every attachment in the default skin.
@@ -874,12 +880,16 @@ def build(entry, rig_params, out_dir):
             anims[name].setdefault("slots", {}).setdefault(slot, {})["attachment"] = [{"time": 0, "name": slot}]
     key_everything_any_animation_moves(anims, rig)
     page_w, page_h = entry["page_size"]
-    places = pack(rig.regions, page_w, page_h)
+    pad = max(2, math.ceil(2 / min(1.0, scale) - 1e-9))
+    places = pack(rig.regions, page_w, page_h, pad)
     # The page ends below its lowest region (rounded up to 16 rows): the rest would be empty
     # texels that every screen showing the character keeps in memory. Regions keep their places.
-    page_h = min(page_h, used_height(rig.regions, places))
-    surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, page_w, page_h)
+    page_h = min(page_h, used_height(rig.regions, places, pad))
+    stored = (max(1, math.ceil(page_w * scale - 1e-9)), max(1, math.ceil(page_h * scale - 1e-9)))
+    surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, *stored)
     ctx = cairo.Context(surf)
+    if stored != (page_w, page_h):
+        ctx.scale(stored[0] / page_w, stored[1] / page_h)
     for name in sorted(places):
         part, params, w, h = rig.regions[name]
         px, py = places[name]
@@ -918,7 +928,7 @@ def build(entry, rig_params, out_dir):
     doc["skeleton"]["hash"] = hashlib.sha1(body.encode()).hexdigest()[:16]
     with open(os.path.join(out_dir, entry["name"]), "w") as f:
         json.dump(doc, f, indent=1)
-    return [entry["name"], base + ".atlas", page]
+    return [entry["name"], base + ".atlas", page], (page_w, page_h), stored
 
 
 def load_built(out_dir, entry):
