@@ -36,5 +36,12 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 
 set(LUMI_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(LUMI_BUILD_BENCH OFF CACHE BOOL "" FORCE)
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# Every first visit downloads the code: it is optimised for size. The game's own code is a sliver
+# of a frame's time in the page; drawing is the rest.
+foreach(lang C CXX)
+  string(REGEX REPLACE "-O[0-9s]" "-Oz" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+endforeach()
+# Exceptions as WebAssembly's own instructions: emulated through JavaScript, every call that might
+# throw is a round trip through the page's code, which costs download and time.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
