@@ -17,9 +17,9 @@ then gzip. A copy older than its file (the file replaced since) is never sent.
 """
 import argparse
 import functools
-import re
 import http.server
 import os
+import re
 import sys
 
 TYPES = {
