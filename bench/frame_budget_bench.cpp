@@ -534,8 +534,9 @@ int main(int argc, char** argv) {
                       webReport) != 0)
             ++failures;
     } else if (web == Web::Auto) {
-        std::printf("(no browser figures: build-web/site needs bash scripts/build_web.sh, and %s chromium)\n",
-                    fs::exists(kChromium) ? "there is" : "there is no");
+        std::printf("(no browser figures: %s)\n",
+                    fs::exists(kChromium) ? "no page in build-web/site, made by bash scripts/build_web.sh"
+                                          : "no chromium; install it");
     }
 
     if (failures) std::printf("%d runs did not end well (see above)\n", failures);

@@ -2,7 +2,7 @@
 """The browser's budget: the game's first draw beside a minimal WebGL page, and what a first visit
 downloads.
 
-    /usr/bin/python3 bench/web_budget.py [--site build-web/site] [--loads 7] [--chromium chromium] [--json OUT]
+    /usr/bin/python3 bench/web_budget.py [--site build-web/site] [--loads 9] [--chromium chromium] [--json OUT]
 
 Headless Chromium (SwiftShader, as tests/web/web_test.py starts it, through its helpers) loads the
 game served by scripts/serve_web.sh, and a page written here that only clears its canvas and draws
@@ -292,7 +292,7 @@ def report_draws(title, figures, loads):
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--site", default=os.path.join(REPO, "build-web", "site"))
-    ap.add_argument("--loads", type=int, default=7, help="counted loads of each page, each way")
+    ap.add_argument("--loads", type=int, default=9, help="counted loads of each page, each way")
     ap.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     ap.add_argument("--json", help="also write the targets here")
     args = ap.parse_args(argv)
