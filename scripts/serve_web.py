@@ -116,6 +116,13 @@ class StagedFiles(http.server.SimpleHTTPRequestHandler):
         except (BrokenPipeError, ConnectionResetError):
             self.close_connection = True
 
+    def handle(self):
+        # Nor is a browser that goes away between two requests on a kept connection.
+        try:
+            super().handle()
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
+
     def list_directory(self, path):
         self.send_error(404, "Not found")
         return None
