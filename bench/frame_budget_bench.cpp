@@ -2,7 +2,7 @@
 // program and a plain SDL program filling as much of the same window, on the same display.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/frame_budget_bench [--sprite-seconds S]
-//       [--no-two-cores] [--no-growth]
+//       [--no-two-cores] [--no-growth] [--web | --no-web]
 //
 // Each run is a fresh process started the same way (so that the first frame counts the whole
 // start-up), with bench/support/present_probe.c preloaded to stamp every SDL_RenderPresent (the
@@ -21,7 +21,10 @@
 //   3. on two cores (CPUs 0 and 1, as taskset -c 0,1 would; children inherit it): the window runs,
 //      testsprite2 and the fill again;
 //   4. the memory growth: the tour in a window of 800 x 600 and of 2560 x 1920, and testsprite2 at
-//      both sizes.
+//      both sizes;
+//   5. the browser (bench/web_budget.py): the page's first draw beside a minimal WebGL page, and the
+//      download of a first visit, in headless Chromium; run when build-web/site holds the page
+//      (scripts/build_web.sh) and chromium is installed, or always with --web.
 // It prints the game's own frame statistics per screen (`--stats`) for the game's runs, the probe's
 // figures for every run, the ratios game / reference, and each target beside what it is held to.
 //
@@ -29,6 +32,7 @@
 // run (SCRIPT in tests/fixtures/scripts, or an absolute path); `--fill AREA WxH SECONDS` the raw
 // SDL child.
 
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
@@ -348,6 +352,31 @@ void printTarget(const char* what, double value, const char* relation, double li
                 note.c_str());
 }
 
+// The browser's part (bench/web_budget.py) runs in Debian's interpreter, which has the websocket
+// module its DevTools client needs.
+constexpr const char* kPython = "/usr/bin/python3";
+constexpr const char* kChromium = "/usr/bin/chromium";
+
+// Runs `args` with its output (both streams) going to the file `out`; the exit status, -1 when it
+// could not start.
+int runLogged(const std::vector<std::string>& args, const std::string& out) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 bool onCpus(std::initializer_list<int> cpus) {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -365,6 +394,7 @@ int main(int argc, char** argv) {
         return fill(std::atof(args[1].c_str()), args[2], std::atof(args[3].c_str()));
     double spriteSeconds = 10.0;
     bool twoCores = true, growth = true;
+    enum class Web { Auto, Yes, No } web = Web::Auto;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--sprite-seconds" && i + 1 < args.size()) {
             spriteSeconds = std::atof(args[++i].c_str());
@@ -372,8 +402,12 @@ int main(int argc, char** argv) {
             twoCores = false;
         } else if (args[i] == "--no-growth") {
             growth = false;
+        } else if (args[i] == "--web" || args[i] == "--no-web") {
+            web = args[i] == "--web" ? Web::Yes : Web::No;
         } else {
-            std::fprintf(stderr, "usage: %s [--sprite-seconds S] [--no-two-cores] [--no-growth]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--sprite-seconds S] [--no-two-cores] [--no-growth] [--web | --no-web]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -489,6 +523,22 @@ int main(int argc, char** argv) {
         spriteLarge = sprite("2560x1920", ", 2560x1920", spriteSeconds);
     }
 
+    // 5. The browser, on all cores (the affinity is back to every CPU by now).
+    const std::string webReport = path("web_budget.txt"), webTargets = path("web_budget.json");
+    const bool webReady = fs::exists(fs::path(LUMI_BENCH_WEB_SITE) / "index.html") && fs::exists(kChromium);
+    bool webRan = false;
+    if (web == Web::Yes || (web == Web::Auto && webReady)) {
+        webRan = true;
+        if (runLogged({kPython, LUMI_BENCH_WEB_BUDGET, "--site", LUMI_BENCH_WEB_SITE, "--chromium", kChromium,
+                       "--json", webTargets},
+                      webReport) != 0)
+            ++failures;
+    } else if (web == Web::Auto) {
+        std::printf("(no browser figures: %s)\n",
+                    fs::exists(kChromium) ? "no page in build-web/site, made by bash scripts/build_web.sh"
+                                          : "no chromium; install it");
+    }
+
     if (failures) std::printf("%d runs did not end well (see above)\n", failures);
     for (size_t i = 0; i < windowRuns.size(); ++i) {
         printStats(("window (Xvfb), " + windowRuns[i].name).c_str(), windowRuns[i].stats);
@@ -525,6 +575,14 @@ int main(int argc, char** argv) {
     std::printf("  medians: game %.1f ms, testsprite2 %.1f ms (%.2fx)\n", gameMedian, spriteMedian,
                 spriteMedian > 0 ? gameMedian / spriteMedian : 0.0);
 
+    if (webRan) {
+        // Its own report, up to its targets, which are listed below with the rest.
+        std::printf("\n");
+        std::ifstream in(webReport);
+        for (std::string line; std::getline(in, line) && line.rfind("targets", 0) != 0;)
+            std::printf("%s\n", line.c_str());
+    }
+
     std::printf("\ntargets (%u cores here; the window %s):\n", std::thread::hardware_concurrency(),
                 size.c_str());
     if (twoCores && twoRuns.size() == std::size(kScripts)) {
@@ -552,6 +610,14 @@ int main(int argc, char** argv) {
             spriteLarge.figure("peak_resident_mb") - spriteSmall.figure("peak_resident_mb");
         printTarget("MB grown, 800x600 -> 2560x1920 <= 1.2x testsprite2's", gameGrowth,
                     "<=", 1.2 * spriteGrowth, "");
+    }
+    if (webRan) {
+        const nlohmann::json webFigures = readJson(webTargets);
+        if (!webFigures.contains("targets"))
+            printTarget("browser (bench/web_budget.py)", 0.0, "<=", 0.0, " (see its report above)");
+        for (const auto& t : webFigures.value("targets", nlohmann::json::array()))
+            printTarget(t.value("what", "?").c_str(), t.value("value", 0.0),
+                        t.value("relation", "<=").c_str(), t.value("limit", 0.0), t.value("note", ""));
     }
     std::printf("figures kept in %s\n", dir.c_str());
     return failures ? 1 : 0;

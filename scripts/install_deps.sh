@@ -11,6 +11,7 @@ packages=(
   libcairo2-dev python3 python3-cairo python3-numpy festival festvox-us-slt-hts sox libsox-fmt-mp3 lame
   fonts-liberation fonts-comfortaa
   python3-fonttools  # the asset pack narrows the digits of the labels' rounded font
+  optipng python3-brotli python3-websocket  # the page's pictures and compressed copies, its tests
   libegl1 libegl-mesa0 libgl1-mesa-dri libgles2
   xvfb xauth imagemagick
   lintian appstream desktop-file-utils  # the package checks (ctest -R install_and_package)

@@ -10,11 +10,16 @@ before reusing it (by its ETag: an unchanged file is not sent twice, and the ser
 the offline copy), with the MIME types the page needs
 (application/wasm for streaming compilation, application/manifest+json). The service worker sits
 beside index.html, so its scope is the whole page.
+
+As a deployment would, a file is sent compressed when the folder holds its compressed copy beside
+it (web/stage.py writes NAME.br and NAME.gz) and the browser accepts that encoding: brotli first,
+then gzip. A copy older than its file (the file replaced since) is never sent.
 """
 import argparse
 import functools
 import http.server
 import os
+import re
 import sys
 
 TYPES = {
@@ -26,6 +31,22 @@ TYPES = {
     ".png": "image/png",
     ".json": "application/json",
 }
+
+
+# Tried in this order, each as NAME + suffix.
+ENCODINGS = [("br", ".br"), ("gzip", ".gz")]
+
+
+def accepted(header):
+    """The content codings an Accept-Encoding header allows (a q of 0 refuses one)."""
+    names = set()
+    for part in header.split(","):
+        fields = [f.strip() for f in part.split(";")]
+        name = fields[0].lower()
+        refused = any(re.fullmatch(r"q=0(\.0*)?", f.replace(" ", "")) for f in fields[1:])
+        if name and not refused:
+            names.add(name)
+    return names
 
 
 class StagedFiles(http.server.SimpleHTTPRequestHandler):
@@ -43,31 +64,62 @@ class StagedFiles(http.server.SimpleHTTPRequestHandler):
                 or os.path.dirname(os.path.realpath(target)) != root or not os.path.isfile(target)):
             self.send_error(404, "Not found")
             return None
+        sent, encoding = self.encoded_copy(root, target)
         try:
-            f = open(target, "rb")
+            f = open(sent, "rb")
         except OSError:
             self.send_error(404, "Not found")
             return None
         stat = os.fstat(f.fileno())
-        tag = '"%x-%x"' % (stat.st_mtime_ns, stat.st_size)
+        # Each encoding is its own representation with its own tag.
+        tag = '"%x-%x%s"' % (stat.st_mtime_ns, stat.st_size, "-" + encoding if encoding else "")
         fresh = tag in [t.strip() for t in self.headers.get("If-None-Match", "").split(",")]
         self.send_response(304 if fresh else 200)
         self.send_header("ETag", tag)
         self.send_header("Cache-Control", "no-cache")
         self.send_header("X-Content-Type-Options", "nosniff")
+        self.send_header("Vary", "Accept-Encoding")
         if fresh:
             f.close()
             self.end_headers()
             return None
         self.send_header("Content-Type", TYPES.get(os.path.splitext(name)[1], "application/octet-stream"))
+        if encoding:
+            self.send_header("Content-Encoding", encoding)
         self.send_header("Content-Length", str(stat.st_size))
         self.end_headers()
         return f
+
+    def encoded_copy(self, root, target):
+        """The file to send for target and its content coding ("" for the file itself)."""
+        allowed = accepted(self.headers.get("Accept-Encoding", ""))
+        try:
+            newest = os.stat(target).st_mtime_ns
+        except OSError:
+            return target, ""
+        for encoding, suffix in ENCODINGS:
+            copy = target + suffix
+            if encoding not in allowed or os.path.dirname(os.path.realpath(copy)) != root:
+                continue
+            try:
+                info = os.stat(copy)
+            except OSError:
+                continue
+            if os.path.isfile(copy) and info.st_mtime_ns >= newest:
+                return copy, encoding
+        return target, ""
 
     def copyfile(self, source, outputfile):
         # A browser that stops a download (a worker giving up on a build) is not an error here.
         try:
             super().copyfile(source, outputfile)
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
+
+    def handle(self):
+        # Nor is a browser that goes away between two requests on a kept connection.
+        try:
+            super().handle()
         except (BrokenPipeError, ConnectionResetError):
             self.close_connection = True
 

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""The asset pack as the page downloads it: the desktop pack with its sounds made lighter.
+"""The asset pack as the page downloads it: the desktop pack with its sounds and pictures lighter.
 
     python3 web/pack.py --pack build-web/assets --manifest assets/manifest --out build-web/web-assets
 
-Every file of the pack is copied, except the desktop's icon sizes the page never loads, and
-every MP3 is encoded again by lame at a rate fit for what it holds: voice lines and effects at
-32 kbit/s, music at 48 kbit/s (mono, 22.05 kHz, as the pack has them). A file is redone only when
-the pack's copy is newer; files the pack no longer has are removed from the output.
+Every file of the pack is copied, except the desktop's icon sizes the page never loads; every MP3
+is encoded again by lame at a rate fit for what it holds: voice lines and effects at 32 kbit/s,
+music at 48 kbit/s (mono, 22.05 kHz, as the pack has them); every PNG is compressed again by
+optipng, losslessly (the same pixels, in the smallest colour type and filters that hold them,
+without the chunks the game does not read). A file is redone only when the pack's copy is newer;
+files the pack no longer has are removed from the output. A picture optipng cannot read is copied
+as it is, and said so (the game reports it when it loads it).
 """
 import argparse
 import concurrent.futures
@@ -39,6 +42,19 @@ def wanted(name):
     return not name.startswith(DESKTOP_ONLY_PREFIX) or name == KEPT_ICON
 
 
+OPTIPNG = ["optipng", "-quiet", "-o2", "-strip", "all"]
+# How the files are made: an output made another way is made again (the stamp keeps it).
+RECIPE = f"voice and effects {VOICE_AND_EFFECT_KBPS} kbit/s, music {MUSIC_KBPS} kbit/s, pictures {' '.join(OPTIPNG)}"
+
+
+def recompress_png(path, name):
+    """optipng in place: it rewrites the file only when it finds a smaller one."""
+    done = subprocess.run(OPTIPNG + [path], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if done.returncode != 0:
+        why = done.stderr.decode(errors="replace").strip() or f"exit status {done.returncode}"
+        print(f"web pack: {name} kept as it is: optipng cannot read it ({why})", file=sys.stderr)
+
+
 def build_one(source, target, kbps):
     fd, tmp = tempfile.mkstemp(dir=os.path.dirname(target), prefix=".tmp-")
     os.close(fd)
@@ -49,6 +65,8 @@ def build_one(source, target, kbps):
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         else:
             shutil.copyfile(source, tmp)
+            if source.endswith(".png"):
+                recompress_png(tmp, os.path.basename(source))
         os.chmod(tmp, 0o644)
         os.replace(tmp, target)
     finally:
@@ -71,10 +89,14 @@ def main(argv=None):
         path = os.path.join(args.out, stale)
         if os.path.isfile(path):
             os.unlink(path)
+    same_recipe = not args.stamp  # without a stamp, the files' times alone say what is up to date
+    if args.stamp and os.path.isfile(args.stamp):
+        with open(args.stamp) as f:
+            same_recipe = f.readline().rstrip("\n") == RECIPE
     jobs = []
     for name in names:
         source, target = os.path.join(args.pack, name), os.path.join(args.out, name)
-        if os.path.exists(target) and os.path.getmtime(target) >= os.path.getmtime(source):
+        if same_recipe and os.path.exists(target) and os.path.getmtime(target) >= os.path.getmtime(source):
             continue
         kbps = (MUSIC_KBPS if name in music else VOICE_AND_EFFECT_KBPS) if name.endswith(".mp3") else 0
         jobs.append((source, target, kbps))
@@ -95,7 +117,7 @@ def main(argv=None):
     print(f"web pack: {len(names)} files in {args.out} ({len(jobs)} redone)")
     if args.stamp:
         with open(args.stamp, "w") as f:
-            f.write(f"{len(names)}\n")
+            f.write(f"{RECIPE}\n{len(names)}\n")
     return 0
 
 

@@ -7,10 +7,15 @@ The folder gets index.html, the web app manifest and sw.js from web/, lumi.js, l
 lumi.data from the build, the icons, and privacy.html when the build has one (it is linked from the
 grown-ups' side of the game and cached for offline use like the rest). sw.js is written with the
 build's name, taken from the contents of every other file and of the worker's own code, and the
-list of files with each one's SHA-256, so any change to any file is a new build for the browser. Anything else in the folder is removed.
-A file whose bytes did not change is left as it is.
+list of files with each one's SHA-256, so any change to any file is a new build for the browser.
+Beside every file but the pictures go its compressed copies, NAME.br (brotli, as small as it gets)
+and NAME.gz (gzip -9), for a server to send to browsers that accept them (scripts/serve_web.py
+does, as would a deployment's); the worker's digests are of the files themselves, which is what
+a browser has once it has decoded either. Anything else in the folder is removed. A file whose
+bytes did not change is left as it is, and so are its copies.
 """
 import argparse
+import gzip
 import hashlib
 import json
 import os
@@ -25,6 +30,9 @@ ICONS = ["icon-192.png", "icon-512.png", "icon-maskable-512.png", "apple-touch-i
 WORKER = "sw.js"
 BUILD_TOKEN = "'@LUMI_BUILD@'"
 FILES_TOKEN = "@LUMI_FILES@"
+# Pictures are compressed already.
+UNCOMPRESSED = (".png",)
+COPIES = {".br": "brotli", ".gz": "gzip"}
 
 
 def digest(path):
@@ -78,6 +86,32 @@ def put(out, name, write):
             os.unlink(tmp)
 
 
+def compress(kind, data):
+    if kind == "gzip":
+        return gzip.compress(data, compresslevel=9, mtime=0)
+    import brotli  # Debian: python3-brotli (scripts/install_deps.sh)
+    return brotli.compress(data, quality=11)
+
+
+def put_copies(out, name):
+    """NAME.br and NAME.gz beside NAME, unless they are there already and newer than it."""
+    path = os.path.join(out, name)
+    data = None
+    for suffix, kind in COPIES.items():
+        copy = path + suffix
+        if os.path.isfile(copy) and not os.path.islink(copy) and os.path.getmtime(copy) >= os.path.getmtime(path):
+            continue
+        if data is None:
+            with open(path, "rb") as f:
+                data = f.read()
+        packed = compress(kind, data)
+        put(out, name + suffix, lambda tmp, packed=packed: open(tmp, "wb").write(packed))
+
+
+def compressed(name):
+    return not name.endswith(UNCOMPRESSED)
+
+
 def same_bytes(a, b):
     return os.path.isfile(b) and os.path.getsize(a) == os.path.getsize(b) and digest(a) == digest(b)
 
@@ -98,6 +132,7 @@ def main(argv=None):
     os.makedirs(args.out, exist_ok=True)
     os.chmod(args.out, 0o755)
     keep = set(staged) | {WORKER}
+    keep |= {name + suffix for name in keep if compressed(name) for suffix in COPIES}
     for name in os.listdir(args.out):
         path = os.path.join(args.out, name)
         if name not in keep:
@@ -112,7 +147,10 @@ def main(argv=None):
     old = open(worker_path).read() if os.path.isfile(worker_path) else None
     if old != worker:
         put(args.out, WORKER, lambda tmp: open(tmp, "w").write(worker))
-    print(f"web stage: {len(keep)} files in {args.out}, build {build}")
+    for name in sorted(set(staged) | {WORKER}):
+        if compressed(name):
+            put_copies(args.out, name)
+    print(f"web stage: {len(staged) + 1} files and their compressed copies in {args.out}, build {build}")
     return 0
 
 
