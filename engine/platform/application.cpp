@@ -50,6 +50,14 @@ void keepLargeBuffersOutOfTheHeap() {
 #endif
 }
 
+// The C library keeps the pages of freed small blocks (a screen's nodes, its draw lists, the
+// image library's work buffers) for later use; trimming hands the whole free ones back.
+void giveFreedMemoryBack() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 Application::Application() = default;
@@ -223,7 +231,13 @@ void Application::frame(double dt) {
     if (callbacks_.beforeFrame) callbacks_.beforeFrame(dt);
     Director::instance().stepFrame(dt);
     AudioEngine::instance().backend().update(Director::instance().totalTime());
-    TextureCache::instance().followSceneStack();
+    if (TextureCache::instance().followSceneStack() > 0) trimPending_ = true;
+    // What the screen that left freed goes back to the system once the next screen's pictures are
+    // in (under a millisecond, once a screen change).
+    if (trimPending_ && uploads_.empty()) {
+        trimPending_ = false;
+        giveFreedMemoryBack();
+    }
     const uint64_t afterLogic = SDL_GetPerformanceCounter();
     uint64_t afterDraw = afterLogic;
     const bool drawn = (!config_.headless || config_.drawEveryHeadlessFrame) && !minimized_;
@@ -247,8 +261,17 @@ void Application::frame(double dt) {
 void Application::uploadAhead() {
     // Pictures decoded ahead go to the GPU a few at a time, before the screen that needs them
     // draws its first frame: that frame would otherwise upload them all at once.
+    // Only what this frame can send is taken in from the decoders: the rest waits there, and the
+    // decoders wait with it (TextureCache::kDecodeAheadBytes), so decoded pictures never pile up.
     constexpr size_t kBytesPerFrame = 8u << 20;
-    for (std::string& name : TextureCache::instance().collectPreloaded()) uploads_.push_back(std::move(name));
+    TextureCache& cache = TextureCache::instance();
+    int64_t queued = 0;
+    for (const std::string& name : uploads_)
+        if (const Texture* texture = cache.loaded(name); texture && texture->hasPixels())
+            queued += static_cast<int64_t>(texture->pixels().size());
+    if (queued < static_cast<int64_t>(kBytesPerFrame))
+        for (std::string& name : cache.collectPreloaded(static_cast<int64_t>(kBytesPerFrame) - queued))
+            uploads_.push_back(std::move(name));
     size_t sent = 0;
     while (!uploads_.empty() && sent < kBytesPerFrame) {
         sent += renderer_->upload(TextureCache::instance().loaded(uploads_.front()));
@@ -283,6 +306,13 @@ void Application::recordFrame(uint64_t start, uint64_t afterLogic, uint64_t afte
     sample.texturesAlive = Texture::aliveCount();
     sample.textureBytes = Texture::aliveBytes();
     sample.residentBytes = FrameStats::residentBytes();
+    sample.pictureRamBytes = Texture::pixelBytes();
+    sample.decodedWaitingBytes = TextureCache::waitingBytes();
+    if (renderer_) {
+        sample.pictureGpuBytes = renderer_->pictureBytesOnGpu();
+        sample.targetGpuBytes = renderer_->targetBytesOnGpu();
+    }
+    FrameStats::heapBytes(sample.heapUsedBytes, sample.heapFreeBytes);
     std::string screen = screenName_ ? screenName_() : runningSceneClass();
     if (drawn) stats_->noteFirstFrame(FrameStats::processAgeMs());
     stats_->record(screen.empty() ? "none" : screen, sample);

@@ -173,7 +173,8 @@ private:
     std::function<std::string()> screenName_;
     uint64_t lastFrameStart_ = 0;
     std::deque<std::string> uploads_;  // preloaded pictures waiting for their upload
-    uint64_t nextFrameDue_ = 0;        // performance-counter value; 0: not counting yet
+    bool trimPending_ = false;
+    uint64_t nextFrameDue_ = 0;  // performance-counter value; 0: not counting yet
     // Window pacing (see paceFrame): whether the display's refresh keeps time, fast frames seen
     // meanwhile, frames paced by the loop since the display was last tried, and whether this frame
     // is such a try.

@@ -19,9 +19,11 @@
 #include <cstdint>
 #include <deque>
 #include <future>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +39,9 @@ public:
     // frame statistics report them.
     static int64_t aliveCount();
     static int64_t aliveBytes();
+    // The bytes of the CPU copies alone (pictures decoded and not yet uploaded, pictures made in
+    // code, read-backs kept): what pictures take in RAM beside the GPU's copies.
+    static int64_t pixelBytes();
     int width() const { return width_; }
     int height() const { return height_; }
     const std::string& name() const { return name_; }
@@ -127,10 +132,19 @@ public:
     // known to fail are skipped). Nothing is logged or recorded here: get() does that, in order.
     void preload(const std::vector<std::string>& fileNames);
     // Moves finished preloads into the cache without waiting, and returns the names that came in,
-    // for the backend to upload ahead of their first draw (main thread, once a frame).
-    std::vector<std::string> collectPreloaded();
+    // for the backend to upload ahead of their first draw (main thread, once a frame). At most
+    // about `maxBytes` of pixels come in a call (at least one picture when any is ready): the rest
+    // wait decoded, and the decoders stop starting new pictures while kDecodeAheadBytes are
+    // decoded or being decoded and not taken in, so that a screen's pictures flow from the files to
+    // the GPU a frame's upload at a time instead of all waiting in RAM at once.
+    std::vector<std::string> collectPreloaded(int64_t maxBytes = std::numeric_limits<int64_t>::max());
+    // What the decoders may hold ahead of the frames: the pictures decoded and not taken in, and
+    // twice each picture being decoded (the image library's copy and ours).
+    static constexpr int64_t kDecodeAheadBytes = 16 << 20;
     // The picture if it is loaded already (quiet: loads nothing, records nothing).
     Texture* loaded(const std::string& fileName) const;
+    // Bytes decoded on the worker threads that no frame has taken in yet.
+    static int64_t waitingBytes();
     // Pictures get() had to decode itself because no preload had asked for them (tests check
     // that every screen's pictures were asked for ahead).
     const std::vector<std::string>& decodedOnDemand() const { return onDemand_; }
@@ -167,6 +181,8 @@ private:
     };
     TextureCache() = default;
     Texture* adopt(const std::string& fileName, Decoded decoded);
+    // A finished decode's result, taken off the count of bytes waiting.
+    Decoded take(std::future<Decoded>& result);
     void startWorkers();
     void stopWorkers();
 
@@ -178,6 +194,7 @@ private:
     std::vector<const void*> lastStack_;  // the scenes on the stack when last followed
     // Decoding jobs, run by a few worker threads.
     struct Job {
+        std::string name;
         std::string path;
         std::promise<Decoded> result;
     };
@@ -186,6 +203,15 @@ private:
     std::deque<Job> jobs_;
     std::vector<std::thread> workers_;
     bool stopping_ = false;
+    // Under jobsMutex_: bytes the decoders hold (see kDecodeAheadBytes), and the pictures the main
+    // thread waits for (their decoders need not wait for room).
+    int64_t bytesAhead_ = 0;
+    std::set<std::string> wanted_;
+    // A preload's result, on the main thread: waited for, or decoded here when no decoder has
+    // started it yet.
+    Decoded await(const std::string& name, std::future<Decoded>& result);
+    static bool readFile(const std::string& path, std::string& bytes);
+    static Decoded decodeBytes(bool read, const std::string& bytes);
 };
 
 }  // namespace engine
