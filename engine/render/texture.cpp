@@ -549,16 +549,15 @@ int64_t TextureCache::releaseUnused(const std::vector<const Texture*>& shown,
     return released;
 }
 
-int64_t TextureCache::followSceneStack() {
-    const std::vector<Scene*> stack = Director::instance().sceneStack();
-    if (std::equal(stack.begin(), stack.end(), lastStack_.begin(), lastStack_.end())) return 0;
-    lastStack_.assign(stack.begin(), stack.end());
-    std::vector<const Texture*> shown;
-    std::vector<std::string> listed;
+void TextureCache::collectShown(const std::vector<Scene*>& stack, size_t first, size_t last,
+                                std::vector<const Texture*>& shown, std::vector<std::string>& listed) {
     auto note = [&](const Scene* scene) {
-        if (scene) listed.insert(listed.end(), scene->pictures().begin(), scene->pictures().end());
+        if (!scene) return;
+        listed.insert(listed.end(), scene->pictures().begin(), scene->pictures().end());
+        listed.insert(listed.end(), scene->picturesLater().begin(), scene->picturesLater().end());
     };
-    for (const Scene* scene : stack) {
+    for (size_t i = first; i < last && i < stack.size(); ++i) {
+        const Scene* scene = stack[i];
         scene->collectTextures(shown);
         note(scene);
         if (auto* transition = dynamic_cast<const TransitionScene*>(scene)) {
@@ -566,7 +565,48 @@ int64_t TextureCache::followSceneStack() {
             note(transition->outScene());
         }
     }
-    return releaseUnused(shown, listed);
+}
+
+namespace {
+
+// Where what is on show starts: the topmost scene that covers those beneath it (0: all show).
+size_t firstShown(const std::vector<Scene*>& stack) {
+    for (size_t i = stack.size(); i-- > 1;)
+        if (stack[i]->coversBelow()) return i;
+    return 0;
+}
+
+}  // namespace
+
+int64_t TextureCache::followSceneStack() {
+    const std::vector<Scene*> stack = Director::instance().sceneStack();
+    if (std::equal(stack.begin(), stack.end(), lastStack_.begin(), lastStack_.end())) return 0;
+    lastStack_.assign(stack.begin(), stack.end());
+    std::vector<const Texture*> shown;
+    std::vector<std::string> listed;
+    collectShown(stack, firstShown(stack), stack.size(), shown, listed);
+    const int64_t released = releaseUnused(shown, listed);
+    if (!stack.empty()) preload(stack.back()->picturesLater());
+    return released;
+}
+
+int64_t TextureCache::prepareUncovering() {
+    const std::vector<Scene*> stack = Director::instance().sceneStack();
+    if (stack.size() < 2) return 0;
+    // After the pop: the scene beneath and what it lets show in turn.
+    std::vector<Scene*> after(stack.begin(), stack.end() - 1);
+    const size_t from = firstShown(after);
+    std::vector<const Texture*> shown;
+    std::vector<std::string> listed;
+    collectShown(after, from, after.size(), shown, listed);
+    std::vector<std::string> again = listed;
+    for (const Texture* texture : shown)
+        if (texture->isReleased()) again.push_back(texture->name());
+    // The leaving scene keeps only what it shows.
+    stack.back()->collectTextures(shown);
+    const int64_t released = releaseUnused(shown, listed);
+    preload(again);
+    return released;
 }
 
 void TextureCache::clear() {

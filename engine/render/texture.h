@@ -122,6 +122,8 @@ bool savePixelsAsPNG(const std::string& path, int width, int height, const std::
 bool decodePixels(const std::string& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
                   std::string* error);
 
+class Scene;
+
 class TextureCache {
 public:
     static TextureCache& instance();
@@ -141,6 +143,8 @@ public:
     // What the decoders may hold ahead of the frames: the pictures decoded and not taken in, and
     // twice each picture being decoded (the image library's copy and ours).
     static constexpr int64_t kDecodeAheadBytes = 16 << 20;
+    // Whether a preload of the picture is on its way (asked for, not taken in yet).
+    bool onItsWay(const std::string& fileName) const { return pending_.count(fileName) > 0; }
     // The picture if it is loaded already (quiet: loads nothing, records nothing).
     Texture* loaded(const std::string& fileName) const;
     // Bytes decoded on the worker threads that no frame has taken in yet.
@@ -160,10 +164,15 @@ public:
     // as their decode-ahead lists), and is not on its way from a preload. Returns the bytes let go.
     int64_t releaseUnused(const std::vector<const Texture*>& shown, const std::vector<std::string>& keep);
     // Once a frame, after the director stepped: when the scene stack changed, releases what no
-    // scene on it (nor a transition's two scenes) holds or lists (Scene::pictures), so memory
-    // follows what is on show.
-    // Returns the bytes let go.
+    // scene on show holds or lists (Scene::pictures, Scene::picturesLater): the scenes on the
+    // stack from the topmost that covers those below it (Scene::coversBelow) up, a transition's
+    // two scenes included, so memory follows what is on show. Then the top scene's later pictures
+    // start decoding. Returns the bytes let go.
     int64_t followSceneStack();
+    // The top scene is about to be popped (the pause popup's Yes, half a second ahead): what it
+    // does not show now is let go, and what the scenes it uncovers hold and list decodes again,
+    // to be uploaded as it arrives. Returns the bytes let go.
+    int64_t prepareUncovering();
     // Adds a texture made in code under `key` (replacing one with that key).
     Texture* add(const std::string& key, std::unique_ptr<Texture> texture);
     // Forgets every picture (and every remembered failure). Pointers handed out become invalid.
@@ -192,6 +201,9 @@ private:
     std::vector<std::string> onDemand_;
     std::vector<std::string> restoredOnDemand_;
     std::vector<const void*> lastStack_;  // the scenes on the stack when last followed
+    // What the scenes in [first, last) of `stack` hold and list, a transition's scenes included.
+    static void collectShown(const std::vector<Scene*>& stack, size_t first, size_t last,
+                             std::vector<const Texture*>& shown, std::vector<std::string>& listed);
     // Decoding jobs, run by a few worker threads.
     struct Job {
         std::string name;
