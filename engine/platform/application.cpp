@@ -28,6 +28,7 @@ Application*& currentApplication() {
 }
 
 constexpr double kMaxFrameTime = 0.1;
+constexpr bool kRendererUsesDepthAndStencil = false;
 
 // A scene made to hold one layer has no class of its own: the first child that has one names it.
 std::string runningSceneClass() {
@@ -47,6 +48,15 @@ std::string runningSceneClass() {
 void keepLargeBuffersOutOfTheHeap() {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
+// Every thread that allocates while another holds the heap gets a heap of its own, and the GL
+// driver draws on as many threads as there are cores: each keeps what its frees leave (about
+// 9 MB over the tour on fifteen cores). Two heaps serve our decoders and the driver's threads.
+void fewHeaps() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 
@@ -77,6 +87,7 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     }
     config_ = config;
     callbacks_ = std::move(callbacks);
+    fewHeaps();  // before the driver starts its threads
     const bool fitScreen = config_.width <= 0 || config_.height <= 0;
     if (fitScreen) {
         config_.width = 1024;
@@ -110,8 +121,11 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, surface.greenBits);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, surface.blueBits);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, surface.alphaBits);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, surface.depthBits);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, surface.stencilBits);
+    // SDL's 2-D renderer, all we draw with, tests neither depth nor stencil: a window made with
+    // them would hold a depth-stencil buffer of 4 bytes a pixel that nothing reads (19 MB in a
+    // 2560 x 1920 window). The request is kept for a renderer that uses them.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kRendererUsesDepthAndStencil ? surface.depthBits : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, kRendererUsesDepthAndStencil ? surface.stencilBits : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, surface.multisamplingCount > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, surface.multisamplingCount);
 

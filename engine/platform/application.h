@@ -44,7 +44,8 @@ class FrameStats;
 class SdlRenderer;
 
 // The drawing surface the game asks for before the window exists (bits per channel, depth,
-// stencil, multisampling).
+// stencil, multisampling). Depth and stencil are left out of the window while the renderer uses
+// neither (SDL's 2-D renderer does not): they would only take memory.
 struct SurfaceAttributes {
     int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8;
     int depthBits = 24;

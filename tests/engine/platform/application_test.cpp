@@ -329,7 +329,7 @@ TEST(RealWindow, OpensUnderXvfbAndKeepsRunning) {
     ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
     ASSERT_GT(n, 0);
     std::string command =
-        "LUMI_XVFB_CHILD=1 SDL_VIDEODRIVER=x11 flock /tmp/lumi-xvfb-run.lock timeout 60 xvfb-run -a -s "
+        "LUMI_XVFB_CHILD=1 SDL_VIDEODRIVER=x11 flock -o /tmp/lumi-xvfb-run.lock timeout 60 xvfb-run -a -s "
         "'-screen 0 1280x1024x24' '" +
         std::string(self) + "' --gtest_filter=RealWindow.OpensUnderXvfbAndKeepsRunning > /dev/null 2>&1";
     int status = std::system(command.c_str());
