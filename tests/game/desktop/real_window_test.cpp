@@ -17,6 +17,8 @@ namespace {
 
 // Every run takes a lock first: two `xvfb-run -a` started at once can pick the same display number,
 // and one of them then fails (seen when ctest runs these tests side by side on a busy machine).
+// The lock stays with flock itself (-o): an Xvfb left behind by a run that timed out must not
+// hold it for every later run.
 TEST(RealWindow, TheGameKeepsRunningUnderXvfb) {
     const std::filesystem::path game = LUMI_BINARY;
     ASSERT_TRUE(std::filesystem::exists(game)) << "no game program at " << game;
@@ -24,7 +26,8 @@ TEST(RealWindow, TheGameKeepsRunningUnderXvfb) {
     // The inner timeout stops the game with SIGTERM (a window close for SDL) after 4 s and exits
     // 124 only if the game was still running then.
     std::string command =
-        "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 flock /tmp/lumi-xvfb-run.lock timeout 90 xvfb-run -a -s "
+        "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 flock -o /tmp/lumi-xvfb-run.lock timeout 90 xvfb-run -a "
+        "-s "
         "'-screen 0 1280x1024x24' "
         "timeout -s TERM 4 '" +
         game.string() + "' > /dev/null 2>&1";
@@ -41,7 +44,8 @@ TEST(RealWindow, AnInvisibleVideoDriverIsRefusedEvenWithADisplay) {
     lumi::testing::TempFolder tmp;
     const std::string log = tmp.file("log.txt");
     std::string command =
-        "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen flock /tmp/lumi-xvfb-run.lock timeout 90 xvfb-run "
+        "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen flock -o /tmp/lumi-xvfb-run.lock timeout 90 "
+        "xvfb-run "
         "-a -s '-screen 0 1280x1024x24' "
         "timeout -s TERM 20 '" +
         game.string() + "' > /dev/null 2> '" + log + "'";
@@ -72,7 +76,7 @@ TEST(RealWindow, FitsTheScreenAndFallsBackToSoftwareWithoutOpenGL) {
         SCOPED_TRACE(c.env);
         const std::string log = tmp.file("log.txt");
         std::string command = std::string("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 ") + c.env +
-                              "flock /tmp/lumi-xvfb-run.lock timeout 90 xvfb-run -a -s '-screen 0 "
+                              "flock -o /tmp/lumi-xvfb-run.lock timeout 90 xvfb-run -a -s '-screen 0 "
                               "1280x1024x24' timeout -s TERM 8 '" +
                               game.string() + "' > /dev/null 2> '" + log + "'";
         int status = std::system(command.c_str());
