@@ -326,6 +326,7 @@ void Application::recordFrame(uint64_t start, uint64_t afterLogic, uint64_t afte
         sample.pictureGpuBytes = renderer_->pictureBytesOnGpu();
         sample.targetGpuBytes = renderer_->targetBytesOnGpu();
     }
+    sample.soundBytes = static_cast<int64_t>(AudioEngine::instance().backend().decodedBytes());
     FrameStats::heapBytes(sample.heapUsedBytes, sample.heapFreeBytes);
     std::string screen = screenName_ ? screenName_() : runningSceneClass();
     if (drawn) stats_->noteFirstFrame(FrameStats::processAgeMs());

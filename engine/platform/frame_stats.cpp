@@ -55,6 +55,7 @@ nlohmann::ordered_json memoryFigures(const FrameSample& s) {
             {"decoded_waiting", megabytes(s.decodedWaitingBytes, 2)},
             {"pictures_gpu", megabytes(s.pictureGpuBytes, 2)},
             {"render_targets", megabytes(s.targetGpuBytes, 2)},
+            {"sound", megabytes(s.soundBytes, 2)},
             {"heap_used", s.heapUsedBytes < 0 ? -1.0 : megabytes(s.heapUsedBytes, 2)},
             {"heap_free", s.heapFreeBytes < 0 ? -1.0 : megabytes(s.heapFreeBytes, 2)}};
 }
@@ -69,6 +70,7 @@ nlohmann::ordered_json summary(const std::vector<const FrameSample*>& samples) {
         most.decodedWaitingBytes = std::max(most.decodedWaitingBytes, s->decodedWaitingBytes);
         most.pictureGpuBytes = std::max(most.pictureGpuBytes, s->pictureGpuBytes);
         most.targetGpuBytes = std::max(most.targetGpuBytes, s->targetGpuBytes);
+        most.soundBytes = std::max(most.soundBytes, s->soundBytes);
         most.heapUsedBytes = std::max(most.heapUsedBytes, s->heapUsedBytes);
         most.heapFreeBytes = std::max(most.heapFreeBytes, s->heapFreeBytes);
         logic.push_back(s->logicMs);

@@ -44,6 +44,7 @@ struct FrameSample {
     int64_t decodedWaitingBytes = 0;
     int64_t pictureGpuBytes = 0;
     int64_t targetGpuBytes = 0;
+    int64_t soundBytes = 0;  // decoded sound kept by the sound backend
     int64_t heapUsedBytes = -1;
     int64_t heapFreeBytes = -1;
 };
@@ -68,7 +69,7 @@ public:
     // "frames_over_700_ms", "drawn_area": {"median", "max"}, "target_area": {"median", "max"},
     // "total_area": {"median", "max"} (the two summed frame by frame), "textures": {"alive_max",
     // "bytes_max"}, "resident_mb_max", "memory_mb_max": {"pictures_ram", "decoded_waiting",
-    // "pictures_gpu", "render_targets", "heap_used", "heap_free"}}], "all": the same figures over
+    // "pictures_gpu", "render_targets", "sound", "heap_used", "heap_free"}}], "all": the same figures over
     // every frame}.
     nlohmann::ordered_json toJson() const;
 
