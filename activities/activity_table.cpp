@@ -1,5 +1,6 @@
 #include "activities/activity_table.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "activities/cash_drawer/payment_collection.h"
@@ -19,6 +20,7 @@
 #include "app/exit_popup.h"
 #include "app/globals.h"
 #include "engine/core/log.h"
+#include "toolkit/particle_setup.h"
 
 namespace activity {
 
@@ -77,26 +79,49 @@ const Entry* findByClass(const std::string& className) {
     return nullptr;
 }
 
-std::vector<std::string> picturesFor(const Entry& entry) {
-    std::vector<std::string> pictures = ExitPopup::picturesShown();
-    auto add = [&pictures](const std::vector<std::string>& more) {
-        pictures.insert(pictures.end(), more.begin(), more.end());
-    };
-    if (entry.pictures) add(entry.pictures());
+namespace {
+
+std::vector<std::string> ownPictures(const Entry& entry) {
+    std::vector<std::string> pictures;
+    if (entry.pictures) pictures = entry.pictures();
     for (const char* picture : {entry.background, entry.settingsButton.picture})
         if (picture && *picture) pictures.emplace_back(picture);
-    if (entry.customer.kind == Customer::ByWhichChar) add(ActivityFrame::customerPictures(Which_char));
+    pictures.emplace_back(ParticleSetup::kPicture);  // every activity and overlay celebrates
+    if (entry.customer.kind == Customer::ByWhichChar) {
+        const std::vector<std::string> customer = ActivityFrame::customerPictures(Which_char);
+        pictures.insert(pictures.end(), customer.begin(), customer.end());
+    }
+    return pictures;
+}
+
+std::vector<std::string> overlayPictures(const Entry& entry) {
     switch (entry.completion.overlay) {
         case Overlay::None:
             break;
         case Overlay::Plain:
-            add(complated_screen::picturesShown());
-            break;
+            return complated_screen::picturesShown();
         case Overlay::Customer:
-            add(complated_screen_2::picturesShown());
-            break;
+            return complated_screen_2::picturesShown();
     }
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::string> picturesFor(const Entry& entry) {
+    std::vector<std::string> pictures = ExitPopup::picturesShown();
+    for (const std::vector<std::string>& more : {ownPictures(entry), overlayPictures(entry)})
+        pictures.insert(pictures.end(), more.begin(), more.end());
     return pictures;
+}
+
+std::vector<std::string> picturesShownLater(const Entry& entry) {
+    const std::vector<std::string> own = ownPictures(entry);
+    std::vector<std::string> later;
+    for (const std::vector<std::string>& part : {ExitPopup::picturesShown(), overlayPictures(entry)})
+        for (const std::string& picture : part)
+            if (std::find(own.begin(), own.end(), picture) == own.end()) later.push_back(picture);
+    return later;
 }
 
 namespace {

@@ -172,6 +172,10 @@ const Entry* findByClass(const std::string& className);
 // opens: the pause popup's pictures, the activity's own list, its window fill and settings
 // button, the customer the hub sends (Which_char) and its completion overlay's pictures.
 std::vector<std::string> picturesFor(const Entry& entry);
+// The part of picturesFor that shows only after the activity's first seconds: the pause popup's
+// and the completion overlay's pictures that nothing else of the entry shows. The hub decodes
+// them once the activity is on show and the hub's own pictures went (Scene::setPicturesLater).
+std::vector<std::string> picturesShownLater(const Entry& entry);
 
 // For tests: while one lives, entries() is this list instead of the game's (the game's plus a
 // probe activity, say). One at a time.

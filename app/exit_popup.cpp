@@ -11,6 +11,7 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/render/label.h"
 #include "engine/render/sprite.h"
+#include "engine/render/texture.h"
 #include "toolkit/effects.h"
 #include "toolkit/layer_listeners.h"
 #include "toolkit/node_factories.h"
@@ -181,6 +182,9 @@ bool ExitPopup::onTouchBegan(engine::Touch* touch) {
         TapEffect(yes_button);
         TapButtonSound();
         DisableTouch();
+        // The screen beneath shows again in half a second: its pictures decode meanwhile, and
+        // what this one does not show now goes first.
+        engine::TextureCache::instance().prepareUncovering();
         popup_backdrop->runAction(engine::Sequence::create(
             engine::DelayTime::create(kAnswerDelay), engine::CallFunc::create([this] { answerYes(); })));
     } else if (answers(no_button)) {

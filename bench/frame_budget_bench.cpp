@@ -282,6 +282,17 @@ void printStats(const char* title, const nlohmann::json& stats) {
     if (!stats.contains("screens")) return;
     for (const auto& s : stats["screens"]) row(s["screen"].get<std::string>(), s);
     row("(whole play)", stats["all"]);
+    // Where the memory was on the frame of the highest resident figure the game sampled.
+    if (stats.contains("at_peak")) {
+        const nlohmann::json& p = stats["at_peak"];
+        std::printf(
+            "  memory at its peak (%s, %.1f MB resident): pictures on the GPU %.1f MB, their CPU copies "
+            "%.1f, decoded and waiting %.1f, render targets %.1f, heap in use %.1f and kept free %.1f "
+            "(the GPU's share included: the driver's memory is the process's)\n",
+            p.value("screen", "?").c_str(), p.value("resident_mb", 0.0), p.value("pictures_gpu", 0.0),
+            p.value("pictures_ram", 0.0), p.value("decoded_waiting", 0.0), p.value("render_targets", 0.0),
+            p.value("heap_used", 0.0), p.value("heap_free", 0.0));
+    }
 }
 
 // One probed run: what the probe saw and, for the game, its own statistics.

@@ -23,6 +23,8 @@ class ParticleSetup : public engine::Layer {
 public:
     static constexpr int kPhaseBurstZ = 9990;
     static constexpr int kStepBurstZ = 10000;
+    // The picture both bursts draw with (their plists name it): decoded ahead with the screen.
+    static constexpr const char* kPicture = "particle_star.png";
 
     // nullptr when initialisation fails.
     static std::unique_ptr<ParticleSetup> create();

@@ -6,6 +6,7 @@
 // stops a newer sound. A file that cannot be found or decoded logs one line and plays silence; the
 // call still returns a fresh id.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,8 @@ public:
     virtual bool isEffectPlaying(unsigned id) const = 0;
     // Called once per frame with the game time (lets backends retire finished effects).
     virtual void update(double gameTime) {}
+    // Bytes of decoded sound the backend keeps in RAM (the frame statistics report them).
+    virtual size_t decodedBytes() const { return 0; }
 };
 
 // One call as the recording backend saw it.

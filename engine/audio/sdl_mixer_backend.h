@@ -61,7 +61,7 @@ public:
     static constexpr size_t kDefaultDecodedBudget = 8u << 20;
     void setDecodedBudget(size_t bytes);
     // Bytes of the decoded effects kept, and how many there are.
-    size_t decodedBytes() const { return decodedBytes_; }
+    size_t decodedBytes() const override { return decodedBytes_; }
     size_t decodedCount() const { return chunks_.size(); }
 
 private:

@@ -39,9 +39,20 @@ public:
     // it loaded is released when it arrives (TextureCache::releaseUnused).
     void setPictures(std::vector<std::string> pictures) { pictures_ = std::move(pictures); }
     const std::vector<std::string>& pictures() const { return pictures_; }
+    // Pictures it shows only after its first seconds (its pause popup, its completion overlay):
+    // decoded once it is on show, after what it covers has let its pictures go.
+    void setPicturesLater(std::vector<std::string> pictures) { picturesLater_ = std::move(pictures); }
+    const std::vector<std::string>& picturesLater() const { return picturesLater_; }
+    // Drawn opaque over the whole design area: while it is on top nothing of the scenes beneath it
+    // shows, and their pictures are let go (TextureCache::followSceneStack) until they are about to
+    // show again (TextureCache::prepareUncovering).
+    void setCoversBelow(bool covers) { coversBelow_ = covers; }
+    bool coversBelow() const { return coversBelow_; }
 
 private:
     std::vector<std::string> pictures_;
+    std::vector<std::string> picturesLater_;
+    bool coversBelow_ = false;
 };
 
 // A scene that shows the change from the outgoing scene to the incoming one over `duration`

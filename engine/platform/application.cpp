@@ -28,6 +28,7 @@ Application*& currentApplication() {
 }
 
 constexpr double kMaxFrameTime = 0.1;
+constexpr bool kRendererUsesDepthAndStencil = false;
 
 // A scene made to hold one layer has no class of its own: the first child that has one names it.
 std::string runningSceneClass() {
@@ -50,6 +51,23 @@ void keepLargeBuffersOutOfTheHeap() {
 #endif
 }
 
+// Every thread that allocates while another holds the heap gets a heap of its own, and the GL
+// driver draws on as many threads as there are cores: each keeps what its frees leave (about
+// 9 MB over the tour on fifteen cores). Two heaps serve our decoders and the driver's threads.
+void fewHeaps() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
+// The C library keeps the pages of freed small blocks (a screen's nodes, its draw lists, the
+// image library's work buffers) for later use; trimming hands the whole free ones back.
+void giveFreedMemoryBack() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 Application::Application() = default;
@@ -69,6 +87,7 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     }
     config_ = config;
     callbacks_ = std::move(callbacks);
+    fewHeaps();  // before the driver starts its threads
     const bool fitScreen = config_.width <= 0 || config_.height <= 0;
     if (fitScreen) {
         config_.width = 1024;
@@ -102,8 +121,11 @@ bool Application::init(const ApplicationConfig& config, ApplicationCallbacks cal
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, surface.greenBits);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, surface.blueBits);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, surface.alphaBits);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, surface.depthBits);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, surface.stencilBits);
+    // SDL's 2-D renderer, all we draw with, tests neither depth nor stencil: a window made with
+    // them would hold a depth-stencil buffer of 4 bytes a pixel that nothing reads (19 MB in a
+    // 2560 x 1920 window). The request is kept for a renderer that uses them.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kRendererUsesDepthAndStencil ? surface.depthBits : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, kRendererUsesDepthAndStencil ? surface.stencilBits : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, surface.multisamplingCount > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, surface.multisamplingCount);
 
@@ -223,7 +245,13 @@ void Application::frame(double dt) {
     if (callbacks_.beforeFrame) callbacks_.beforeFrame(dt);
     Director::instance().stepFrame(dt);
     AudioEngine::instance().backend().update(Director::instance().totalTime());
-    TextureCache::instance().followSceneStack();
+    if (TextureCache::instance().followSceneStack() > 0) trimPending_ = true;
+    // What the screen that left freed goes back to the system once the next screen's pictures are
+    // in (under a millisecond, once a screen change).
+    if (trimPending_ && uploads_.empty()) {
+        trimPending_ = false;
+        giveFreedMemoryBack();
+    }
     const uint64_t afterLogic = SDL_GetPerformanceCounter();
     uint64_t afterDraw = afterLogic;
     const bool drawn = (!config_.headless || config_.drawEveryHeadlessFrame) && !minimized_;
@@ -247,8 +275,17 @@ void Application::frame(double dt) {
 void Application::uploadAhead() {
     // Pictures decoded ahead go to the GPU a few at a time, before the screen that needs them
     // draws its first frame: that frame would otherwise upload them all at once.
+    // Only what this frame can send is taken in from the decoders: the rest waits there, and the
+    // decoders wait with it (TextureCache::kDecodeAheadBytes), so decoded pictures never pile up.
     constexpr size_t kBytesPerFrame = 8u << 20;
-    for (std::string& name : TextureCache::instance().collectPreloaded()) uploads_.push_back(std::move(name));
+    TextureCache& cache = TextureCache::instance();
+    int64_t queued = 0;
+    for (const std::string& name : uploads_)
+        if (const Texture* texture = cache.loaded(name); texture && texture->hasPixels())
+            queued += static_cast<int64_t>(texture->pixels().size());
+    if (queued < static_cast<int64_t>(kBytesPerFrame))
+        for (std::string& name : cache.collectPreloaded(static_cast<int64_t>(kBytesPerFrame) - queued))
+            uploads_.push_back(std::move(name));
     size_t sent = 0;
     while (!uploads_.empty() && sent < kBytesPerFrame) {
         sent += renderer_->upload(TextureCache::instance().loaded(uploads_.front()));
@@ -283,6 +320,14 @@ void Application::recordFrame(uint64_t start, uint64_t afterLogic, uint64_t afte
     sample.texturesAlive = Texture::aliveCount();
     sample.textureBytes = Texture::aliveBytes();
     sample.residentBytes = FrameStats::residentBytes();
+    sample.pictureRamBytes = Texture::pixelBytes();
+    sample.decodedWaitingBytes = TextureCache::waitingBytes();
+    if (renderer_) {
+        sample.pictureGpuBytes = renderer_->pictureBytesOnGpu();
+        sample.targetGpuBytes = renderer_->targetBytesOnGpu();
+    }
+    sample.soundBytes = static_cast<int64_t>(AudioEngine::instance().backend().decodedBytes());
+    FrameStats::heapBytes(sample.heapUsedBytes, sample.heapFreeBytes);
     std::string screen = screenName_ ? screenName_() : runningSceneClass();
     if (drawn) stats_->noteFirstFrame(FrameStats::processAgeMs());
     stats_->record(screen.empty() ? "none" : screen, sample);

@@ -44,7 +44,8 @@ class FrameStats;
 class SdlRenderer;
 
 // The drawing surface the game asks for before the window exists (bits per channel, depth,
-// stencil, multisampling).
+// stencil, multisampling). Depth and stencil are left out of the window while the renderer uses
+// neither (SDL's 2-D renderer does not): they would only take memory.
 struct SurfaceAttributes {
     int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8;
     int depthBits = 24;
@@ -173,7 +174,8 @@ private:
     std::function<std::string()> screenName_;
     uint64_t lastFrameStart_ = 0;
     std::deque<std::string> uploads_;  // preloaded pictures waiting for their upload
-    uint64_t nextFrameDue_ = 0;        // performance-counter value; 0: not counting yet
+    bool trimPending_ = false;
+    uint64_t nextFrameDue_ = 0;  // performance-counter value; 0: not counting yet
     // Window pacing (see paceFrame): whether the display's refresh keeps time, fast frames seen
     // meanwhile, frames paced by the loop since the display was last tried, and whether this frame
     // is such a try.

@@ -1,5 +1,8 @@
 #include "engine/platform/frame_stats.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -42,10 +45,34 @@ nlohmann::ordered_json areaSpread(const std::vector<double>& values) {
             {"max", rounded(values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()), 4)}};
 }
 
+double megabytes(int64_t bytes, int digits = 1) {
+    return rounded(static_cast<double>(bytes) / (1024.0 * 1024.0), digits);
+}
+
+// To the hundredth of a megabyte: a small screen's pictures still show.
+nlohmann::ordered_json memoryFigures(const FrameSample& s) {
+    return {{"pictures_ram", megabytes(s.pictureRamBytes, 2)},
+            {"decoded_waiting", megabytes(s.decodedWaitingBytes, 2)},
+            {"pictures_gpu", megabytes(s.pictureGpuBytes, 2)},
+            {"render_targets", megabytes(s.targetGpuBytes, 2)},
+            {"sound", megabytes(s.soundBytes, 2)},
+            {"heap_used", s.heapUsedBytes < 0 ? -1.0 : megabytes(s.heapUsedBytes, 2)},
+            {"heap_free", s.heapFreeBytes < 0 ? -1.0 : megabytes(s.heapFreeBytes, 2)}};
+}
+
 nlohmann::ordered_json summary(const std::vector<const FrameSample*>& samples) {
     std::vector<double> logic, draw, present, interval, area, targets, total;
     int64_t overBudget = 0, overStall = 0, alive = 0, bytes = 0, resident = 0;
+    FrameSample most;  // each memory figure's largest
+    most.heapUsedBytes = most.heapFreeBytes = -1;
     for (const FrameSample* s : samples) {
+        most.pictureRamBytes = std::max(most.pictureRamBytes, s->pictureRamBytes);
+        most.decodedWaitingBytes = std::max(most.decodedWaitingBytes, s->decodedWaitingBytes);
+        most.pictureGpuBytes = std::max(most.pictureGpuBytes, s->pictureGpuBytes);
+        most.targetGpuBytes = std::max(most.targetGpuBytes, s->targetGpuBytes);
+        most.soundBytes = std::max(most.soundBytes, s->soundBytes);
+        most.heapUsedBytes = std::max(most.heapUsedBytes, s->heapUsedBytes);
+        most.heapFreeBytes = std::max(most.heapFreeBytes, s->heapFreeBytes);
         logic.push_back(s->logicMs);
         if (s->drawn) {
             draw.push_back(s->drawMs);
@@ -74,7 +101,8 @@ nlohmann::ordered_json summary(const std::vector<const FrameSample*>& samples) {
             {"target_area", areaSpread(targets)},
             {"total_area", areaSpread(total)},
             {"textures", {{"alive_max", alive}, {"bytes_max", bytes}}},
-            {"resident_mb_max", rounded(static_cast<double>(resident) / (1024.0 * 1024.0), 1)}};
+            {"resident_mb_max", megabytes(resident)},
+            {"memory_mb_max", memoryFigures(most)}};
 }
 
 }  // namespace
@@ -105,6 +133,20 @@ nlohmann::ordered_json FrameStats::toJson() const {
                                                 : nlohmann::ordered_json(rounded(firstFrameMs_, 2));
     out["peak_resident_mb"] = rounded(static_cast<double>(peakResidentBytes()) / (1024.0 * 1024.0), 1);
     out["frames"] = frameCount();
+    const FrameSample* peak = nullptr;
+    std::string peakScreen;
+    for (const Screen& screen : screens_)
+        for (const FrameSample& s : screen.samples)
+            if (!peak || s.residentBytes > peak->residentBytes) {
+                peak = &s;
+                peakScreen = screen.name;
+            }
+    if (peak) {
+        nlohmann::ordered_json atPeak = {{"screen", peakScreen},
+                                         {"resident_mb", megabytes(peak->residentBytes)}};
+        atPeak.update(memoryFigures(*peak));
+        out["at_peak"] = std::move(atPeak);
+    }
     nlohmann::ordered_json screens = nlohmann::ordered_json::array();
     std::vector<const FrameSample*> all;
     for (const Screen& screen : screens_) {
@@ -124,6 +166,18 @@ double FrameStats::drawnArea(DrawList& list, Size view) {
     if (view.width <= 0 || view.height <= 0) return 0.0;
     const double area = areaBetween(list, firstVisible(list, view), endOf(list), view);
     return area / (static_cast<double>(view.width) * view.height);
+}
+
+bool FrameStats::heapBytes(int64_t& used, int64_t& kept) {
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    used = static_cast<int64_t>(info.uordblks + info.hblkhd);
+    kept = static_cast<int64_t>(info.fordblks);
+    return true;
+#else
+    used = kept = -1;
+    return false;
+#endif
 }
 
 int64_t FrameStats::residentBytes() {

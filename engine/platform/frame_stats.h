@@ -37,6 +37,16 @@ struct FrameSample {
     int64_t texturesAlive = 0;
     int64_t textureBytes = 0;
     int64_t residentBytes = 0;
+    // Where the memory is (bytes): pictures' CPU copies, pictures decoded on the worker threads
+    // and not taken in yet, pictures and render targets on the GPU, and the C library's heap in use
+    // and kept free (-1 where unknown).
+    int64_t pictureRamBytes = 0;
+    int64_t decodedWaitingBytes = 0;
+    int64_t pictureGpuBytes = 0;
+    int64_t targetGpuBytes = 0;
+    int64_t soundBytes = 0;  // decoded sound kept by the sound backend
+    int64_t heapUsedBytes = -1;
+    int64_t heapFreeBytes = -1;
 };
 
 class FrameStats {
@@ -52,11 +62,15 @@ public:
     bool empty() const { return screens_.empty(); }
     size_t frameCount() const;
 
-    // {"first_frame_ms", "peak_resident_mb", "frames", "screens": [{"screen", "frames", "logic_ms":
+    // {"first_frame_ms", "peak_resident_mb", "frames", "at_peak": {"screen", "resident_mb", and the
+    // memory figures below, of the frame whose resident memory was highest}, "screens": [{"screen",
+    // "frames", "logic_ms":
     // {"median", "p99", "max"}, "draw_ms", "present_ms", "interval_ms", "frames_over_16_7_ms",
     // "frames_over_700_ms", "drawn_area": {"median", "max"}, "target_area": {"median", "max"},
     // "total_area": {"median", "max"} (the two summed frame by frame), "textures": {"alive_max",
-    // "bytes_max"}, "resident_mb_max"}], "all": the same figures over every frame}.
+    // "bytes_max"}, "resident_mb_max", "memory_mb_max": {"pictures_ram", "decoded_waiting",
+    // "pictures_gpu", "render_targets", "sound", "heap_used", "heap_free"}}], "all": the same figures over
+    // every frame}.
     nlohmann::ordered_json toJson() const;
 
     // The area the triangles of `list` cover inside (0, 0, view), as a multiple of that area, as
@@ -66,6 +80,8 @@ public:
     // This process's resident memory now, and its peak so far, in bytes (0 when unknown).
     static int64_t residentBytes();
     static int64_t peakResidentBytes();
+    // The C library's heap: bytes in use and bytes it keeps free (false where unknown).
+    static bool heapBytes(int64_t& used, int64_t& kept);
     // Milliseconds since this process started (from the system's process table).
     static double processAgeMs();
 

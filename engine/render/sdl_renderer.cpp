@@ -273,6 +273,20 @@ int64_t SdlRenderer::stillFrameBytes() const {
     return static_cast<int64_t>(still_->picture->width()) * still_->picture->height() * 4;
 }
 
+int64_t SdlRenderer::pictureBytesOnGpu() const {
+    int64_t bytes = 0;
+    for (const Texture* texture : uploaded_)
+        if (!texture->isRenderTarget) bytes += static_cast<int64_t>(texture->pixelWidth()) * texture->pixelHeight() * 4;
+    return bytes;
+}
+
+int64_t SdlRenderer::targetBytesOnGpu() const {
+    int64_t bytes = 0;
+    for (const Texture* texture : uploaded_)
+        if (texture->isRenderTarget) bytes += static_cast<int64_t>(texture->width()) * texture->height() * 4;
+    return bytes;
+}
+
 double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int pixelHeight,
                               Color4B clearColor) {
     lastFrameUsedStill_ = false;

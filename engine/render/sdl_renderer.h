@@ -77,6 +77,10 @@ public:
     double takeTargetArea();
     // The still picture's bytes (0 when there is none).
     int64_t stillFrameBytes() const;
+    // What this renderer holds on the GPU, 4 bytes a pixel: pictures uploaded, and render targets
+    // (the still picture among them).
+    int64_t pictureBytesOnGpu() const;
+    int64_t targetBytesOnGpu() const;
     // The window's current pixels (RGBA, top row first, alpha forced opaque).
     bool readFramePixels(std::vector<uint8_t>& rgba, int& width, int& height);
 

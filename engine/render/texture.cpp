@@ -31,6 +31,10 @@ namespace {
 
 std::atomic<int64_t> texturesAlive{0};
 std::atomic<int64_t> textureBytesAlive{0};
+std::atomic<int64_t> pixelBytesHeld{0};
+std::atomic<int64_t> decodedWaiting{0};
+
+int64_t sizeOf(const std::vector<uint8_t>& pixels) { return static_cast<int64_t>(pixels.size()); }
 
 int64_t byteSize(int width, int height) {
     return width > 0 && height > 0 ? static_cast<int64_t>(width) * height * 4 : 0;
@@ -56,12 +60,14 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string n
       coverage_{0, 0, width, height, false} {
     ++texturesAlive;
     textureBytesAlive += byteSize(pixelWidth_, pixelHeight_);
+    pixelBytesHeld += sizeOf(pixels_);
 }
 
 Texture::~Texture() {
     SdlRenderer::forgetTexture(this);
     --texturesAlive;
     if (!released_) textureBytesAlive -= byteSize(pixelWidth_, pixelHeight_);
+    pixelBytesHeld -= sizeOf(pixels_);
 }
 
 void Texture::setDesignSize(int width, int height) {
@@ -71,6 +77,8 @@ void Texture::setDesignSize(int width, int height) {
 
 int64_t Texture::aliveCount() { return texturesAlive.load(); }
 int64_t Texture::aliveBytes() { return textureBytesAlive.load(); }
+int64_t Texture::pixelBytes() { return pixelBytesHeld.load(); }
+int64_t TextureCache::waitingBytes() { return decodedWaiting.load(); }
 
 bool decodePixels(const std::string& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
                   std::string* error) {
@@ -213,6 +221,7 @@ Texture::Coverage Texture::coverageInDesignUnits(const Coverage& measured, int p
 
 void Texture::releaseUploadedPixels() {
     if (!fromFile) return;
+    pixelBytesHeld -= sizeOf(pixels_);
     std::vector<uint8_t>().swap(pixels_);
 }
 
@@ -239,6 +248,7 @@ bool Texture::restorePixels() {
 }
 
 void Texture::takePixels(std::vector<uint8_t> rgba) {
+    pixelBytesHeld += sizeOf(rgba) - sizeOf(pixels_);
     pixels_ = std::move(rgba);
     pixels_dirty_ = true;
     if (released_) {
@@ -251,6 +261,7 @@ bool Texture::release() {
     if (!fromFile || isRenderTarget) return false;
     if (released_) return true;
     SdlRenderer::forgetTexture(this);
+    pixelBytesHeld -= sizeOf(pixels_);
     std::vector<uint8_t>().swap(pixels_);
     pixels_dirty_ = true;
     released_ = true;
@@ -362,6 +373,20 @@ void TextureCache::stopWorkers() {
     stopping_ = false;
 }
 
+bool TextureCache::readFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return in.good() || in.eof();
+}
+
+TextureCache::Decoded TextureCache::decodeBytes(bool read, const std::string& bytes) {
+    Decoded decoded;
+    decoded.ok = read && decodePixels(bytes, decoded.width, decoded.height, decoded.pixels, nullptr);
+    if (decoded.ok)
+        decoded.coverage = Texture::measureCoverage(decoded.width, decoded.height, decoded.pixels);
+    return decoded;
+}
+
 void TextureCache::startWorkers() {
     if (!workers_.empty()) return;
     // SDL_image sets its decoders up on first use without a lock: done here, before any thread
@@ -383,16 +408,30 @@ void TextureCache::startWorkers() {
                     job = std::move(jobs_.front());
                     jobs_.pop_front();
                 }
-                Decoded decoded;
-                std::ifstream in(job.path, std::ios::binary);
-                std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                decoded.ok = in.good() || in.eof();
-                decoded.ok =
-                    decoded.ok && decodePixels(bytes, decoded.width, decoded.height, decoded.pixels, nullptr);
-                if (decoded.ok)
-                    decoded.coverage =
-                        Texture::measureCoverage(decoded.width, decoded.height, decoded.pixels);
+                std::string bytes;
+                const bool read = readFile(job.path, bytes);
+                // Room for the picture first (a header that says nothing reserves nothing: the
+                // decoder refuses such bytes). A picture the main thread waits for goes ahead.
+                int width = 0, height = 0;
+                const int64_t reserved =
+                    read && readPictureSize(bytes, width, height) ? 2 * byteSize(width, height) : 0;
+                {
+                    std::unique_lock<std::mutex> lock(jobsMutex_);
+                    jobsReady_.wait(lock, [&] {
+                        return stopping_ || wanted_.count(job.name) || bytesAhead_ == 0 ||
+                               bytesAhead_ + reserved <= kDecodeAheadBytes;
+                    });
+                    if (stopping_) return;
+                    bytesAhead_ += reserved;
+                }
+                Decoded decoded = decodeBytes(read, bytes);
+                {
+                    std::lock_guard<std::mutex> lock(jobsMutex_);
+                    bytesAhead_ += sizeOf(decoded.pixels) - reserved;
+                }
+                decodedWaiting += sizeOf(decoded.pixels);
                 job.result.set_value(std::move(decoded));
+                jobsReady_.notify_all();
             }
         });
     }
@@ -413,6 +452,7 @@ void TextureCache::preload(const std::vector<std::string>& fileNames) {
         if (path.empty()) continue;
         startWorkers();
         Job job;
+        job.name = name;
         job.path = path;
         pending_[name] = job.result.get_future();
         {
@@ -421,6 +461,42 @@ void TextureCache::preload(const std::vector<std::string>& fileNames) {
         }
         jobsReady_.notify_one();
     }
+}
+
+TextureCache::Decoded TextureCache::take(std::future<Decoded>& result) {
+    Decoded decoded = result.get();
+    decodedWaiting -= sizeOf(decoded.pixels);
+    {
+        std::lock_guard<std::mutex> lock(jobsMutex_);
+        bytesAhead_ -= sizeOf(decoded.pixels);
+    }
+    jobsReady_.notify_all();
+    return decoded;
+}
+
+TextureCache::Decoded TextureCache::await(const std::string& name, std::future<Decoded>& result) {
+    if (result.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
+        std::unique_lock<std::mutex> lock(jobsMutex_);
+        auto queued =
+            std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& job) { return job.name == name; });
+        if (queued != jobs_.end()) {
+            // Not started: decoded here and now, rather than after everything queued before it.
+            const std::string path = queued->path;
+            jobs_.erase(queued);
+            lock.unlock();
+            std::string bytes;
+            const bool read = readFile(path, bytes);
+            return decodeBytes(read, bytes);
+        }
+        // Started: its decoder may be waiting for room, which it need not now.
+        wanted_.insert(name);
+        lock.unlock();
+        jobsReady_.notify_all();
+        result.wait();
+        lock.lock();
+        wanted_.erase(name);
+    }
+    return take(result);
 }
 
 Texture* TextureCache::adopt(const std::string& fileName, Decoded decoded) {
@@ -451,15 +527,17 @@ Texture* TextureCache::loaded(const std::string& fileName) const {
     return found == textures_.end() ? nullptr : found->second.get();
 }
 
-std::vector<std::string> TextureCache::collectPreloaded() {
+std::vector<std::string> TextureCache::collectPreloaded(int64_t maxBytes) {
     std::vector<std::string> arrived;
-    for (auto it = pending_.begin(); it != pending_.end();) {
+    int64_t taken = 0;
+    for (auto it = pending_.begin(); it != pending_.end() && (taken < maxBytes || arrived.empty());) {
         if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             ++it;
             continue;
         }
-        Decoded decoded = it->second.get();
+        Decoded decoded = take(it->second);
         if (decoded.ok) {
+            taken += sizeOf(decoded.pixels);
             adopt(it->first, std::move(decoded));
             arrived.push_back(it->first);
             it = pending_.erase(it);
@@ -482,7 +560,7 @@ Texture* TextureCache::get(const std::string& fileName) {
 
     auto pending = pending_.find(fileName);
     if (pending != pending_.end()) {
-        Decoded decoded = pending->second.get();
+        Decoded decoded = await(pending->first, pending->second);
         pending_.erase(pending);
         if (decoded.ok) return adopt(fileName, std::move(decoded));
         // Decoded again below, so that the miss or the damage is reported exactly as without a preload.
@@ -538,7 +616,7 @@ bool TextureCache::restore(Texture* texture) {
     const bool wasReleased = texture->isReleased();
     auto pending = pending_.find(texture->name());
     if (pending != pending_.end()) {
-        Decoded decoded = pending->second.get();
+        Decoded decoded = await(pending->first, pending->second);
         pending_.erase(pending);
         if (decoded.ok && texture->restoreDecoded(decoded.width, decoded.height, std::move(decoded.pixels)))
             return true;
@@ -561,16 +639,15 @@ int64_t TextureCache::releaseUnused(const std::vector<const Texture*>& shown,
     return released;
 }
 
-int64_t TextureCache::followSceneStack() {
-    const std::vector<Scene*> stack = Director::instance().sceneStack();
-    if (std::equal(stack.begin(), stack.end(), lastStack_.begin(), lastStack_.end())) return 0;
-    lastStack_.assign(stack.begin(), stack.end());
-    std::vector<const Texture*> shown;
-    std::vector<std::string> listed;
+void TextureCache::collectShown(const std::vector<Scene*>& stack, size_t first, size_t last,
+                                std::vector<const Texture*>& shown, std::vector<std::string>& listed) {
     auto note = [&](const Scene* scene) {
-        if (scene) listed.insert(listed.end(), scene->pictures().begin(), scene->pictures().end());
+        if (!scene) return;
+        listed.insert(listed.end(), scene->pictures().begin(), scene->pictures().end());
+        listed.insert(listed.end(), scene->picturesLater().begin(), scene->picturesLater().end());
     };
-    for (const Scene* scene : stack) {
+    for (size_t i = first; i < last && i < stack.size(); ++i) {
+        const Scene* scene = stack[i];
         scene->collectTextures(shown);
         note(scene);
         if (auto* transition = dynamic_cast<const TransitionScene*>(scene)) {
@@ -578,14 +655,67 @@ int64_t TextureCache::followSceneStack() {
             note(transition->outScene());
         }
     }
-    return releaseUnused(shown, listed);
+}
+
+namespace {
+
+// Where what is on show starts: the topmost scene that covers those beneath it (0: all show).
+size_t firstShown(const std::vector<Scene*>& stack) {
+    for (size_t i = stack.size(); i-- > 1;)
+        if (stack[i]->coversBelow()) return i;
+    return 0;
+}
+
+}  // namespace
+
+int64_t TextureCache::followSceneStack() {
+    const std::vector<Scene*> stack = Director::instance().sceneStack();
+    if (std::equal(stack.begin(), stack.end(), lastStack_.begin(), lastStack_.end())) return 0;
+    lastStack_.assign(stack.begin(), stack.end());
+    std::vector<const Texture*> shown;
+    std::vector<std::string> listed;
+    collectShown(stack, firstShown(stack), stack.size(), shown, listed);
+    const int64_t released = releaseUnused(shown, listed);
+    if (!stack.empty()) preload(stack.back()->picturesLater());
+    return released;
+}
+
+int64_t TextureCache::prepareUncovering() {
+    const std::vector<Scene*> stack = Director::instance().sceneStack();
+    if (stack.size() < 2) return 0;
+    // After the pop: the scene beneath and what it lets show in turn.
+    std::vector<Scene*> after(stack.begin(), stack.end() - 1);
+    const size_t from = firstShown(after);
+    std::vector<const Texture*> shown;
+    std::vector<std::string> listed;
+    collectShown(after, from, after.size(), shown, listed);
+    std::vector<std::string> again = listed;
+    for (const Texture* texture : shown)
+        if (texture->isReleased()) again.push_back(texture->name());
+    // The leaving scene keeps only what it shows.
+    stack.back()->collectTextures(shown);
+    const int64_t released = releaseUnused(shown, listed);
+    preload(again);
+    return released;
 }
 
 void TextureCache::clear() {
     // Jobs not started are dropped and the decoders end: a cleared cache (a session that ends)
     // leaves no thread behind; the next preload starts them again.
     stopWorkers();
+    // Decodes that finished still hold their pixels (the rest were dropped with the jobs).
+    for (auto& [name, result] : pending_)
+        if (result.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            try {
+                take(result);
+            } catch (const std::future_error&) {
+            }
+        }
     pending_.clear();
+    {
+        std::lock_guard<std::mutex> lock(jobsMutex_);
+        bytesAhead_ = 0;
+    }
     textures_.clear();
     failed_.clear();
     designSizesRead_ = false;

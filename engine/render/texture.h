@@ -26,9 +26,11 @@
 #include <cstdint>
 #include <deque>
 #include <future>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +46,9 @@ public:
     // the frame statistics report them.
     static int64_t aliveCount();
     static int64_t aliveBytes();
+    // The bytes of the CPU copies alone (pictures decoded and not yet uploaded, pictures made in
+    // code, read-backs kept): what pictures take in RAM beside the GPU's copies.
+    static int64_t pixelBytes();
     int width() const { return width_; }
     int height() const { return height_; }
     // The size the pixels are stored at (the pixel buffer's and the GPU copy's).
@@ -146,6 +151,7 @@ inline constexpr const char* kDesignSizesFile = "design_sizes.json";
 // Reads the index's text into `sizes`. "" when it is usable; otherwise why not (with `sizes`
 // holding the entries that are sound, if the text is an object at all).
 std::string parseDesignSizes(const std::string& text, std::map<std::string, std::pair<int, int>>& sizes);
+class Scene;
 
 class TextureCache {
 public:
@@ -157,10 +163,21 @@ public:
     // known to fail are skipped). Nothing is logged or recorded here: get() does that, in order.
     void preload(const std::vector<std::string>& fileNames);
     // Moves finished preloads into the cache without waiting, and returns the names that came in,
-    // for the backend to upload ahead of their first draw (main thread, once a frame).
-    std::vector<std::string> collectPreloaded();
+    // for the backend to upload ahead of their first draw (main thread, once a frame). At most
+    // about `maxBytes` of pixels come in a call (at least one picture when any is ready): the rest
+    // wait decoded, and the decoders stop starting new pictures while kDecodeAheadBytes are
+    // decoded or being decoded and not taken in, so that a screen's pictures flow from the files to
+    // the GPU a frame's upload at a time instead of all waiting in RAM at once.
+    std::vector<std::string> collectPreloaded(int64_t maxBytes = std::numeric_limits<int64_t>::max());
+    // What the decoders may hold ahead of the frames: the pictures decoded and not taken in, and
+    // twice each picture being decoded (the image library's copy and ours).
+    static constexpr int64_t kDecodeAheadBytes = 16 << 20;
+    // Whether a preload of the picture is on its way (asked for, not taken in yet).
+    bool onItsWay(const std::string& fileName) const { return pending_.count(fileName) > 0; }
     // The picture if it is loaded already (quiet: loads nothing, records nothing).
     Texture* loaded(const std::string& fileName) const;
+    // Bytes decoded on the worker threads that no frame has taken in yet.
+    static int64_t waitingBytes();
     // Pictures get() had to decode itself because no preload had asked for them (tests check
     // that every screen's pictures were asked for ahead).
     const std::vector<std::string>& decodedOnDemand() const { return onDemand_; }
@@ -176,10 +193,15 @@ public:
     // as their decode-ahead lists), and is not on its way from a preload. Returns the bytes let go.
     int64_t releaseUnused(const std::vector<const Texture*>& shown, const std::vector<std::string>& keep);
     // Once a frame, after the director stepped: when the scene stack changed, releases what no
-    // scene on it (nor a transition's two scenes) holds or lists (Scene::pictures), so memory
-    // follows what is on show.
-    // Returns the bytes let go.
+    // scene on show holds or lists (Scene::pictures, Scene::picturesLater): the scenes on the
+    // stack from the topmost that covers those below it (Scene::coversBelow) up, a transition's
+    // two scenes included, so memory follows what is on show. Then the top scene's later pictures
+    // start decoding. Returns the bytes let go.
     int64_t followSceneStack();
+    // The top scene is about to be popped (the pause popup's Yes, half a second ahead): what it
+    // does not show now is let go, and what the scenes it uncovers hold and list decodes again,
+    // to be uploaded as it arrives. Returns the bytes let go.
+    int64_t prepareUncovering();
     // Adds a texture made in code under `key` (replacing one with that key).
     Texture* add(const std::string& key, std::unique_ptr<Texture> texture);
     // Forgets every picture (and every remembered failure). Pointers handed out become invalid.
@@ -203,6 +225,8 @@ private:
     };
     TextureCache() = default;
     Texture* adopt(const std::string& fileName, Decoded decoded);
+    // A finished decode's result, taken off the count of bytes waiting.
+    Decoded take(std::future<Decoded>& result);
     void startWorkers();
     void stopWorkers();
 
@@ -214,8 +238,12 @@ private:
     std::vector<const void*> lastStack_;  // the scenes on the stack when last followed
     std::map<std::string, std::pair<int, int>> designSizes_;
     bool designSizesRead_ = false;
+    // What the scenes in [first, last) of `stack` hold and list, a transition's scenes included.
+    static void collectShown(const std::vector<Scene*>& stack, size_t first, size_t last,
+                             std::vector<const Texture*>& shown, std::vector<std::string>& listed);
     // Decoding jobs, run by a few worker threads.
     struct Job {
+        std::string name;
         std::string path;
         std::promise<Decoded> result;
     };
@@ -224,6 +252,15 @@ private:
     std::deque<Job> jobs_;
     std::vector<std::thread> workers_;
     bool stopping_ = false;
+    // Under jobsMutex_: bytes the decoders hold (see kDecodeAheadBytes), and the pictures the main
+    // thread waits for (their decoders need not wait for room).
+    int64_t bytesAhead_ = 0;
+    std::set<std::string> wanted_;
+    // A preload's result, on the main thread: waited for, or decoded here when no decoder has
+    // started it yet.
+    Decoded await(const std::string& name, std::future<Decoded>& result);
+    static bool readFile(const std::string& path, std::string& bytes);
+    static Decoded decodeBytes(bool read, const std::string& bytes);
 };
 
 }  // namespace engine

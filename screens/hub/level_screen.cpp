@@ -359,8 +359,14 @@ void Level_Screen::startStation(const activity::Entry& activity, Vec2 burstAt, f
     }
     switchInputOffFor(inputOffFor);
     // The activity's pictures decode during the second before it is pushed (Which_char is set
-    // above: the customer sent is among them).
-    activity_pictures_ = activity::picturesFor(activity);
+    // above: the customer sent is among them); its pause popup's and overlay's once it shows and
+    // the hub's have gone.
+    activity_pictures_later_ = activity::picturesShownLater(activity);
+    activity_pictures_.clear();
+    for (std::string& picture : activity::picturesFor(activity))
+        if (std::find(activity_pictures_later_.begin(), activity_pictures_later_.end(), picture) ==
+            activity_pictures_later_.end())
+            activity_pictures_.push_back(std::move(picture));
     screen_pictures::preload(activity_pictures_);
     unschedule("navigate");
     scheduleOnce(
@@ -376,8 +382,11 @@ void Level_Screen::startStation(const activity::Entry& activity, Vec2 burstAt, f
 void Level_Screen::navigate(float) {
     if (!activity::findByLevel(which_level)) return;  // no station chooses anything else
     if (auto scene = activity::createScene(which_level)) {
-        // What it shows later (the overlay, pictures swapped in) stays loaded while it runs.
+        // What it shows later (the overlay, pictures swapped in) stays loaded while it runs. It
+        // covers the hub, whose pictures go while it is on show.
         scene->setPictures(activity_pictures_);
+        scene->setPicturesLater(activity_pictures_later_);
+        scene->setCoversBelow(true);
         Director::instance().pushScene(std::move(scene));
     }
 }

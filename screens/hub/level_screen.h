@@ -173,7 +173,8 @@ private:
     std::array<int, kSpotCount> station_customer_{};
     int chosen_spot_ = 0;
     // The pictures of the activity a station tap is about to open (decoding ahead).
-    std::vector<std::string> activity_pictures_;
+    std::vector<std::string> activity_pictures_;        // decoded before the activity opens
+    std::vector<std::string> activity_pictures_later_;  // once it shows
     HintAnimation* hint_layer_ = nullptr;
     ParticleSetup* particle_layer_ = nullptr;
 

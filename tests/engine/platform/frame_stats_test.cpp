@@ -135,7 +135,21 @@ TEST_F(FrameStatsTest, HeadlessRunReportsEveryFigurePerScreenAndTheDrawnArea) {
         EXPECT_GE(figures["textures"]["alive_max"].get<int>(), 1);
         EXPECT_GE(figures["textures"]["bytes_max"].get<int>(), 64 * 48 * 4);
         EXPECT_GT(figures["resident_mb_max"].get<double>(), 1.0);
+        // The white picture went to the GPU and let its CPU copy go; nothing waits decoded.
+        const auto& memory = figures["memory_mb_max"];
+        EXPECT_GT(memory["pictures_gpu"].get<double>(), 0.0);
+        EXPECT_EQ(memory["decoded_waiting"].get<double>(), 0.0);
+        EXPECT_GE(memory["render_targets"].get<double>(), 0.0);
+        EXPECT_GE(memory["sound"].get<double>(), 0.0);
+#ifdef __GLIBC__
+        // Known here (0 under the address sanitizer, whose allocator the C library does not see).
+        EXPECT_GE(memory["heap_used"].get<double>(), 0.0);
+#endif
     }
+    // Where the memory was on the frame whose resident memory was highest.
+    EXPECT_TRUE(json["at_peak"]["screen"] == "first" || json["at_peak"]["screen"] == "second");
+    EXPECT_EQ(json["at_peak"]["resident_mb"], json["all"]["resident_mb_max"]);
+    EXPECT_GT(json["at_peak"]["pictures_gpu"].get<double>(), 0.0);
     // The first frame of a screen has no interval to measure from only at the very start.
     EXPECT_EQ(json["all"]["frames"], 8);
 }

@@ -1,6 +1,7 @@
 // Pictures the cache refuses before decoding (their header claims more than the renderer holds),
 // sizes read from headers, a broken override in the first search folder falling through to the
-// next folder's file of that name, and pictures released when no screen uses them any more.
+// next folder's file of that name, pictures released when no screen uses them any more, and the
+// decoders holding no more than their budget ahead of the frames.
 
 #include <chrono>
 #include <filesystem>
@@ -192,6 +193,64 @@ TEST_F(TextureTest, PicturesNoScreenUsesAreReleasedAndComeBackInPlace) {
     EXPECT_EQ(spare->pixels(), spareBefore);
     EXPECT_EQ(cache.restoredOnDemand(), std::vector<std::string>{"spare.png"});
     EXPECT_EQ(Texture::aliveBytes(), bytesBefore - 2 * kBytes);  // held and listed still released
+}
+
+// A screen's worth of pictures preloaded at once: the decoders stop at their budget until frames
+// take pictures in, a frame takes about what it can upload, and a picture the game asks for while
+// the decoders wait (possibly behind the others) still comes, decoded once.
+TEST_F(TextureTest, DecodersHoldNoMoreThanTheirBudgetAhead) {
+    constexpr int kSide = 512;
+    constexpr int64_t kBytes = int64_t{kSide} * kSide * 4;  // 1 MB each
+    const int count = static_cast<int>(TextureCache::kDecodeAheadBytes / kBytes) + 8;
+    std::vector<std::string> names;
+    std::filesystem::create_directories(dir.file("pack"));
+    for (int i = 0; i < count; ++i) {
+        names.push_back("big" + std::to_string(100 + i) + ".png");
+        ASSERT_TRUE(
+            savePixelsAsPNG(dir.file("pack/" + names.back()), kSide, kSide,
+                            std::vector<uint8_t>(static_cast<size_t>(kBytes), static_cast<uint8_t>(i))));
+    }
+    TextureCache& cache = TextureCache::instance();
+    const int64_t pixelsBefore = Texture::pixelBytes();
+    cache.preload(names);
+    // Until the decoders stop: the budget's worth, and no more however long they are left.
+    int64_t waiting = -1;
+    for (int i = 0; i < 300 && waiting != TextureCache::waitingBytes(); ++i) {
+        waiting = TextureCache::waitingBytes();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GE(TextureCache::waitingBytes(), TextureCache::kDecodeAheadBytes / 2);
+    EXPECT_LE(TextureCache::waitingBytes(), TextureCache::kDecodeAheadBytes);
+
+    // A frame takes in what it asked for (at least one picture), and those hold their pixels.
+    const std::vector<std::string> first = cache.collectPreloaded(3 * kBytes);
+    EXPECT_EQ(first.size(), 3u);
+    EXPECT_EQ(cache.collectPreloaded(1).size(), 1u);
+    EXPECT_EQ(Texture::pixelBytes(), pixelsBefore + 4 * kBytes);
+
+    // The last picture is asked for while most are still waiting to be decoded.
+    Texture* last = cache.get(names.back());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->pixels()[0], static_cast<uint8_t>(count - 1));
+    // Frames take in the rest as the decoders go on.
+    size_t arrived = first.size() + 2;
+    for (int i = 0; i < 1000 && arrived < names.size(); ++i) {
+        arrived += cache.collectPreloaded(2 * kBytes).size();
+        EXPECT_LE(TextureCache::waitingBytes(), TextureCache::kDecodeAheadBytes);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(arrived, names.size());
+    for (int i = 0; i < count; ++i) {
+        Texture* texture = cache.get(names[i]);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->pixels()[0], static_cast<uint8_t>(i)) << names[i];
+    }
+    EXPECT_EQ(cache.decodedOnDemand(), std::vector<std::string>{});
+    EXPECT_EQ(TextureCache::waitingBytes(), 0);
+    // Once uploaded, a file's picture lets its CPU copy go.
+    cache.get(names[0])->releaseUploadedPixels();
+    EXPECT_EQ(Texture::pixelBytes(), pixelsBefore + (count - 1) * kBytes);
 }
 
 }  // namespace

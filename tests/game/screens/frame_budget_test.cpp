@@ -91,17 +91,17 @@ TEST(FrameBudget, EveryActivityOnTheHubTourFindsItsPicturesDecodedAhead) {
                                                  "CleaningView", "Step_view", "Chocolateview", "Vegetable",
                                                  "BuyingView", "Coffie_view", "Weight_View"}));
     EXPECT_EQ(engine::TextureCache::instance().decodedOnDemand(), std::vector<std::string>{});
-    // The pictures of the screens that left went with them; the hub's stay while it is shown.
+    // The pictures of the screens that left went with them, and the hub's while the weighing
+    // counter the tour ends in covers it; the counter's stay.
     auto released = [](const char* name) {
         const engine::Texture* picture = engine::TextureCache::instance().loaded(name);
         return picture && picture->isReleased();
     };
-    for (const char* gone :
-         {"MS_bg_1.png", "Splash.png", "TransitionRoundFade.png", "Dustbin_view_Dust_main_1.png",
-          "Storeroom_Bg.png", "steps_view_bg_2.png", "vagetable_view_bg.png"})
+    for (const char* gone : {"MS_bg_1.png", "Splash.png", "TransitionRoundFade.png",
+                             "Dustbin_view_Dust_main_1.png", "Storeroom_Bg.png", "steps_view_bg_2.png",
+                             "vagetable_view_bg.png", "Leval_screen_background_2.png", "LS_basket.png"})
         EXPECT_TRUE(released(gone)) << gone;
-    for (const char* kept : {"Leval_screen_background_2.png", "LumiSM.png", "LS_basket.png"})
-        EXPECT_FALSE(released(kept)) << kept;
+    for (const char* kept : {"bg-blur.png", "grapes.png"}) EXPECT_FALSE(released(kept)) << kept;
 }
 
 // From the hub back to the title, drawn frame by frame as the window does: the title's pictures
@@ -130,6 +130,77 @@ TEST(FrameBudget, ScreensShownAgainFindTheirReleasedPicturesDecodedAhead) {
     EXPECT_FALSE(titleBackdrop->isReleased());
     EXPECT_EQ(engine::TextureCache::instance().restoredOnDemand(), std::vector<std::string>{});
     EXPECT_EQ(engine::TextureCache::instance().decodedOnDemand(), std::vector<std::string>{});
+}
+
+// Every station's activity pushed over the hub and left through the pause popup's Yes, drawn
+// frame by frame as the window does. The hub's pictures go while the activity covers it, the
+// activity's popup and overlay decode only once it shows, and after Yes the hub's come back ahead
+// of the pop: nothing is decoded on the spot.
+TEST(FrameBudget, AnActivityOverTheHubLetsTheHubsPicturesGoUntilYesBringsThemBack) {
+    const std::map<int, int> spotOf = {{1, 4}, {4, 5}, {6, 3}, {7, 2}, {8, 1}};
+    for (int level = 1; level <= 10; ++level) {
+        SCOPED_TRACE("which_level " + std::to_string(level));
+        GameDriver::Options options;
+        options.startRenderer = true;
+        GameDriver game(options);
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        auto frames = [&](double seconds) {
+            for (int frame = 0; frame < static_cast<int>(seconds * 60.0 + 0.5); ++frame) {
+                game.wait(1.0 / 60.0);
+                ASSERT_TRUE(game.session().captureFrame(rgba, w, h));
+            }
+        };
+        engine::TextureCache& cache = engine::TextureCache::instance();
+        auto released = [&](const char* name) {
+            const engine::Texture* picture = cache.loaded(name);
+            return !picture || picture->isReleased();
+        };
+        auto asked = [&](const std::string& name) { return !released(name.c_str()) || cache.onItsWay(name); };
+        const activity::Entry* entry = activity::findByLevel(level);
+        ASSERT_NE(entry, nullptr);
+        Level_Screen* hub = game.enterHub();
+        ASSERT_NE(hub, nullptr);
+        if (auto spot = spotOf.find(level); spot != spotOf.end())
+            game.seatCustomer(level % 3 + 1, spot->second);
+        ASSERT_NO_FATAL_FAILURE(frames(0.5));
+        // The popup's and overlay's pictures the hub does not show itself.
+        std::vector<std::string> later;
+        for (const std::string& picture : activity::picturesShownLater(*entry))
+            if (!asked(picture)) later.push_back(picture);
+        ASSERT_FALSE(later.empty());
+
+        game.tapStation(level);
+        ASSERT_NO_FATAL_FAILURE(frames(1.0 - 2.0 / 60.0));
+        ASSERT_EQ(game.findByClass(entry->className), nullptr) << "pushed early";
+        for (const std::string& picture : later) EXPECT_FALSE(asked(picture)) << picture << " came early";
+        ASSERT_NO_FATAL_FAILURE(frames(0.5));
+        ASSERT_NE(game.findByClass(entry->className), nullptr);
+        for (const char* hubPicture : {"Leval_screen_background_2.png", "LS_basket.png"})
+            EXPECT_TRUE(released(hubPicture)) << hubPicture << " kept under the activity";
+        for (const std::string& picture : later) EXPECT_TRUE(asked(picture)) << picture << " not asked for";
+        ASSERT_NO_FATAL_FAILURE(frames(3.0));
+
+        const engine::Node* settings = game.findByName("settings_button");
+        ASSERT_NE(settings, nullptr);
+        game.tap(GameDriver::screenCentre(settings));
+        ASSERT_NO_FATAL_FAILURE(frames(0.5));
+        engine::Node* yes = game.findByName("yes_button");
+        if (yes) {  // the weighing counter's button waits for its customer to stand at the scale
+            game.tap(GameDriver::screenCentre(yes));
+            // A few frames before the pop: the hub's pictures are in again or on their way.
+            ASSERT_NO_FATAL_FAILURE(frames(0.5 - 3.0 / 60.0));
+            ASSERT_NE(game.findByClass(entry->className), nullptr) << "popped early";
+            for (const char* hubPicture : {"Leval_screen_background_2.png", "LS_basket.png"})
+                EXPECT_TRUE(asked(hubPicture)) << hubPicture << " not asked for before the pop";
+            ASSERT_NO_FATAL_FAILURE(frames(5.0 / 60.0));
+            EXPECT_EQ(game.findByClass(entry->className), nullptr);
+            EXPECT_EQ(game.hub(), hub);
+            ASSERT_NO_FATAL_FAILURE(frames(1.0));
+        }
+        EXPECT_EQ(cache.restoredOnDemand(), std::vector<std::string>{});
+        EXPECT_EQ(cache.decodedOnDemand(), std::vector<std::string>{});
+    }
 }
 
 // Every station, the two the tour cannot reach (the shop holds three customers) included, with each
