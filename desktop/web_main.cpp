@@ -19,18 +19,29 @@ namespace {
 lumi::GameSession* g_game = nullptr;
 double g_lastFrame = 0.0;
 bool g_upright = false;
+int g_frames = 0;
+
+// A step of the start-up on the page's timeline (User Timing: performance.mark), for the browser
+// bench to show where the time before the first frame goes.
+void mark(const char* step) {
+    EM_ASM({ if (self.performance && performance.mark) performance.mark(UTF8ToString($0)); }, step);
+}
 
 void runFrame() {
     engine::Application* app = g_game->application();
     const double now = emscripten_get_now() / 1000.0;
     const double dt = engine::Application::clampFrameTime(g_lastFrame > 0.0 ? now - g_lastFrame : 0.0);
     g_lastFrame = now;
+    const bool first = g_frames++ == 0;
+    if (first) mark("lumi: first frame");
     app->frame(dt);
+    if (first) mark("lumi: first frame done");
 }
 
 }  // namespace
 
 int main() {
+    mark("lumi: main");
     engine::FileUtils::instance().setWritablePath("/save/");
     lumi::SessionOptions options;
     options.headless = false;
@@ -40,6 +51,7 @@ int main() {
     options.windowWidth = 1024;
     options.windowHeight = 768;
     g_game = new lumi::GameSession(options);
+    mark("lumi: session made");
     if (!g_game->application()) {
         engine::logError("web: the game cannot draw in this browser (no WebGL)");
         EM_ASM({
@@ -47,7 +59,9 @@ int main() {
         });
         return 1;
     }
+    mark("lumi: renderer made");
     g_game->launch();
+    mark("lumi: launched");
     // The browser calls runFrame once per display frame; nothing after this line runs.
     emscripten_set_main_loop(runFrame, 0, 1);
     return 0;
