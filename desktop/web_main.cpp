@@ -8,9 +8,11 @@
 
 #include <string>
 
+#include "app/splash.h"
 #include "desktop/game_session.h"
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
+#include "engine/render/texture.h"
 #include "engine/storage/file_utils.h"
 
 namespace {
@@ -24,7 +26,11 @@ int g_frames = 0;
 // A step of the start-up on the page's timeline (User Timing: performance.mark), for the browser
 // bench to show where the time before the first frame goes.
 void mark(const char* step) {
-    EM_ASM({ if (self.performance && performance.mark) performance.mark(UTF8ToString($0)); }, step);
+    EM_ASM(
+        {
+            if (self.performance && performance.mark) performance.mark(UTF8ToString($0));
+        },
+        step);
 }
 
 void runFrame() {
@@ -52,6 +58,12 @@ int main() {
     options.windowHeight = 768;
     g_game = new lumi::GameSession(options);
     mark("lumi: session made");
+    // The splash's picture decodes now, while the browser is still setting up its graphics (the
+    // renderer below waits for that, a few hundred milliseconds on a first start): a page has
+    // no thread to decode it on meanwhile. It goes to the GPU when it is first drawn.
+    for (const std::string& picture : SplashScreen::picturesShown())
+        engine::TextureCache::instance().get(picture);
+    mark("lumi: splash decoded");
     if (!g_game->application()) {
         engine::logError("web: the game cannot draw in this browser (no WebGL)");
         EM_ASM({
