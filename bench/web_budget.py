@@ -20,6 +20,12 @@ installed app starts it; the figure held to the target), and in one browser kept
 page's own work, for comparison). Each way, one load of each page warms up first (the binary's
 disk cache, the GPU process) and is not counted.
 
+Start-up steps, for the game: under each way's figures, the median time from navigation start of
+each step of its start-up, as the page's timeline holds it: its files' arrival (resource timing),
+the code's instantiation (hooked here) and the marks the page and the game set themselves
+(performance.mark: web/lumi_pre.js, desktop/web_main.cpp), with the time since the step before,
+so that a change shows where it moved the time.
+
 Download: the bytes the browser received for the page, headers included, from navigation until the
 game has started and the network is quiet, as the server sent them: scripts/serve_web.py answers
 with the file's compressed copy (brotli, else gzip) when the browser accepts it, as a deployment
