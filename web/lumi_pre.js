@@ -3,9 +3,11 @@
 //    moment after the settings file changes and when the page is hidden.
 //  - Browsers start sound only after a gesture; the audio context is resumed on every pointer-up
 //    and touch-end (Chrome counts those as gestures, not touch-start).
+
 // Steps of the start-up on the page's timeline (User Timing), as the browser bench reads them.
 function lumiMark(step) { if (self.performance && performance.mark) performance.mark('lumi: ' + step); }
 lumiMark('script runs');
+
 // SDL's sound asks the page for this helper when it opens its audio context; the gesture
 // listeners below do the resuming.
 var autoResumeAudioContext = function (context) { Module.lumiAudioContext = context; };
