@@ -20,6 +20,12 @@ installed app starts it; the figure held to the target), and in one browser kept
 page's own work, for comparison). Each way, one load of each page warms up first (the binary's
 disk cache, the GPU process) and is not counted.
 
+Start-up steps, for the game: under each way's figures, the median time from navigation start of
+each step of its start-up, as the page's timeline holds it: its files' arrival (resource timing),
+the code's instantiation (hooked here) and the marks the page and the game set themselves
+(performance.mark: web/lumi_pre.js, desktop/web_main.cpp), with the time since the step before,
+so that a change shows where it moved the time.
+
 Download: the bytes the browser received for the page, headers included, from navigation until the
 game has started and the network is quiet, as the server sent them: scripts/serve_web.py answers
 with the file's compressed copy (brotli, else gzip) when the browser accepts it, as a deployment
@@ -73,6 +79,17 @@ HOOK = r"""
       kind.prototype[name] = function () { note(this); return original.apply(this, arguments); };
     }
   }
+  // When the code is compiled and instantiated (on the page's timeline, beside its own marks).
+  for (const name of ['instantiateStreaming', 'instantiate']) {
+    const original = self.WebAssembly && WebAssembly[name];
+    if (!original) continue;
+    WebAssembly[name] = function () {
+      return original.apply(this, arguments).then((result) => {
+        performance.mark('wasm instantiated');
+        return result;
+      });
+    };
+  }
 })();
 """
 
@@ -102,6 +119,28 @@ MINIMAL_PAGE = """<!doctype html>
     gl.drawArrays(gl.TRIANGLES, 0, 3);
   });
 </script></body></html>
+"""
+
+
+# The page's start-up on its timeline (ms from navigation start): its files' arrival, the code's
+# instantiation and the marks the game itself sets (web/lumi_pre.js, desktop/web_main.cpp).
+STEPS = r"""
+(() => {
+  const steps = {};
+  for (const entry of performance.getEntriesByType('resource')) {
+    const name = entry.name.split('?')[0].split('/').pop();
+    if (/^lumi\.(js|wasm|data)$/.test(name) && !((name + ' arrived') in steps))
+      steps[name + ' arrived'] = entry.responseEnd;
+  }
+  for (const entry of performance.getEntriesByType('mark')) {
+    if (!(entry.name in steps)) steps[entry.name] = entry.startTime;
+  }
+  if (window.__lumiFirstDraw) {
+    steps['first draw call'] = window.__lumiFirstDraw.draw;
+    steps['first draw shown'] = window.__lumiFirstDraw.shown;
+  }
+  return steps;
+})()
 """
 
 
@@ -177,7 +216,7 @@ class Load:
             if self.game:
                 self.wait_started(page, deadline)
             received = self.received(page)
-            return seen["draw"], seen["shown"], received
+            return seen["draw"], seen["shown"], received, page.evaluate(STEPS)
         finally:
             page.ws.close()
             tools.call("Target.closeTarget", targetId=target)
@@ -255,18 +294,20 @@ def measure(args, work, game_url, minimal_url, fresh):
     downloads."""
     game = Load(args.chromium, work, game_url, True, fresh)
     plain = Load(args.chromium, work, minimal_url, False, fresh)
-    figures = {"game draw": [], "game shown": [], "minimal draw": [], "minimal shown": [], "downloads": []}
+    figures = {"game draw": [], "game shown": [], "minimal draw": [], "minimal shown": [], "downloads": [],
+               "steps": []}
     try:
         game.run()  # warming up: the GPU process, the disk cache of the binary
         plain.run()
         for i in range(args.loads):
             for load in ((game, plain) if i % 2 == 0 else (plain, game)):
-                draw, shown, received = load.run()
+                draw, shown, received, steps = load.run()
                 kind = "game" if load is game else "minimal"
                 figures[kind + " draw"].append(draw)
                 figures[kind + " shown"].append(shown)
                 if load is game:
                     figures["downloads"].append(received)
+                    figures["steps"].append(steps)
     finally:
         game.close()
         plain.close()
@@ -286,7 +327,20 @@ def report_draws(title, figures, loads):
     print(f"  medians shown: game {game:.1f} ms, minimal page {plain:.1f} ms ({game / plain:.2f}x); "
           f"draw calls {statistics.median(figures['game draw']):.1f} vs "
           f"{statistics.median(figures['minimal draw']):.1f} ms")
+    report_steps(figures["steps"])
     return game, plain
+
+
+def report_steps(loads):
+    """The game's start-up step by step: each step's median time from navigation start over the
+    loads, and the median time since the step before (in the order of the medians)."""
+    names = {name for steps in loads for name in steps}
+    medians = {name: statistics.median([s[name] for s in loads if name in s]) for name in names}
+    print("  the game's start-up, medians (ms from navigation start, and since the step before):")
+    before = 0.0
+    for name in sorted(medians, key=medians.get):
+        print(f"    {name:<28} {medians[name]:7.1f} {medians[name] - before:+7.1f}")
+        before = medians[name]
 
 
 def main(argv=None):

@@ -8,9 +8,11 @@
 
 #include <string>
 
+#include "app/splash.h"
 #include "desktop/game_session.h"
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
+#include "engine/render/texture.h"
 #include "engine/storage/file_utils.h"
 
 namespace {
@@ -19,18 +21,33 @@ namespace {
 lumi::GameSession* g_game = nullptr;
 double g_lastFrame = 0.0;
 bool g_upright = false;
+int g_frames = 0;
+
+// A step of the start-up on the page's timeline (User Timing: performance.mark), for the browser
+// bench to show where the time before the first frame goes.
+void mark(const char* step) {
+    EM_ASM(
+        {
+            if (self.performance && performance.mark) performance.mark(UTF8ToString($0));
+        },
+        step);
+}
 
 void runFrame() {
     engine::Application* app = g_game->application();
     const double now = emscripten_get_now() / 1000.0;
     const double dt = engine::Application::clampFrameTime(g_lastFrame > 0.0 ? now - g_lastFrame : 0.0);
     g_lastFrame = now;
+    const bool first = g_frames++ == 0;
+    if (first) mark("lumi: first frame");
     app->frame(dt);
+    if (first) mark("lumi: first frame done");
 }
 
 }  // namespace
 
 int main() {
+    mark("lumi: main");
     engine::FileUtils::instance().setWritablePath("/save/");
     lumi::SessionOptions options;
     options.headless = false;
@@ -40,6 +57,13 @@ int main() {
     options.windowWidth = 1024;
     options.windowHeight = 768;
     g_game = new lumi::GameSession(options);
+    mark("lumi: session made");
+    // The splash's picture decodes now, while the browser is still setting up its graphics (the
+    // renderer below waits for that, a few hundred milliseconds on a first start): a page has
+    // no thread to decode it on meanwhile. It goes to the GPU when it is first drawn.
+    for (const std::string& picture : SplashScreen::picturesShown())
+        engine::TextureCache::instance().get(picture);
+    mark("lumi: splash decoded");
     if (!g_game->application()) {
         engine::logError("web: the game cannot draw in this browser (no WebGL)");
         EM_ASM({
@@ -47,7 +71,9 @@ int main() {
         });
         return 1;
     }
+    mark("lumi: renderer made");
     g_game->launch();
+    mark("lumi: launched");
     // The browser calls runFrame once per display frame; nothing after this line runs.
     emscripten_set_main_loop(runFrame, 0, 1);
     return 0;

@@ -3,6 +3,11 @@
 //    moment after the settings file changes and when the page is hidden.
 //  - Browsers start sound only after a gesture; the audio context is resumed on every pointer-up
 //    and touch-end (Chrome counts those as gestures, not touch-start).
+
+// Steps of the start-up on the page's timeline (User Timing), as the browser bench reads them.
+function lumiMark(step) { if (self.performance && performance.mark) performance.mark('lumi: ' + step); }
+lumiMark('script runs');
+
 // SDL's sound asks the page for this helper when it opens its audio context; the gesture
 // listeners below do the resuming.
 var autoResumeAudioContext = function (context) { Module.lumiAudioContext = context; };
@@ -11,6 +16,7 @@ var dynCall = function (signature, pointer, args) { return getWasmTableEntry(poi
 
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
+  lumiMark('pre-run');
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('lumi-save');
@@ -19,6 +25,7 @@ Module.preRun.push(function () {
     // What an earlier visit left, as the game finds it (the page's test reads it after a reload).
     try { Module.lumiSavedAtStart = FS.readFile('/save/settings.json', { encoding: 'utf8' }); }
     catch (e) { Module.lumiSavedAtStart = null; }
+    lumiMark('saved data read');
     removeRunDependency('lumi-save');
   });
 

@@ -506,6 +506,14 @@ def main():
         # The title, drawn and listening (it ignores touches for its first 4 s).
         dump = game.wait_for("the title", lambda d: game.has_class(d, "Main_Screen"), 60)
         print(f"web test: title after {time.time() - started:.1f} s")
+        # The start-up, in the order the page's timeline holds it: the splash's picture is decoded
+        # before the renderer is asked for (whose creation waits on the browser's graphics), and
+        # the first frame comes after both. The browser bench reads these steps by name.
+        order = ["lumi: script runs", "lumi: pre-run", "lumi: saved data read", "lumi: main",
+                 "lumi: session made", "lumi: splash decoded", "lumi: renderer made", "lumi: launched",
+                 "lumi: first frame", "lumi: first frame done"]
+        marks = tools.evaluate("performance.getEntriesByType('mark').map(m => m.name)")
+        assert [m for m in marks if m in order] == order, f"start-up steps out of order: {marks}"
         time.sleep(4.5)
         game.screenshot(os.path.join(shots, "web_title.png"))
         dump = game.dump()
