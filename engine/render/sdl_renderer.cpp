@@ -276,7 +276,8 @@ int64_t SdlRenderer::stillFrameBytes() const {
 int64_t SdlRenderer::pictureBytesOnGpu() const {
     int64_t bytes = 0;
     for (const Texture* texture : uploaded_)
-        if (!texture->isRenderTarget) bytes += static_cast<int64_t>(texture->pixelWidth()) * texture->pixelHeight() * 4;
+        if (!texture->isRenderTarget)
+            bytes += static_cast<int64_t>(texture->pixelWidth()) * texture->pixelHeight() * 4;
     return bytes;
 }
 
