@@ -49,6 +49,10 @@ double clipTrianglesToView(const Vertex* in, uint32_t count, Size view, std::vec
 double clipTrianglesToConvex(const Vertex* in, uint32_t count, const std::vector<Vec2>& polygon,
                              std::vector<Vertex>& out);
 
+// Whether the six vertices (a quad as DrawList::addQuad lays it out) lie over every point of the
+// view (0, 0, view), whatever they paint there.
+bool quadCoversView(const Vertex* v, Size view);
+
 class DrawList;
 
 // Where drawing may start in `list` (in its sorted order): at the last quad that paints the whole

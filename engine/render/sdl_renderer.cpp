@@ -21,7 +21,8 @@
 //       across an edge clipped (the rasteriser fills only pixels that can be seen).
 //   [x] The still first part of a frame (a frozen screen under a popup) drawn once into a
 //       view-sized picture and copied from there while it stays the same (still_frame.h); what
-//       paused nodes draw first is taken from its first frame.
+//       paused nodes draw first is taken from its first frame; a one-colour layer over the whole
+//       view after it (a popup's dimming layer) drawn with the copy in one pass.
 //   [ ] Scissor rectangles, shaders, mipmaps: nothing in the game needs them.
 //
 // Sections: creation · texture bookkeeping · blend modes · drawing · targets · read-back
@@ -152,6 +153,7 @@ void SdlRenderer::releaseAll() {
         texture->pixels_dirty_ = true;
     }
     uploaded_.clear();
+    flat_.clear();
 }
 
 void SdlRenderer::forgetTexture(Texture* texture) {
@@ -191,6 +193,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture* texture) {
         const auto& pixels = texture->pixels();
         if (pixels.size() >= static_cast<size_t>(texture->width()) * texture->height() * 4) {
             SDL_UpdateTexture(sdlTexture, nullptr, pixels.data(), texture->width() * 4);
+            noteFlatness(texture, pixels);
         }
         texture->pixels_dirty_ = false;
         texture->releaseUploadedPixels();
@@ -202,6 +205,39 @@ size_t SdlRenderer::upload(Texture* texture) {
     if (!texture || texture->isRenderTarget || (texture->backendHandle && !texture->pixels_dirty_)) return 0;
     if (!textureFor(texture)) return 0;
     return static_cast<size_t>(texture->width()) * texture->height() * 4;
+}
+
+void SdlRenderer::noteFlatness(const Texture* texture, const std::vector<uint8_t>& rgba) {
+    flat_.erase(texture);
+    const size_t size = static_cast<size_t>(texture->width()) * texture->height() * 4;
+    if (size == 0 || rgba.size() < size) return;
+    // Stops at the first texel that differs: only a picture of one colour is read through.
+    for (size_t i = 4; i < size; i += 4)
+        if (std::memcmp(rgba.data() + i, rgba.data(), 4) != 0) return;
+    flat_[texture] = Color4B{rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+bool SdlRenderer::flatCoverAt(DrawList& list, DrawStart at, Size viewSize, Color4B& color) const {
+    const std::vector<DrawCommand>& commands = list.sortedCommands();
+    if (at.command >= commands.size()) return false;
+    const DrawCommand& command = commands[at.command];
+    if (command.blend != BlendMode::Normal || at.vertex % 3 != 0 || at.vertex + 6 > command.vertexCount)
+        return false;
+    const Vertex* v = list.vertices().data() + command.firstVertex + at.vertex;
+    for (int i = 1; i < 6; ++i)
+        if (std::memcmp(&v[i].color, &v[0].color, sizeof(Color4B)) != 0) return false;
+    if (!quadCoversView(v, viewSize)) return false;
+    color = v[0].color;
+    if (!command.texture) return true;
+    if (command.texture->isRenderTarget || !onGpu(command.texture)) return false;
+    auto found = flat_.find(command.texture);
+    if (found == flat_.end()) return false;
+    for (int i = 0; i < 6; ++i)
+        if (v[i].uv.x < 0.0f || v[i].uv.x > 1.0f || v[i].uv.y < 0.0f || v[i].uv.y > 1.0f) return false;
+    auto times = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); };
+    const Color4B t = found->second;
+    color = Color4B{times(t.r, color.r), times(t.g, color.g), times(t.b, color.b), times(t.a, color.a)};
+    return true;
 }
 
 // --- drawing ---------------------------------------------------------------------------------------
@@ -337,6 +373,24 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
                        if (!waiting) ready += count;
                    });
     stood = std::min(stood, ready);
+    // A layer of one colour over the whole view (a popup's dimming layer) goes with the copy (see
+    // below), not into the picture: the picture stops under it, and what lies above it (a popup's
+    // buttons, which bounce when tapped) never has the frozen screen drawn again.
+    {
+        size_t at = 0;
+        Color4B layer;
+        for (size_t i = start.command; i < commands.size() && at < stood; ++i) {
+            const DrawStart here{i, i == start.command ? start.vertex : 0u};
+            const size_t length = commands[i].vertexCount - here.vertex;
+            if (at >= held && flatCoverAt(list, here, viewSize, layer)) {
+                stood = at;
+                break;
+            }
+            at += length;
+        }
+        if (held > 0 && held < stood && flatCoverAt(list, advance(list, start, held), viewSize, layer))
+            stood = held;
+    }
     const double budget = StillFrame::kFrameBudget;
     // A popup opening over a picture still being drawn: the frozen screen goes into a new one.
     if (held > 0 && still.rowsDone < pixelHeight && onFrozen && stood > held) held = 0;
@@ -348,7 +402,11 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
         // Worth a new picture, or worth drawing on into the one there is?
         const DrawStart heldEnd = advance(list, start, held), stoodEnd = advance(list, start, stood);
         const double more = areaBetween(list, heldEnd, stoodEnd, viewSize) / viewArea;
-        if (more >= (held == 0 ? StillFrame::kWorthArea : StillFrame::kGrowArea)) {
+        // Growing the picture up to a layer that goes with the copy is worth it however little it
+        // adds: the layer is then not drawn over the picture.
+        Color4B layer;
+        const bool upToLayer = held > 0 && flatCoverAt(list, stoodEnd, viewSize, layer);
+        if (more >= (held == 0 ? StillFrame::kWorthArea : StillFrame::kGrowArea) || upToLayer) {
             // A new picture starts on the frame's clear, unless its first quad covers the view.
             const bool clearing = held == 0 && !coversViewAt(list, start, viewSize);
             const double after = areaBetween(list, stoodEnd, endOf(list), viewSize) / viewArea;
@@ -389,17 +447,42 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
     if (held > 0) {
         // The picture, pixel for pixel: no blending, no filtering.
         auto* picture = static_cast<SDL_Texture*>(still.picture->backendHandle);
-        SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+        SDL_Color tint{255, 255, 255, 255};
+        rest = advance(list, start, held);
+        // A layer of one colour over the whole view straight after it (a popup's dimming layer)
+        // goes with the copy: the view is filled with what the layer adds (its colour times its
+        // opacity) and the picture added at one minus its opacity, the layer's blend in one pass.
+        Color4B layer;
+        if (flatCoverAt(list, rest, viewSize, layer)) {
+            auto times = [](uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 127) / 255); };
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, times(layer.r, layer.a), times(layer.g, layer.a),
+                                   times(layer.b, layer.a), 255);
+            // The window's own clear costs nothing more; inside a border the view is filled.
+            if (bordered_) {
+                SDL_RenderFillRect(renderer_, nullptr);
+                area += viewArea;
+            } else {
+                SDL_RenderClear(renderer_);
+            }
+            static const SDL_BlendMode add =
+                SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                           SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+            SDL_SetTextureBlendMode(picture, add);
+            const auto kept = static_cast<uint8_t>(255 - layer.a);
+            tint = SDL_Color{kept, kept, kept, 255};
+            rest = advance(list, rest, 6);
+        } else {
+            SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+        }
         const float w = static_cast<float>(pixelWidth), h = static_cast<float>(pixelHeight);
         const float xy[8] = {0, 0, w, 0, 0, h, w, h};
         const float uv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
-        const SDL_Color white{255, 255, 255, 255};
         const int indices[6] = {0, 1, 2, 2, 1, 3};
-        SDL_RenderGeometryRaw(renderer_, picture, xy, 2 * sizeof(float), &white, 0, uv, 2 * sizeof(float), 4,
+        SDL_RenderGeometryRaw(renderer_, picture, xy, 2 * sizeof(float), &tint, 0, uv, 2 * sizeof(float), 4,
                               indices, 6, sizeof(int));
         ++geometryCalls_;
         area += viewArea;
-        rest = advance(list, start, held);
         still.unused = 0;
         lastFrameUsedStill_ = true;
     } else if (still.picture && ++still.unused > StillFrame::kReleaseAfter) {
@@ -506,6 +589,7 @@ void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Colo
     SDL_SetRenderDrawColor(renderer_, outside.r, outside.g, outside.b, outside.a);
     SDL_RenderClear(renderer_);
     viewPixels_ = static_cast<double>(view.w) * view.h;
+    bordered_ = bordered;
     if (!bordered) {
         lastFrameArea_ = drawFrame(list, designSize, w, h, clearColor);
         targetPixels_ += lastStillDrawnArea_ * viewPixels_;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -122,6 +123,12 @@ private:
     // many rows as fill at most `allowance` views; false when none fit.
     bool drawStillBands(DrawList& list, DrawStart start, size_t count, Size viewSize, int pixelWidth,
                         int pixelHeight, Color4B clearColor, double allowance);
+    // Whether the six vertices at `at` are a quad over the whole view in one straight-alpha colour
+    // (a fill, or a picture of one colour: a popup's dimming layer), and that colour times the
+    // quad's vertex colour.
+    bool flatCoverAt(DrawList& list, DrawStart at, Size viewSize, Color4B& color) const;
+    // Notes whether a picture just uploaded is one colour (`rgba`, width x height).
+    void noteFlatness(const Texture* texture, const std::vector<uint8_t>& rgba);
     void releaseAll();
     // Whether the texture is alive with a GPU copy made by this renderer.
     bool onGpu(const Texture* texture) const { return uploaded_.count(const_cast<Texture*>(texture)) > 0; }
@@ -130,6 +137,7 @@ private:
     SDL_Renderer* renderer_;
     std::string driverName_;
     std::unordered_set<Texture*> uploaded_;
+    std::unordered_map<const Texture*, Color4B> flat_;  // uploaded pictures of one colour
     std::vector<Vertex> scratchVertices_;
     std::vector<float> scratchXY_;
     std::vector<float> scratchUV_;
@@ -144,6 +152,7 @@ private:
     double lastStillDrawnArea_ = 0.0;
     double targetPixels_ = 0.0;  // drawn into render targets since the last takeTargetArea
     double viewPixels_ = 0.0;    // the last renderFrame's view
+    bool bordered_ = false;      // the last renderFrame's view leaves a border round it
 };
 
 }  // namespace engine

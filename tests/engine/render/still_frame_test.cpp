@@ -76,6 +76,8 @@ protected:
             worst = std::max(worst, std::abs(static_cast<int>(shown[i]) - static_cast<int>(full[i])));
         EXPECT_LE(worst, 1);
     }
+    // A backdrop that changes from frame to frame, still opaque over the whole window.
+    void tintSky(int i) { sky->setColor(Color3B{255, static_cast<uint8_t>(250 - i % 2 * 5), 255}); }
     SdlRenderer* renderer = nullptr;
     Sprite* sky = nullptr;
     std::vector<Sprite*> hazes;
@@ -190,6 +192,7 @@ TEST_F(StillFrameTest, PictureGoesAfterStandingUnused) {
     EXPECT_GT(renderer->stillFrameBytes(), 0);
     for (int i = 0; i <= StillFrame::kReleaseAfter; ++i) {
         hazes[0]->setRotation(static_cast<float>(i + 1));
+        tintSky(i);  // the backdrop alone would be worth a picture
         frame();
     }
     EXPECT_EQ(renderer->stillFrameBytes(), 0);
@@ -201,9 +204,11 @@ TEST_F(StillFrameTest, PictureGoesAfterStandingUnused) {
 // popup's first frame on, and whatever code still changes under it shows at once.
 TEST_F(StillFrameTest, PausedScreenIsCopiedFromThePopupsFirstFrameAndChangesUnderItShowAtOnce) {
     const Size win = Director::instance().winSize();
-    // The screen runs: a layer turns on every frame, so nothing stands still.
+    // The screen runs: a layer turns and the backdrop's tint changes on every frame, so nothing
+    // stands still.
     for (int i = 0; i < 4; ++i) {
         hazes[0]->setRotation(static_cast<float>(i + 1));
+        tintSky(i);
         frame();
     }
     EXPECT_FALSE(renderer->lastFrameUsedStill());
@@ -254,6 +259,7 @@ TEST_F(StillFrameTest, PausedScreenIsCopiedFromThePopupsFirstFrameAndChangesUnde
     board->setVisible(false);
     for (int i = 0; i < 3; ++i) {
         hazes[0]->setRotation(hazes[0]->rotation() + 1.0f);
+        tintSky(i);
         frame();
     }
     EXPECT_FALSE(renderer->lastFrameUsedStill());
@@ -263,6 +269,61 @@ TEST_F(StillFrameTest, PausedScreenIsCopiedFromThePopupsFirstFrameAndChangesUnde
     const std::vector<uint8_t> again = frame();
     EXPECT_TRUE(renderer->lastFrameUsedStill());
     expectSameAsDrawnInFull(again);
+}
+
+// A popup's dimming layer of one colour over the whole window (a picture of one colour, or a
+// fill) goes with the copy of the frozen screen: from the popup's first frame the window is the
+// copy and the board, the pixels are those of the layer drawn over the screen, and the board
+// bouncing under a tap never has the frozen screen drawn again.
+TEST_F(StillFrameTest, OneColourDimmingLayerGoesWithTheCopyOfThePausedScreen) {
+    folder.writePicture("dim.png", 16, 16, [](int, int) { return Color4B{13, 13, 38, 140}; });
+    const Size win = Director::instance().winSize();
+    Scene* scene = Director::instance().runningScene();
+    const std::vector<Node*> screen = {sky, hazes[0], hazes[1], mover};
+    for (const bool fill : {false, true}) {
+        SCOPED_TRACE(fill ? "a fill" : "a picture of one colour");
+        for (Node* node : screen) node->resume();
+        for (int i = 0; i < 4; ++i) {
+            hazes[0]->setRotation(hazes[0]->rotation() + 1.0f);
+            tintSky(i);
+            frame();
+        }
+        EXPECT_FALSE(renderer->lastFrameUsedStill());
+        for (Node* node : screen) node->pause();
+        hazes[0]->setRotation(hazes[0]->rotation() + 1.0f);
+        Node* dim = nullptr;
+        if (fill) {
+            dim = scene->addChild(LayerColor::create(Color4B{13, 13, 38, 140}), 10);
+            dim->setContentSize(win);
+        } else {
+            Sprite* picture = scene->addChild(Sprite::create("dim.png"), 10);
+            picture->setPosition(win.width / 2, win.height / 2);
+            picture->setScale(win.width / 16.0f * 1.2f, win.height / 16.0f * 1.2f);
+            dim = picture;
+            // The game sends a popup's pictures to the GPU ahead of its first frame.
+            renderer->upload(picture->texture());
+        }
+        Sprite* board = scene->addChild(Sprite::create("haze.png"), 11);
+        board->setPosition(win.width / 2, win.height / 2);
+        board->setScale(4.0f);
+        const double boardArea = 128.0 * 128.0 / (win.width * win.height);
+
+        renderer->takeTargetArea();
+        const std::vector<uint8_t> first = frame();
+        EXPECT_TRUE(renderer->lastFrameUsedStill());
+        EXPECT_NEAR(renderer->lastFrameArea(), 1.0 + boardArea, 0.01);  // the copy and the board
+        expectSameAsDrawnInFull(first);
+        frame();
+        for (int i = 0; i < 4; ++i) {
+            board->setScale(4.0f + 0.2f * (i % 2));
+            const std::vector<uint8_t> bounced = frame();
+            EXPECT_TRUE(renderer->lastFrameUsedStill()) << "frame " << i;
+            EXPECT_EQ(renderer->lastStillDrawnArea(), 0.0) << "frame " << i;
+            if (i == 3) expectSameAsDrawnInFull(bounced);
+        }
+        board->removeFromParent();
+        dim->removeFromParent();
+    }
 }
 
 TEST(ClipToConvex, KeepsWhatLiesInsideThePolygon) {
