@@ -406,7 +406,11 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
         // adds: the layer is then not drawn over the picture.
         Color4B layer;
         const bool upToLayer = held > 0 && flatCoverAt(list, stoodEnd, viewSize, layer);
-        if (more >= (held == 0 ? StillFrame::kWorthArea : StillFrame::kGrowArea) || upToLayer) {
+        // SDL's software renderer (a last resort) keeps to pictures worth more than a backdrop:
+        // with one of a backdrop alone it has crashed on the title.
+        const double worth =
+            driverName_ == "software" ? StillFrame::kWorthAreaSoftware : StillFrame::kWorthArea;
+        if (more >= (held == 0 ? worth : StillFrame::kGrowArea) || upToLayer) {
             // A new picture starts on the frame's clear, unless its first quad covers the view.
             const bool clearing = held == 0 && !coversViewAt(list, start, viewSize);
             const double after = areaBetween(list, stoodEnd, endOf(list), viewSize) / viewArea;

@@ -90,9 +90,10 @@ double areaBetween(DrawList& list, DrawStart from, DrawStart to, Size view);
 // What the renderer keeps between frames for the still part (see the top of this file).
 struct StillFrame {
     static constexpr int kStillFrames = 2;
-    static constexpr double kWorthArea = 0.999;  // views: the least a new picture must replace
-    static constexpr double kGrowArea = 0.1;     // views: the least worth drawing on into it
-    static constexpr int kReleaseAfter = 120;    // frames
+    static constexpr double kWorthArea = 0.999;        // views: the least a new picture must replace
+    static constexpr double kWorthAreaSoftware = 1.1;  // the same on SDL's software renderer
+    static constexpr double kGrowArea = 0.1;           // views: the least worth drawing on into it
+    static constexpr int kReleaseAfter = 120;          // frames
     // Views a frame may fill, what it draws into the picture included. A picture that would take
     // a frame past it is drawn over the next frames instead, a band of rows a frame within what is
     // left, while the frame is drawn as usual; it is copied once it is whole. A frame already past
