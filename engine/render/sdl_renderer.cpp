@@ -456,8 +456,9 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
         // A layer of one colour over the whole view straight after it (a popup's dimming layer)
         // goes with the copy: the view is filled with what the layer adds (its colour times its
         // opacity) and the picture added at one minus its opacity, the layer's blend in one pass.
+        // (Not on SDL's software renderer, which has no adding blend: the layer is drawn there.)
         Color4B layer;
-        if (flatCoverAt(list, rest, viewSize, layer)) {
+        if (driverName_ != "software" && flatCoverAt(list, rest, viewSize, layer)) {
             auto times = [](uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 127) / 255); };
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, times(layer.r, layer.a), times(layer.g, layer.a),
