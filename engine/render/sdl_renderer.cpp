@@ -391,13 +391,36 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
         if (held > 0 && held < stood && flatCoverAt(list, advance(list, start, held), viewSize, layer))
             stood = held;
     }
-    const double budget = StillFrame::kFrameBudget;
-    // A popup opening over a picture still being drawn: the frozen screen goes into a new one.
-    if (held > 0 && still.rowsDone < pixelHeight && onFrozen && stood > held) held = 0;
+    // What the frame has drawn into render targets already (drawing caches, render textures)
+    // counts against its budget.
+    const double budget =
+        StillFrame::kFrameBudget - (viewPixels_ > 0 ? pendingTargetPixels_ / viewPixels_ : 0.0);
+    // A popup opening over a picture still being drawn: the frozen screen goes into it at once,
+    // the rows already there only taking what the screen drew since.
+    if (held > 0 && still.rowsDone < pixelHeight && onFrozen && stood > held) {
+        const int done = still.rowsDone;
+        const DrawStart heldEnd = advance(list, start, held), stoodEnd = advance(list, start, stood);
+        if (done > 0 &&
+            drawIntoStill(list, start, held, stood, viewSize, pixelWidth, pixelHeight, clearColor, false, 0,
+                          done) &&
+            drawIntoStill(list, start, 0, stood, viewSize, pixelWidth, pixelHeight, clearColor,
+                          still.clearing, done, pixelHeight)) {
+            lastStillDrawnArea_ =
+                areaInRows(list, heldEnd, stoodEnd, viewSize, pixelHeight, 0, done) +
+                areaInRows(list, start, stoodEnd, viewSize, pixelHeight, done, pixelHeight) +
+                (still.clearing ? static_cast<double>(pixelHeight - done) / pixelHeight : 0.0);
+            still.shownArea += areaBetween(list, heldEnd, stoodEnd, viewSize) / viewArea;
+            still.takenOnFrozen = true;
+            held = stood;
+        } else {
+            held = 0;
+        }
+    }
     if (held > 0 && still.rowsDone < pixelHeight) {
-        // A picture being drawn a band a frame, the frame drawn as usual meanwhile.
-        const double usual = areaBetween(list, start, endOf(list), viewSize) / viewArea;
-        drawStillBands(list, start, held, viewSize, pixelWidth, pixelHeight, clearColor, budget - usual);
+        // A picture being drawn a band a frame; meanwhile the rows it has are copied from it and
+        // the rest drawn as usual.
+        drawStillBands(list, start, held, viewSize, pixelWidth, pixelHeight, clearColor,
+                       budget - partlyCopiedArea(list, start, held, viewSize, pixelHeight));
     } else if (stood > held) {
         // Worth a new picture, or worth drawing on into the one there is?
         const DrawStart heldEnd = advance(list, start, held), stoodEnd = advance(list, start, stood);
@@ -419,7 +442,7 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
             const double atOnce = (clearing ? 1.0 : 0.0) + more + 1.0 + after;
             // A screen frozen under a popup is drawn at once: the popup grows over it from its first
             // frames, and only the copy leaves room for it.
-            if (atOnce <= budget || usual + StillFrame::kGrowArea > budget || onFrozen) {
+            if (atOnce <= budget || usual >= budget || onFrozen) {
                 if (drawIntoStill(list, start, held, stood, viewSize, pixelWidth, pixelHeight, clearColor,
                                   clearing, 0, pixelHeight)) {
                     lastStillDrawnArea_ = more + (clearing ? 1.0 : 0.0);
@@ -443,9 +466,31 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
 
     double area = 0.0;
     DrawStart rest = start;
-    // A picture still being drawn is not copied until it is whole.
+    // A picture still being drawn: the rows it has are copied, the still part drawn below them.
     if (held > 0 && still.rowsDone < pixelHeight) {
         still.unused = 0;
+        const int done = still.rowsDone;
+        const DrawStart heldEnd = advance(list, start, held);
+        if (done > 0) {
+            auto* picture = static_cast<SDL_Texture*>(still.picture->backendHandle);
+            SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+            const float w = static_cast<float>(pixelWidth), h = static_cast<float>(done);
+            const float v = static_cast<float>(done) / pixelHeight;
+            const float xy[8] = {0, 0, w, 0, 0, h, w, h};
+            const float uv[8] = {0, 0, 1, 0, 0, v, 1, v};
+            const SDL_Color white{255, 255, 255, 255};
+            const int indices[6] = {0, 1, 2, 2, 1, 3};
+            SDL_RenderGeometryRaw(renderer_, picture, xy, 2 * sizeof(float), &white, 0, uv, 2 * sizeof(float),
+                                  4, indices, 6, sizeof(int));
+            ++geometryCalls_;
+            area += viewArea * done / pixelHeight;
+            const SDL_Rect below{0, done, pixelWidth, pixelHeight - done};
+            SDL_RenderSetClipRect(renderer_, &below);
+            drawBetween(list, start, heldEnd, viewSize, pixelWidth, pixelHeight);
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            area += areaInRows(list, start, heldEnd, viewSize, pixelHeight, done, pixelHeight) * viewArea;
+            rest = heldEnd;
+        }
         held = 0;
     }
     if (held > 0) {
@@ -548,23 +593,14 @@ bool SdlRenderer::drawStillBands(DrawList& list, DrawStart start, size_t count, 
     StillFrame& still = *still_;
     const int rowFrom = still.rowsDone;
     if (allowance <= 0.0 || rowFrom >= pixelHeight) return false;
-    // What a band of rows costs: the stretch's triangles cut to it, and its share of the clear.
+    // What a band of rows costs: the stretch's triangles cut to it, its share of the clear, and
+    // copying it to the window (it is copied from then on; drawing it there as usual cost more).
     const DrawStart end = advance(list, start, count);
     auto cost = [&](int rows) {
-        const float top = viewSize.height * (1.0f - static_cast<float>(rowFrom) / pixelHeight);
-        const float bottom = viewSize.height * (1.0f - static_cast<float>(rowFrom + rows) / pixelHeight);
-        double area = 0.0;
-        std::vector<Vertex> moved, kept;
-        forEachBetween(list, start, end, [&](const DrawCommand&, const Vertex* first, uint32_t n) {
-            moved.assign(first, first + n);
-            for (Vertex& v : moved) v.position.y -= bottom;
-            kept.clear();
-            area += clipTrianglesToView(moved.data(), n, Size(viewSize.width, top - bottom), kept);
-        });
-        return area / (static_cast<double>(viewSize.width) * viewSize.height) +
-               (still.clearing ? static_cast<double>(rows) / pixelHeight : 0.0);
+        return areaInRows(list, start, end, viewSize, pixelHeight, rowFrom, rowFrom + rows) +
+               (still.clearing ? 2.0 : 1.0) * rows / pixelHeight;
     };
-    const double perRow = (still.shownArea + (still.clearing ? 1.0 : 0.0)) / pixelHeight;
+    const double perRow = (still.shownArea + (still.clearing ? 2.0 : 1.0)) / pixelHeight;
     int rows = std::min(pixelHeight - rowFrom, static_cast<int>(allowance / std::max(perRow, 1e-9)));
     double spent = rows > 0 ? cost(rows) : 0.0;
     for (int tries = 0; rows > 0 && spent > allowance && tries < 4; ++tries) {
@@ -579,8 +615,35 @@ bool SdlRenderer::drawStillBands(DrawList& list, DrawStart start, size_t count, 
     return true;
 }
 
+double SdlRenderer::areaInRows(DrawList& list, DrawStart from, DrawStart to, Size viewSize, int pixelHeight,
+                               int rowFrom, int rowTo) const {
+    const float top = viewSize.height * (1.0f - static_cast<float>(rowFrom) / pixelHeight);
+    const float bottom = viewSize.height * (1.0f - static_cast<float>(rowTo) / pixelHeight);
+    if (top <= bottom) return 0.0;
+    double area = 0.0;
+    std::vector<Vertex> moved, kept;
+    forEachBetween(list, from, to, [&](const DrawCommand&, const Vertex* first, uint32_t n) {
+        moved.assign(first, first + n);
+        for (Vertex& v : moved) v.position.y -= bottom;
+        kept.clear();
+        area += clipTrianglesToView(moved.data(), n, Size(viewSize.width, top - bottom), kept);
+    });
+    return area / (static_cast<double>(viewSize.width) * viewSize.height);
+}
+
+double SdlRenderer::partlyCopiedArea(DrawList& list, DrawStart start, size_t held, Size viewSize,
+                                     int pixelHeight) const {
+    const int done = still_ ? still_->rowsDone : 0;
+    const DrawStart heldEnd = advance(list, start, held);
+    const double after = areaBetween(list, heldEnd, endOf(list), viewSize) /
+                         (static_cast<double>(viewSize.width) * viewSize.height);
+    return static_cast<double>(done) / pixelHeight +
+           areaInRows(list, start, heldEnd, viewSize, pixelHeight, done, pixelHeight) + after;
+}
+
 void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Color4B clearColor,
                               Color4B borderColor) {
+    ++framesRendered_;
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -598,6 +661,7 @@ void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Colo
     if (!bordered) {
         lastFrameArea_ = drawFrame(list, designSize, w, h, clearColor);
         targetPixels_ += lastStillDrawnArea_ * viewPixels_;
+        pendingTargetPixels_ = 0.0;
         return;
     }
     // The viewport both moves the drawing and clips it: pictures wider than the design area
@@ -607,6 +671,7 @@ void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Colo
     SDL_RenderFillRect(renderer_, nullptr);
     lastFrameArea_ = drawFrame(list, designSize, view.w, view.h, clearColor);
     targetPixels_ += lastStillDrawnArea_ * viewPixels_;
+    pendingTargetPixels_ = 0.0;
     SDL_RenderSetViewport(renderer_, nullptr);
 }
 
@@ -665,7 +730,7 @@ void SdlRenderer::clearTarget(Texture* target, Color4B color) {
     SDL_SetRenderDrawColor(renderer_, pm(color.r), pm(color.g), pm(color.b), color.a);
     SDL_RenderClear(renderer_);
     SDL_SetRenderTarget(renderer_, previous);
-    targetPixels_ += static_cast<double>(target->width()) * target->height();
+    noteTargetPixels(static_cast<double>(target->width()) * target->height());
 }
 
 void SdlRenderer::drawIntoTarget(Texture* target, DrawList& list, Size viewSize) {
@@ -675,7 +740,51 @@ void SdlRenderer::drawIntoTarget(Texture* target, DrawList& list, Size viewSize)
     SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(target->backendHandle));
     const double drawn = drawList(list, viewSize, target->width(), target->height());
     SDL_SetRenderTarget(renderer_, previous);
-    targetPixels_ += drawn * target->width() * target->height();
+    noteTargetPixels(drawn * target->width() * target->height());
+}
+
+double SdlRenderer::targetRowsArea(const Texture* target, DrawList& list, Size viewSize, int rowFrom,
+                                   int rowTo) {
+    if (!target || viewPixelsOrOutput() <= 0.0) return 0.0;
+    const double texels = static_cast<double>(target->width()) * target->height();
+    const double share =
+        areaInRows(list, DrawStart{}, endOf(list), viewSize, target->height(), rowFrom, rowTo) +
+        static_cast<double>(rowTo - rowFrom) / target->height();
+    return share * texels / viewPixelsOrOutput();
+}
+
+double SdlRenderer::drawIntoTargetRows(Texture* target, DrawList& list, Size viewSize, int rowFrom,
+                                       int rowTo) {
+    if (!prepareTarget(target)) return 0.0;
+    rowFrom = std::max(rowFrom, 0);
+    rowTo = std::min(rowTo, target->height());
+    if (rowTo <= rowFrom) return 0.0;
+    const double area = targetRowsArea(target, list, viewSize, rowFrom, rowTo);
+    ++targetWrites_;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(target->backendHandle));
+    const SDL_Rect band{0, rowFrom, target->width(), rowTo - rowFrom};
+    SDL_RenderSetClipRect(renderer_, &band);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderFillRect(renderer_, &band);
+    drawList(list, viewSize, target->width(), target->height());
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderTarget(renderer_, previous);
+    noteTargetPixels(area * viewPixelsOrOutput());
+    return area;
+}
+
+void SdlRenderer::noteTargetPixels(double pixels) {
+    targetPixels_ += pixels;
+    pendingTargetPixels_ += pixels;
+}
+
+double SdlRenderer::viewPixelsOrOutput() const {
+    if (viewPixels_ > 0) return viewPixels_;
+    int w = 0, h = 0;
+    outputSize(w, h);
+    return static_cast<double>(w) * h;
 }
 
 // --- read-back -------------------------------------------------------------------------------------

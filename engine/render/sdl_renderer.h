@@ -90,6 +90,12 @@ public:
     // Draws `list` into the target: design point (x, y) lands on target pixel
     // (x * w / viewSize.w, (viewSize.h - y) * h / viewSize.h).
     void drawIntoTarget(Texture* target, DrawList& list, Size viewSize);
+    // The same for rows `rowFrom` to `rowTo` of the target alone (top row 0), cleared to
+    // transparent first: those rows get the pixels drawing it whole gives them. Returns the views
+    // of the window it filled, the clear included.
+    double drawIntoTargetRows(Texture* target, DrawList& list, Size viewSize, int rowFrom, int rowTo);
+    // The views of the window that drawing rows `rowFrom` to `rowTo` of `target` would fill.
+    double targetRowsArea(const Texture* target, DrawList& list, Size viewSize, int rowFrom, int rowTo);
     // The target's pixels, premultiplied as stored (RGBA, top row first).
     bool readTargetPixels(Texture* target, std::vector<uint8_t>& rgba);
 
@@ -102,6 +108,9 @@ public:
 
     // Number of SDL_RenderGeometry calls since creation (benchmarks, tests).
     uint64_t geometryCalls() const { return geometryCalls_; }
+    // Frames drawn (renderFrame calls) since creation: what is drawn while a frame's list is
+    // built belongs to the next one.
+    uint64_t framesRendered() const { return framesRendered_; }
 
 private:
     SdlRenderer(SDL_Window* window, SDL_Renderer* renderer);
@@ -129,6 +138,17 @@ private:
     bool flatCoverAt(DrawList& list, DrawStart at, Size viewSize, Color4B& color) const;
     // Notes whether a picture just uploaded is one colour (`rgba`, width x height).
     void noteFlatness(const Texture* texture, const std::vector<uint8_t>& rgba);
+    // The views the triangles from `from` to `to` fill in rows `rowFrom` to `rowTo` of the view.
+    double areaInRows(DrawList& list, DrawStart from, DrawStart to, Size viewSize, int pixelHeight,
+                      int rowFrom, int rowTo) const;
+    // The views a frame fills while its still picture of `held` vertices from `start` is being
+    // drawn: the rows it has copied, the still part below them and the rest as usual.
+    double partlyCopiedArea(DrawList& list, DrawStart start, size_t held, Size viewSize,
+                            int pixelHeight) const;
+    // The last renderFrame's view in pixels (the window's before the first one).
+    double viewPixelsOrOutput() const;
+    // Counts pixels drawn into a render target (for the statistics and the frame's budget).
+    void noteTargetPixels(double pixels);
     void releaseAll();
     // Whether the texture is alive with a GPU copy made by this renderer.
     bool onGpu(const Texture* texture) const { return uploaded_.count(const_cast<Texture*>(texture)) > 0; }
@@ -143,6 +163,7 @@ private:
     std::vector<float> scratchUV_;
     std::vector<uint8_t> scratchColor_;
     uint64_t geometryCalls_ = 0;
+    uint64_t framesRendered_ = 0;
     double lastFrameArea_ = 0.0;
     bool clipToView_ = true;
     bool stillOn_ = true;
@@ -150,9 +171,10 @@ private:
     uint64_t targetWrites_ = 0;  // clears and draws into render targets, for the still picture
     bool lastFrameUsedStill_ = false;
     double lastStillDrawnArea_ = 0.0;
-    double targetPixels_ = 0.0;  // drawn into render targets since the last takeTargetArea
-    double viewPixels_ = 0.0;    // the last renderFrame's view
-    bool bordered_ = false;      // the last renderFrame's view leaves a border round it
+    double targetPixels_ = 0.0;         // drawn into render targets since the last takeTargetArea
+    double pendingTargetPixels_ = 0.0;  // the same since the last renderFrame
+    double viewPixels_ = 0.0;           // the last renderFrame's view
+    bool bordered_ = false;             // the last renderFrame's view leaves a border round it
 };
 
 }  // namespace engine

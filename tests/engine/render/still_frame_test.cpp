@@ -144,6 +144,67 @@ TEST_F(StillFrameTest, PictureThatWouldOverfillAFrameIsDrawnOverAFewFrames) {
     }
 }
 
+// While the picture is drawn a band a frame, the rows it has are copied from it and the rest
+// drawn as usual: every such frame looks the same as drawn in full. A popup opening meanwhile has
+// the rest of the frozen screen drawn into it at once, the rows already there only taking what
+// the screen added.
+TEST_F(StillFrameTest, PartlyDrawnPictureIsCopiedAsFarAsItGoesAndAPopupFinishesIt) {
+    hazes[1]->setVisible(false);
+    const Size win = Director::instance().winSize();
+    renderer->setStillFrame(false);
+    const std::vector<uint8_t> full = frame();
+    renderer->setStillFrame(true);
+    auto same = [&](const std::vector<uint8_t>& shown, const std::vector<uint8_t>& expected) {
+        ASSERT_EQ(shown.size(), expected.size());
+        int worst = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            worst = std::max(worst, std::abs(static_cast<int>(shown[i]) - static_cast<int>(expected[i])));
+        EXPECT_LE(worst, 1);
+    };
+    // Twice: once left to finish, once with a popup opening while it is being drawn.
+    for (const bool popup : {false, true}) {
+        SCOPED_TRACE(popup ? "a popup opens" : "left to finish");
+        hazes[0]->setRotation(popup ? 3.0f : 0.0f);  // a new picture
+        double screenArea = 0.0;
+        std::vector<uint8_t> expected = full;
+        if (popup) {
+            mover->setVisible(false);  // comes back as the popup opens: the frozen screen grows
+            renderer->setStillFrame(false);
+            expected = frame();
+            screenArea = renderer->lastFrameArea();
+            renderer->setStillFrame(true);
+        }
+        renderer->takeTargetArea();
+        int partly = 0;
+        for (int i = 0; i < 30 && !renderer->lastFrameUsedStill(); ++i) {
+            const std::vector<uint8_t> shown = frame();
+            EXPECT_LE(renderer->lastFrameArea() + renderer->takeTargetArea(),
+                      StillFrame::kFrameBudget + 1e-6);
+            if (renderer->lastStillDrawnArea() > 0.0 && !renderer->lastFrameUsedStill()) {
+                ++partly;
+                same(shown, expected);
+                if (popup && partly == 2) break;
+            }
+        }
+        EXPECT_GE(partly, 2);
+        if (!popup) {
+            EXPECT_TRUE(renderer->lastFrameUsedStill());
+            continue;
+        }
+        for (Node* node : {static_cast<Node*>(sky), static_cast<Node*>(hazes[0]), static_cast<Node*>(mover)})
+            node->pause();
+        Sprite* board = Director::instance().runningScene()->addChild(Sprite::create("sky.png"), 11);
+        board->setPosition(win.width / 2, win.height / 2);
+        mover->setVisible(true);
+        const std::vector<uint8_t> first = frame();
+        EXPECT_TRUE(renderer->lastFrameUsedStill());
+        // Less than the whole frozen screen drawn into a new picture.
+        EXPECT_LT(renderer->lastStillDrawnArea(), screenArea - 0.2);
+        expectSameAsDrawnInFull(first);
+        mover->setVisible(true);
+    }
+}
+
 TEST_F(StillFrameTest, RenderTargetWrittenUnderTheSameTrianglesShowsAtOnce) {
     const Size win = Director::instance().winSize();
     auto paint = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
