@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/director.h"
@@ -58,13 +59,15 @@ bool DrawingCache::visit(Node& node, DrawList& list, const DrawState& parent) {
     } else {
         stillFor_ = 0;
         pictureCurrent_ = false;
+        rowsDone_ = -1;
         lastCommands_ = local_.sortedCommands();
         lastVertices_ = local_.vertices();
     }
     if (stillFor_ < kStillFrames || local_.vertices().empty()) return false;
 
     // Texels per point: enough for the window's pixels at the node's scale on screen, in steps of
-    // a half so that a scale animation does not redraw it every frame.
+    // an eighth (no more texels to fill than the window shows) so that a scale animation does
+    // not redraw it every frame.
     const Size window = Director::instance().windowSizeInPixels();
     const Size design = Director::instance().designResolution();
     const float windowScale = design.width > 0 && design.height > 0
@@ -72,8 +75,13 @@ bool DrawingCache::visit(Node& node, DrawList& list, const DrawState& parent) {
                                   : 1.0f;
     const AffineTransform& m = self.world;
     const float worldScale = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
-    const float resolution = std::max(1.0f, std::ceil(windowScale * worldScale * 2.0f) / 2.0f);
-    if ((!pictureCurrent_ || resolution > resolution_) && !drawPicture(resolution)) return false;
+    const float resolution = std::max(1.0f, std::ceil(windowScale * worldScale * 8.0f - 1e-3f) / 8.0f);
+    if (!pictureCurrent_ || resolution > resolution_) {
+        // A picture larger than what is left of this frame's share is drawn a band of rows a
+        // frame, the layers shown as usual meanwhile.
+        if ((rowsDone_ < 0 || resolution > drawingResolution_) && !startPicture(resolution)) return false;
+        if (!drawBands()) return false;
+    }
 
     // The picture's contents are premultiplied; the node is fully opaque, so white carries it.
     const AffineTransform at = self.world * AffineTransform::translation(box_.origin.x, box_.origin.y);
@@ -82,7 +90,8 @@ bool DrawingCache::visit(Node& node, DrawList& list, const DrawState& parent) {
     return true;
 }
 
-bool DrawingCache::drawPicture(float resolution) {
+bool DrawingCache::startPicture(float resolution) {
+    rowsDone_ = -1;
     SdlRenderer* renderer = SdlRenderer::current();
     const std::vector<Vertex>& vertices = local_.vertices();
     float minX = vertices[0].position.x, maxX = minX, minY = vertices[0].position.y, maxY = minY;
@@ -104,24 +113,58 @@ bool DrawingCache::drawPicture(float resolution) {
     if (!picture_ || picture_->width() != width || picture_->height() != height) {
         picture_ = std::make_unique<Texture>(width, height, std::vector<uint8_t>{}, "drawing cache");
         picture_->isRenderTarget = true;
-        if (!renderer->prepareTarget(picture_.get(), false)) {  // cleared below
+        if (!renderer->prepareTarget(picture_.get(), false)) {  // each band is cleared as it is drawn
             picture_.reset();
             return false;
         }
     }
-    renderer->clearTarget(picture_.get(), Color4B{0, 0, 0, 0});
     // The subtree moved so that the box's corner is the target's origin.
-    DrawList shifted;
+    shifted_.clear();
     for (const DrawCommand& command : local_.sortedCommands()) {
         std::vector<Vertex> moved(vertices.begin() + command.firstVertex,
                                   vertices.begin() + command.firstVertex + command.vertexCount);
         for (Vertex& v : moved) v.position = {v.position.x - box.origin.x, v.position.y - box.origin.y};
-        shifted.addTriangles(command.texture, command.blend, 0.0f, moved.data(), command.vertexCount);
+        shifted_.addTriangles(command.texture, command.blend, 0.0f, moved.data(), command.vertexCount);
     }
-    renderer->drawIntoTarget(picture_.get(), shifted, Size(width / resolution, height / resolution));
-    box_ = Rect(box.origin, Size(width / resolution, height / resolution));
-    resolution_ = resolution;
+    drawingBox_ = Rect(box.origin, Size(width / resolution, height / resolution));
+    drawingResolution_ = resolution;
+    rowsDone_ = 0;
+    pictureCurrent_ = false;
+    return true;
+}
+
+bool DrawingCache::drawBands() {
+    SdlRenderer* renderer = SdlRenderer::current();
+    const int height = picture_->height();
+    // What every cache may fill this frame, shared by all of them.
+    static uint64_t frame = UINT64_MAX;
+    static double spent = 0.0;
+    if (renderer->framesRendered() != frame) {
+        frame = renderer->framesRendered();
+        spent = 0.0;
+    }
+    const Size view = drawingBox_.size;
+    const double whole = renderer->targetRowsArea(picture_.get(), shifted_, view, rowsDone_, height);
+    int rows = height - rowsDone_;
+    const double left = kFrameShare - spent;
+    if (whole > left) {
+        // Rows in proportion to what is left, fewer while they cost more (rows differ), and never
+        // fewer than a few: the picture is always finished.
+        double cost = whole;
+        for (int tries = 0; tries < 5 && rows > kLeastRows && cost > left; ++tries) {
+            rows = std::max(kLeastRows,
+                            static_cast<int>(rows * std::max(0.0, left) / cost * (tries ? 0.9 : 1.0)));
+            rows = std::min(rows, height - rowsDone_);
+            cost = renderer->targetRowsArea(picture_.get(), shifted_, view, rowsDone_, rowsDone_ + rows);
+        }
+    }
+    spent += renderer->drawIntoTargetRows(picture_.get(), shifted_, view, rowsDone_, rowsDone_ + rows);
+    rowsDone_ += rows;
+    if (rowsDone_ < height) return false;
+    box_ = drawingBox_;
+    resolution_ = drawingResolution_;
     pictureCurrent_ = true;
+    rowsDone_ = -1;
     ++redraws_;
     return true;
 }

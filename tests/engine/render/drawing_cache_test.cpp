@@ -7,6 +7,7 @@
 #include "engine/core/scene.h"
 #include "engine/render/drawing_cache.h"
 #include "engine/render/media_test_support.h"
+#include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite.h"
 
 using namespace engine;
@@ -79,6 +80,31 @@ TEST_F(DrawingCacheTest, StillSubtreeShowsOnePictureAndAnyChangeShowsAtOnce) {
     letter->setTexture("board.png");
     frame();
     EXPECT_FALSE(cache->showedPicture());
+}
+
+// A picture larger than a frame's share is drawn a band a frame: the layers show meanwhile, no
+// frame draws more than the share (and a last band of a few rows) into it, and once whole it
+// looks like the layers.
+TEST_F(DrawingCacheTest, LargePictureIsDrawnOverAFewFramesWithinTheFramesShare) {
+    SdlRenderer* renderer = app->renderer();
+    ASSERT_NE(renderer, nullptr);
+    board->setPosition(512, 384);
+    board->setScale(7.0f);  // 840 x 560 points: more than half the window, twice over with its clear
+    const Size win = Director::instance().winSize();
+    frame();
+    renderer->takeTargetArea();
+    int frames = 0;
+    for (; frames < 30 && !cache->showedPicture(); ++frames) {
+        frame();
+        // The share, and at most the least band past it (its rows filled twice: clear and layers).
+        EXPECT_LE(renderer->takeTargetArea(), DrawingCache::kFrameShare + 842.0 * DrawingCache::kLeastRows *
+                                                                              2.0 / (win.width * win.height))
+            << "frame " << frames;
+    }
+    ASSERT_TRUE(cache->showedPicture());
+    EXPECT_GT(frames, DrawingCache::kStillFrames + 1) << "drawn at once";
+    EXPECT_EQ(cache->redraws(), 1);
+    expectLooksTheSame();
 }
 
 TEST_F(DrawingCacheTest, StepsAsideWhenFadedOrOrderedAcrossTheFrame) {
