@@ -110,6 +110,17 @@ bool DrawingCache::startPicture(float resolution) {
     const int width = static_cast<int>(std::ceil(box.size.width * resolution));
     const int height = static_cast<int>(std::ceil(box.size.height * resolution));
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    // The picture there is holds the subtree as it was, laid out the same way: only the pixels
+    // under what moved (where it was and where it is) are drawn again.
+    const bool keep = picture_ && pictureWhole_ && picture_->width() == width &&
+                      picture_->height() == height && resolution == resolution_ && box.origin == box_.origin;
+    dirty_ = {0, 0, width, height};
+    if (keep && !changedPart(box.origin, resolution, width, height, dirty_)) {
+        dirty_ = {0, 0, width, height};
+    }
+    pictureWhole_ = false;
+    pictureCommands_ = local_.sortedCommands();
+    pictureVertices_ = vertices;
     if (!picture_ || picture_->width() != width || picture_->height() != height) {
         picture_ = std::make_unique<Texture>(width, height, std::vector<uint8_t>{}, "drawing cache");
         picture_->isRenderTarget = true;
@@ -128,8 +139,47 @@ bool DrawingCache::startPicture(float resolution) {
     }
     drawingBox_ = Rect(box.origin, Size(width / resolution, height / resolution));
     drawingResolution_ = resolution;
-    rowsDone_ = 0;
+    rowsDone_ = dirty_.top;
     pictureCurrent_ = false;
+    return true;
+}
+
+bool DrawingCache::changedPart(Vec2 origin, float resolution, int width, int height, Part& part) const {
+    const std::vector<DrawCommand>& commands = const_cast<DrawList&>(local_).sortedCommands();
+    if (commands.size() != pictureCommands_.size() || local_.vertices().size() != pictureVertices_.size())
+        return false;
+    float left = 1e30f, right = -1e30f, bottom = 1e30f, top = -1e30f;
+    auto reach = [&](const Vertex* v) {
+        for (int i = 0; i < 3; ++i) {
+            left = std::min(left, v[i].position.x);
+            right = std::max(right, v[i].position.x);
+            bottom = std::min(bottom, v[i].position.y);
+            top = std::max(top, v[i].position.y);
+        }
+    };
+    for (size_t c = 0; c < commands.size(); ++c) {
+        const DrawCommand& now = commands[c];
+        const DrawCommand& then = pictureCommands_[c];
+        if (!sameCommand(now, then)) return false;
+        const Vertex* a = local_.vertices().data() + now.firstVertex;
+        const Vertex* b = pictureVertices_.data() + then.firstVertex;
+        for (uint32_t t = 0; t + 3 <= now.vertexCount; t += 3) {
+            if (std::memcmp(a + t, b + t, 3 * sizeof(Vertex)) == 0) continue;
+            reach(a + t);
+            reach(b + t);
+        }
+    }
+    if (right < left) {
+        part = {0, 0, 0, 0};  // nothing moved
+        return true;
+    }
+    // In the picture's texels (top row 0), a texel more all round for the filtering.
+    part.left = std::max(0, static_cast<int>(std::floor((left - origin.x) * resolution)) - 1);
+    part.right = std::min(width, static_cast<int>(std::ceil((right - origin.x) * resolution)) + 1);
+    part.top = std::max(0, height - static_cast<int>(std::ceil((top - origin.y) * resolution)) - 1);
+    part.bottom =
+        std::min(height, height - static_cast<int>(std::floor((bottom - origin.y) * resolution)) + 1);
+    if (part.right <= part.left || part.bottom <= part.top) part = {0, 0, 0, 0};
     return true;
 }
 
@@ -144,8 +194,10 @@ bool DrawingCache::drawBands() {
         spent = 0.0;
     }
     const Size view = drawingBox_.size;
-    const double whole = renderer->targetRowsArea(picture_.get(), shifted_, view, rowsDone_, height);
-    int rows = height - rowsDone_;
+    const int end = std::min(height, dirty_.bottom);
+    const double whole =
+        renderer->targetRowsArea(picture_.get(), shifted_, view, rowsDone_, end, dirty_.left, dirty_.right);
+    int rows = end - rowsDone_;
     const double left = kFrameShare - spent;
     if (whole > left) {
         // Rows in proportion to what is left, fewer while they cost more (rows differ), and never
@@ -154,13 +206,17 @@ bool DrawingCache::drawBands() {
         for (int tries = 0; tries < 5 && rows > kLeastRows && cost > left; ++tries) {
             rows = std::max(kLeastRows,
                             static_cast<int>(rows * std::max(0.0, left) / cost * (tries ? 0.9 : 1.0)));
-            rows = std::min(rows, height - rowsDone_);
-            cost = renderer->targetRowsArea(picture_.get(), shifted_, view, rowsDone_, rowsDone_ + rows);
+            rows = std::min(rows, end - rowsDone_);
+            cost = renderer->targetRowsArea(picture_.get(), shifted_, view, rowsDone_, rowsDone_ + rows,
+                                            dirty_.left, dirty_.right);
         }
     }
-    spent += renderer->drawIntoTargetRows(picture_.get(), shifted_, view, rowsDone_, rowsDone_ + rows);
-    rowsDone_ += rows;
-    if (rowsDone_ < height) return false;
+    if (rows > 0)
+        spent += renderer->drawIntoTargetRows(picture_.get(), shifted_, view, rowsDone_, rowsDone_ + rows,
+                                              dirty_.left, dirty_.right);
+    rowsDone_ += std::max(rows, 0);
+    if (rowsDone_ < end) return false;
+    pictureWhole_ = true;
     box_ = drawingBox_;
     resolution_ = drawingResolution_;
     pictureCurrent_ = true;

@@ -44,6 +44,8 @@ public:
     bool visit(Node& node, DrawList& list, const DrawState& parent) override;
     // Whether the last visit drew the picture (tests).
     bool showedPicture() const { return showedPicture_; }
+    // The picture's render target (tests), nullptr before the first.
+    Texture* picture() const { return picture_.get(); }
     // How many times the picture has been drawn (tests, statistics).
     int redraws() const { return redraws_; }
 
@@ -54,6 +56,14 @@ private:
     bool startPicture(float resolution);
     // Draws the next rows of the picture being laid out; true once it is whole.
     bool drawBands();
+    // A part of the picture in texels: columns left to right, rows top to bottom (ends excluded).
+    struct Part {
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    // Where the subtree now differs from the one the picture holds, laid out at `origin` and
+    // `resolution` in a picture of width x height; false when it differs in more than places
+    // (other pictures, blends or triangle counts).
+    bool changedPart(Vec2 origin, float resolution, int width, int height, Part& part) const;
 
     DrawList local_;
     std::vector<Vertex> lastVertices_;
@@ -69,6 +79,12 @@ private:
     Rect drawingBox_;
     float drawingResolution_ = 0;
     int rowsDone_ = -1;
+    // What the picture's texels hold (whole: all of it): the subtree as it was drawn into them,
+    // and the part being drawn again.
+    bool pictureWhole_ = false;
+    std::vector<DrawCommand> pictureCommands_;
+    std::vector<Vertex> pictureVertices_;
+    Part dirty_;
     bool showedPicture_ = false;
     int redraws_ = 0;
 };
