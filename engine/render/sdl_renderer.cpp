@@ -32,6 +32,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -333,6 +334,44 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
                               [this](const Texture* t) { return onGpu(t); })
                       ? still.shown.size()
                       : 0;
+    // Only some of its triangles changed: the part of the picture under them is drawn again when
+    // that is cheap and fits the frame.
+    Rect changed;
+    if (held == 0 && still.rowsDone >= pixelHeight &&
+        still.holdsApartFrom(
+            list, start, viewSize, pixelWidth, pixelHeight, clearColor, targetWrites_,
+            [this](const Texture* t) { return onGpu(t); }, changed)) {
+        const float sx = static_cast<float>(pixelWidth) / viewSize.width;
+        const float sy = static_cast<float>(pixelHeight) / viewSize.height;
+        // In pixels (top row 0), a pixel more all round.
+        const int left = std::max(0, static_cast<int>(std::floor(changed.origin.x * sx)) - 1);
+        const int right = std::min(
+            pixelWidth, static_cast<int>(std::ceil((changed.origin.x + changed.size.width) * sx)) + 1);
+        const int top = std::max(
+            0, static_cast<int>(std::floor((viewSize.height - changed.origin.y - changed.size.height) * sy)) -
+                   1);
+        const int bottom =
+            std::min(pixelHeight, static_cast<int>(std::ceil((viewSize.height - changed.origin.y) * sy)) + 1);
+        const size_t count = still.shown.size();
+        const DrawStart shownEnd = advance(list, start, count);
+        double cost = 0.0;
+        if (right > left && bottom > top)
+            cost = areaInRows(list, start, shownEnd, viewSize, pixelHeight, top, bottom, pixelWidth, left,
+                              right) +
+                   (still.clearing ? static_cast<double>(right - left) * (bottom - top) /
+                                         (static_cast<double>(pixelWidth) * pixelHeight)
+                                   : 0.0);
+        const double earlier = viewPixels_ > 0 ? pendingTargetPixels_ / viewPixels_ : 0.0;
+        const double after = areaBetween(list, shownEnd, endOf(list), viewSize) / viewArea;
+        if (cost < 0.5 * still.shownArea && earlier + cost + 1.0 + after <= StillFrame::kFrameBudget) {
+            if (cost == 0.0 || drawIntoStill(list, start, 0, count, viewSize, pixelWidth, pixelHeight,
+                                             clearColor, still.clearing, top, bottom, left, right)) {
+                still.rowsDone = pixelHeight;
+                lastStillDrawnArea_ = cost;
+                held = count;
+            }
+        }
+    }
     if (held == 0 && still.takenOnFrozen && still.shown.size() > 0) still.frozenSpoiled = true;
     still.takenOnFrozen = false;
     if (held == 0) still.shown.clear();
@@ -544,9 +583,11 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
 
 bool SdlRenderer::drawIntoStill(DrawList& list, DrawStart start, size_t from, size_t count, Size viewSize,
                                 int pixelWidth, int pixelHeight, Color4B clearColor, bool clearFirst,
-                                int rowFrom, int rowTo) {
+                                int rowFrom, int rowTo, int columnFrom, int columnTo) {
     StillFrame& still = *still_;
-    if (from == 0 && rowFrom == 0) {
+    if (columnTo < 0) columnTo = pixelWidth;
+    const bool allColumns = columnFrom <= 0 && columnTo >= pixelWidth;
+    if (from == 0 && rowFrom == 0 && allColumns) {
         if (!still.picture || still.picture->width() != pixelWidth ||
             still.picture->height() != pixelHeight) {
             still.picture.reset();
@@ -566,8 +607,8 @@ bool SdlRenderer::drawIntoStill(DrawList& list, DrawStart start, size_t from, si
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(still.picture->backendHandle));
     // Drawing the triangles cut to a band of rows gives those rows the pixels drawing them whole does.
-    const SDL_Rect band{0, rowFrom, pixelWidth, rowTo - rowFrom};
-    const bool whole = rowFrom == 0 && rowTo >= pixelHeight;
+    const SDL_Rect band{columnFrom, rowFrom, columnTo - columnFrom, rowTo - rowFrom};
+    const bool whole = rowFrom == 0 && rowTo >= pixelHeight && allColumns;
     if (!whole) SDL_RenderSetClipRect(renderer_, &band);
     if (from == 0 && clearFirst) {
         // The frame's own clear: the part drawn first lands on the same opaque colour.
@@ -584,7 +625,7 @@ bool SdlRenderer::drawIntoStill(DrawList& list, DrawStart start, size_t from, si
     SDL_SetRenderTarget(renderer_, previous);
     still.shown.assign(list, start, count);
     still.noteTextures(targetWrites_, [this](const Texture* t) { return onGpu(t); });
-    still.rowsDone = std::min(rowTo, pixelHeight);
+    if (allColumns) still.rowsDone = std::min(rowTo, pixelHeight);
     return true;
 }
 
@@ -616,17 +657,22 @@ bool SdlRenderer::drawStillBands(DrawList& list, DrawStart start, size_t count, 
 }
 
 double SdlRenderer::areaInRows(DrawList& list, DrawStart from, DrawStart to, Size viewSize, int pixelHeight,
-                               int rowFrom, int rowTo) const {
+                               int rowFrom, int rowTo, int pixelWidth, int columnFrom, int columnTo) const {
     const float top = viewSize.height * (1.0f - static_cast<float>(rowFrom) / pixelHeight);
     const float bottom = viewSize.height * (1.0f - static_cast<float>(rowTo) / pixelHeight);
-    if (top <= bottom) return 0.0;
+    float left = 0.0f, right = viewSize.width;
+    if (pixelWidth > 0) {
+        left = viewSize.width * static_cast<float>(columnFrom) / pixelWidth;
+        right = viewSize.width * static_cast<float>(columnTo) / pixelWidth;
+    }
+    if (top <= bottom || right <= left) return 0.0;
     double area = 0.0;
     std::vector<Vertex> moved, kept;
     forEachBetween(list, from, to, [&](const DrawCommand&, const Vertex* first, uint32_t n) {
         moved.assign(first, first + n);
-        for (Vertex& v : moved) v.position.y -= bottom;
+        for (Vertex& v : moved) v.position = {v.position.x - left, v.position.y - bottom};
         kept.clear();
-        area += clipTrianglesToView(moved.data(), n, Size(viewSize.width, top - bottom), kept);
+        area += clipTrianglesToView(moved.data(), n, Size(right - left, top - bottom), kept);
     });
     return area / (static_cast<double>(viewSize.width) * viewSize.height);
 }
@@ -744,26 +790,30 @@ void SdlRenderer::drawIntoTarget(Texture* target, DrawList& list, Size viewSize)
 }
 
 double SdlRenderer::targetRowsArea(const Texture* target, DrawList& list, Size viewSize, int rowFrom,
-                                   int rowTo) {
+                                   int rowTo, int columnFrom, int columnTo) {
     if (!target || viewPixelsOrOutput() <= 0.0) return 0.0;
+    if (columnTo < 0) columnTo = target->width();
     const double texels = static_cast<double>(target->width()) * target->height();
-    const double share =
-        areaInRows(list, DrawStart{}, endOf(list), viewSize, target->height(), rowFrom, rowTo) +
-        static_cast<double>(rowTo - rowFrom) / target->height();
+    const double share = areaInRows(list, DrawStart{}, endOf(list), viewSize, target->height(), rowFrom,
+                                    rowTo, target->width(), columnFrom, columnTo) +
+                         static_cast<double>(rowTo - rowFrom) * (columnTo - columnFrom) / texels;
     return share * texels / viewPixelsOrOutput();
 }
 
-double SdlRenderer::drawIntoTargetRows(Texture* target, DrawList& list, Size viewSize, int rowFrom,
-                                       int rowTo) {
+double SdlRenderer::drawIntoTargetRows(Texture* target, DrawList& list, Size viewSize, int rowFrom, int rowTo,
+                                       int columnFrom, int columnTo) {
     if (!prepareTarget(target)) return 0.0;
+    if (columnTo < 0) columnTo = target->width();
     rowFrom = std::max(rowFrom, 0);
     rowTo = std::min(rowTo, target->height());
-    if (rowTo <= rowFrom) return 0.0;
-    const double area = targetRowsArea(target, list, viewSize, rowFrom, rowTo);
+    columnFrom = std::max(columnFrom, 0);
+    columnTo = std::min(columnTo, target->width());
+    if (rowTo <= rowFrom || columnTo <= columnFrom) return 0.0;
+    const double area = targetRowsArea(target, list, viewSize, rowFrom, rowTo, columnFrom, columnTo);
     ++targetWrites_;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(target->backendHandle));
-    const SDL_Rect band{0, rowFrom, target->width(), rowTo - rowFrom};
+    const SDL_Rect band{columnFrom, rowFrom, columnTo - columnFrom, rowTo - rowFrom};
     SDL_RenderSetClipRect(renderer_, &band);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);

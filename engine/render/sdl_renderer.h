@@ -90,12 +90,14 @@ public:
     // Draws `list` into the target: design point (x, y) lands on target pixel
     // (x * w / viewSize.w, (viewSize.h - y) * h / viewSize.h).
     void drawIntoTarget(Texture* target, DrawList& list, Size viewSize);
-    // The same for rows `rowFrom` to `rowTo` of the target alone (top row 0), cleared to
-    // transparent first: those rows get the pixels drawing it whole gives them. Returns the views
-    // of the window it filled, the clear included.
-    double drawIntoTargetRows(Texture* target, DrawList& list, Size viewSize, int rowFrom, int rowTo);
-    // The views of the window that drawing rows `rowFrom` to `rowTo` of `target` would fill.
-    double targetRowsArea(const Texture* target, DrawList& list, Size viewSize, int rowFrom, int rowTo);
+    // The same for rows `rowFrom` to `rowTo` (top row 0) and columns `columnFrom` to `columnTo`
+    // (-1: the last) of the target alone, cleared to transparent first: those pixels get what
+    // drawing it whole gives them. Returns the views of the window it filled, the clear included.
+    double drawIntoTargetRows(Texture* target, DrawList& list, Size viewSize, int rowFrom, int rowTo,
+                              int columnFrom = 0, int columnTo = -1);
+    // The views of the window that drawing that part of `target` would fill.
+    double targetRowsArea(const Texture* target, DrawList& list, Size viewSize, int rowFrom, int rowTo,
+                          int columnFrom = 0, int columnTo = -1);
     // The target's pixels, premultiplied as stored (RGBA, top row first).
     bool readTargetPixels(Texture* target, std::vector<uint8_t>& rgba);
 
@@ -122,12 +124,13 @@ private:
                        int pixelHeight);
     // drawList for the window's frame, with the still first part copied from its picture.
     double drawFrame(DrawList& list, Size viewSize, int pixelWidth, int pixelHeight, Color4B clearColor);
-    // Draws vertices `from` to `count` from `start` into rows `rowFrom` to `rowTo` of the still
+    // Draws vertices `from` to `count` from `start` into rows `rowFrom` to `rowTo` (and columns
+    // `columnFrom` to `columnTo`, -1: the last) of the still
     // picture (a new one when both are 0, its rows cleared to `clearColor` first when `clearFirst`:
     // not when its first quad covers it opaquely); false when there is no picture to draw into.
     bool drawIntoStill(DrawList& list, DrawStart start, size_t from, size_t count, Size viewSize,
                        int pixelWidth, int pixelHeight, Color4B clearColor, bool clearFirst, int rowFrom,
-                       int rowTo);
+                       int rowTo, int columnFrom = 0, int columnTo = -1);
     // Draws the next band of rows of the picture of the first `count` vertices from `start`, as
     // many rows as fill at most `allowance` views; false when none fit.
     bool drawStillBands(DrawList& list, DrawStart start, size_t count, Size viewSize, int pixelWidth,
@@ -139,8 +142,9 @@ private:
     // Notes whether a picture just uploaded is one colour (`rgba`, width x height).
     void noteFlatness(const Texture* texture, const std::vector<uint8_t>& rgba);
     // The views the triangles from `from` to `to` fill in rows `rowFrom` to `rowTo` of the view.
+    // (Columns `columnFrom` to `columnTo` of `pixelWidth` alone when that is given.)
     double areaInRows(DrawList& list, DrawStart from, DrawStart to, Size viewSize, int pixelHeight,
-                      int rowFrom, int rowTo) const;
+                      int rowFrom, int rowTo, int pixelWidth = 0, int columnFrom = 0, int columnTo = 0) const;
     // The views a frame fills while its still picture of `held` vertices from `start` is being
     // drawn: the rows it has copied, the still part below them and the rest as usual.
     double partlyCopiedArea(DrawList& list, DrawStart start, size_t held, Size viewSize,

@@ -52,6 +52,10 @@ public:
     // How many vertices at the start of `list` from `from` on are the same as this stream's first
     // ones (whole triangles: same texture, blend, positions, texture coordinates and colours).
     size_t commonWith(DrawList& list, DrawStart from) const;
+    // Whether `list` from `from` on begins with this stream's runs (the same textures, blends and
+    // counts), and then the box (in design points) of the triangles that differ, as they were and
+    // as they are: empty (zero size) when none does.
+    bool changedBox(DrawList& list, DrawStart from, Rect& box) const;
     size_t size() const { return vertices_.size(); }
     // Each texture drawn, once.
     std::vector<Texture*> textures() const;
@@ -129,11 +133,19 @@ struct StillFrame {
     int unused = 0;
 
     ~StillFrame();
+    // Everything holds looks at but the triangles themselves.
+    bool sameSetting(Size view, int width, int height, Color4B clear, uint64_t targetWrites,
+                     const std::function<bool(const Texture*)>& uploaded) const;
     // Whether the picture may stand for the frame's first shown.size() vertices from `start`.
     // `uploaded` says whether a texture is alive with a GPU copy (the ones it was drawn from may
     // have gone since: only those are looked at).
     bool holds(DrawList& list, DrawStart start, Size view, int width, int height, Color4B clear,
                uint64_t targetWrites, const std::function<bool(const Texture*)>& uploaded) const;
+    // Whether it would, but for the triangles in `box` (see DrawStream::changedBox): drawing that
+    // part again makes it hold.
+    bool holdsApartFrom(DrawList& list, DrawStart start, Size view, int width, int height, Color4B clear,
+                        uint64_t targetWrites, const std::function<bool(const Texture*)>& uploaded,
+                        Rect& box) const;
     // Notes the textures shown draws (after drawing it into the picture): those `uploaded`, the
     // others drew nothing.
     void noteTextures(uint64_t targetWrites, const std::function<bool(const Texture*)>& uploaded);

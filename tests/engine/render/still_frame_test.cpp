@@ -116,6 +116,24 @@ TEST_F(StillFrameTest, StillPartIsCopiedFromOnePictureAndChangesShowAtOnce) {
     expectCopiedAndTheSame();
 }
 
+// A small sprite of the still part moving: only the part of the picture under it (where it was
+// and where it is) is drawn again, frame after frame, and the copy looks the same as drawn in full.
+TEST_F(StillFrameTest, SmallChangeInTheStillPartRedrawsOnlyThePictureUnderIt) {
+    // The whole frame stands still: the sprite on top is in the picture too.
+    for (int i = 0; i <= StillFrame::kStillFrames && !renderer->lastFrameUsedStill(); ++i) frame();
+    ASSERT_TRUE(renderer->lastFrameUsedStill());
+    EXPECT_LT(renderer->lastFrameArea(), 1.0 + 1e-6);
+    std::vector<uint8_t> moved;
+    for (int i = 0; i < 4; ++i) {
+        mover->setPosition(100.0f + 7.0f * (i + 1), 100.0f + 3.0f * i);
+        moved = frame();
+        EXPECT_TRUE(renderer->lastFrameUsedStill()) << "frame " << i;
+        EXPECT_GT(renderer->lastStillDrawnArea(), 0.0) << "frame " << i;
+        EXPECT_LT(renderer->lastStillDrawnArea(), 0.05) << "frame " << i;  // the sprite's box, in each layer
+    }
+    expectSameAsDrawnInFull(moved);
+}
+
 // A frame well within the budget (the backdrop and one layer) would go past it on the frame its
 // picture is drawn at once (the picture, then its copy): the picture is drawn a part a frame, the
 // frame drawn as usual meanwhile, and copied once it is whole. No frame fills more than the budget,
