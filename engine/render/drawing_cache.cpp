@@ -114,10 +114,9 @@ bool DrawingCache::startPicture(float resolution) {
     // under what moved (where it was and where it is) are drawn again.
     const bool keep = picture_ && pictureWhole_ && picture_->width() == width &&
                       picture_->height() == height && resolution == resolution_ && box.origin == box_.origin;
-    dirty_ = {0, 0, width, height};
-    if (keep && !changedPart(box.origin, resolution, width, height, dirty_)) {
-        dirty_ = {0, 0, width, height};
-    }
+    Part part;
+    if (!keep || !changedPart(box.origin, resolution, width, height, part)) part = {0, 0, width, height};
+    dirty_ = part;
     pictureWhole_ = false;
     pictureCommands_ = local_.sortedCommands();
     pictureVertices_ = vertices;
