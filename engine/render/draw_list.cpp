@@ -287,6 +287,15 @@ double clipTrianglesToView(const Vertex* in, uint32_t count, Size view, std::vec
     return area;
 }
 
+void TriangleBounds::add(const Vertex* v, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        left = std::min(left, v[i].position.x);
+        right = std::max(right, v[i].position.x);
+        bottom = std::min(bottom, v[i].position.y);
+        top = std::max(top, v[i].position.y);
+    }
+}
+
 bool quadCoversView(const Vertex* v, Size view) {
     if (!(v[2].position == v[3].position) || !(v[1].position == v[4].position)) return false;
     // Corners in order around the quad: bottom-left, bottom-right, top-right, top-left.

@@ -147,15 +147,8 @@ bool DrawingCache::changedPart(Vec2 origin, float resolution, int width, int hei
     const std::vector<DrawCommand>& commands = const_cast<DrawList&>(local_).sortedCommands();
     if (commands.size() != pictureCommands_.size() || local_.vertices().size() != pictureVertices_.size())
         return false;
-    float left = 1e30f, right = -1e30f, bottom = 1e30f, top = -1e30f;
-    auto reach = [&](const Vertex* v) {
-        for (int i = 0; i < 3; ++i) {
-            left = std::min(left, v[i].position.x);
-            right = std::max(right, v[i].position.x);
-            bottom = std::min(bottom, v[i].position.y);
-            top = std::max(top, v[i].position.y);
-        }
-    };
+    TriangleBounds bounds;
+    auto reach = [&](const Vertex* v) { bounds.add(v, 3); };
     for (size_t c = 0; c < commands.size(); ++c) {
         const DrawCommand& now = commands[c];
         const DrawCommand& then = pictureCommands_[c];
@@ -168,10 +161,11 @@ bool DrawingCache::changedPart(Vec2 origin, float resolution, int width, int hei
             reach(b + t);
         }
     }
-    if (right < left) {
+    if (bounds.empty()) {
         part = {0, 0, 0, 0};  // nothing moved
         return true;
     }
+    const float left = bounds.left, right = bounds.right, bottom = bounds.bottom, top = bounds.top;
     // In the picture's texels (top row 0), a texel more all round for the filtering.
     part.left = std::max(0, static_cast<int>(std::floor((left - origin.x) * resolution)) - 1);
     part.right = std::min(width, static_cast<int>(std::ceil((right - origin.x) * resolution)) + 1);

@@ -103,15 +103,8 @@ bool DrawStream::changedBox(DrawList& list, DrawStart from, Rect& box) const {
     size_t run = 0, done = 0;
     uint32_t inRun = 0;
     bool same = true;
-    float left = 1e30f, right = -1e30f, bottom = 1e30f, top = -1e30f;
-    auto reach = [&](const Vertex* v) {
-        for (int i = 0; i < 3; ++i) {
-            left = std::min(left, v[i].position.x);
-            right = std::max(right, v[i].position.x);
-            bottom = std::min(bottom, v[i].position.y);
-            top = std::max(top, v[i].position.y);
-        }
-    };
+    TriangleBounds bounds;
+    auto reach = [&](const Vertex* v) { bounds.add(v, 3); };
     forEachBetween(list, from, endOf(list),
                    [&](const DrawCommand& command, const Vertex* first, uint32_t count) {
                        uint32_t offset = 0;
@@ -144,7 +137,7 @@ bool DrawStream::changedBox(DrawList& list, DrawStart from, Rect& box) const {
                        }
                    });
     if (!same || done != vertices_.size()) return false;
-    box = right < left ? Rect() : Rect(left, bottom, right - left, top - bottom);
+    box = bounds.rect();
     return true;
 }
 
