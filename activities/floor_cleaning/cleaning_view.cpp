@@ -1,5 +1,6 @@
 #include "activities/floor_cleaning/cleaning_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -207,6 +208,21 @@ void CleaningView::Shower_RenderTexture() {
     for (engine::Sprite* puddle : water) dirt_layer->visitNode(puddle);
     for (engine::Sprite* spot : dust) dirt_layer->visitNode(spot);
     dirt_layer->end();
+    // The mop only wipes dirt away, so nothing ever shows outside the puddles and spots: the rest
+    // of the window-sized picture is not drawn (two points of margin for the filtering at edges).
+    float left = windowWidth(), bottom = windowHeight(), right = 0.0f, top = 0.0f;
+    auto reach = [&](const engine::Sprite* sprite) {
+        const engine::Rect box = sprite->boundingBox();
+        left = std::min(left, box.origin.x);
+        bottom = std::min(bottom, box.origin.y);
+        right = std::max(right, box.origin.x + box.size.width);
+        top = std::max(top, box.origin.y + box.size.height);
+    };
+    for (const engine::Sprite* puddle : water) reach(puddle);
+    for (const engine::Sprite* spot : dust) reach(spot);
+    dirt_layer->setDrawnPart(engine::Rect(std::floor(left) - 2.0f, std::floor(bottom) - 2.0f,
+                                          std::ceil(right) - std::floor(left) + 4.0f,
+                                          std::ceil(top) - std::floor(bottom) + 4.0f));
     // From here on only the picture shows the dirt.
     for (engine::Sprite* puddle : water) puddle->setVisible(false);
     for (engine::Sprite* spot : dust) spot->setVisible(false);

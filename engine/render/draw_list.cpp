@@ -294,19 +294,17 @@ double clipTrianglesToView(const Vertex* in, uint32_t count, Size view, std::vec
     return area;
 }
 
-namespace {
-
-// Whether the six vertices (a quad as DrawList::addQuad lays it out) paint every pixel of the view
-// (0, 0, view) with something fully opaque: then nothing drawn before them can show.
-bool coversViewOpaquely(const Vertex* v, const Texture* texture, BlendMode blend, Size view) {
-    if (blend != BlendMode::Normal) return false;
-    if (texture && (!texture->coverage().opaque || texture->isRenderTarget)) return false;
-    if (!(v[2].position == v[3].position) || !(v[1].position == v[4].position)) return false;
-    for (int i = 0; i < 6; ++i) {
-        if (v[i].color.a != 255) return false;
-        if (texture && (v[i].uv.x < 0.0f || v[i].uv.x > 1.0f || v[i].uv.y < 0.0f || v[i].uv.y > 1.0f))
-            return false;
+void TriangleBounds::add(const Vertex* v, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        left = std::min(left, v[i].position.x);
+        right = std::max(right, v[i].position.x);
+        bottom = std::min(bottom, v[i].position.y);
+        top = std::max(top, v[i].position.y);
     }
+}
+
+bool quadCoversView(const Vertex* v, Size view) {
+    if (!(v[2].position == v[3].position) || !(v[1].position == v[4].position)) return false;
     // Corners in order around the quad: bottom-left, bottom-right, top-right, top-left.
     const Vec2 corners[4] = {v[0].position, v[1].position, v[5].position, v[2].position};
     const Vec2 view4[4] = {{0, 0}, {view.width, 0}, {view.width, view.height}, {0, view.height}};
@@ -324,6 +322,21 @@ bool coversViewOpaquely(const Vertex* v, const Texture* texture, BlendMode blend
         }
     }
     return sign != 0;
+}
+
+namespace {
+
+// Whether the six vertices paint every pixel of the view with something fully opaque: then
+// nothing drawn before them can show.
+bool coversViewOpaquely(const Vertex* v, const Texture* texture, BlendMode blend, Size view) {
+    if (blend != BlendMode::Normal) return false;
+    if (texture && (!texture->coverage().opaque || texture->isRenderTarget)) return false;
+    for (int i = 0; i < 6; ++i) {
+        if (v[i].color.a != 255) return false;
+        if (texture && (v[i].uv.x < 0.0f || v[i].uv.x > 1.0f || v[i].uv.y < 0.0f || v[i].uv.y > 1.0f))
+            return false;
+    }
+    return quadCoversView(v, view);
 }
 
 }  // namespace

@@ -49,6 +49,19 @@ double clipTrianglesToView(const Vertex* in, uint32_t count, Size view, std::vec
 double clipTrianglesToConvex(const Vertex* in, uint32_t count, const std::vector<Vec2>& polygon,
                              std::vector<Vertex>& out);
 
+// Whether the six vertices (a quad as DrawList::addQuad lays it out) lie over every point of the
+// view (0, 0, view), whatever they paint there.
+bool quadCoversView(const Vertex* v, Size view);
+
+// The box round the positions of some vertices (design points).
+struct TriangleBounds {
+    float left = 1e30f, right = -1e30f, bottom = 1e30f, top = -1e30f;
+    void add(const Vertex* v, uint32_t count);
+    bool empty() const { return right < left; }
+    // Zero size when empty.
+    Rect rect() const { return empty() ? Rect() : Rect(left, bottom, right - left, top - bottom); }
+};
+
 class DrawList;
 
 // Where drawing may start in `list` (in its sorted order): at the last quad that paints the whole

@@ -145,7 +145,36 @@ void RenderTexture::draw(DrawList& list, const DrawState& state) {
     const Color3B tint = color();
     const Color4B c{static_cast<uint8_t>(tint.r * alpha + 0.5f), static_cast<uint8_t>(tint.g * alpha + 0.5f),
                     static_cast<uint8_t>(tint.b * alpha + 0.5f), static_cast<uint8_t>(alpha * 255.0f + 0.5f)};
-    list.addRect(texture_.get(), BlendMode::Premultiplied, globalZOrder(), state.world, contentSize(), c);
+    const Size size = contentSize();
+    if (drawnPart_.size.width <= 0.0f || drawnPart_.size.height <= 0.0f || size.width <= 0.0f ||
+        size.height <= 0.0f) {
+        list.addRect(texture_.get(), BlendMode::Premultiplied, globalZOrder(), state.world, size, c);
+        return;
+    }
+    // The same texels at the same places as the whole picture drawn, only fewer of them.
+    const Rect& part = drawnPart_;
+    const float u0 = part.origin.x / size.width, u1 = (part.origin.x + part.size.width) / size.width;
+    const float vBottom = 1.0f - part.origin.y / size.height;
+    const float vTop = 1.0f - (part.origin.y + part.size.height) / size.height;
+    list.addRect(texture_.get(), BlendMode::Premultiplied, globalZOrder(),
+                 state.world * AffineTransform::translation(part.origin.x, part.origin.y), part.size, c, u0,
+                 u1, vBottom, vTop);
+}
+
+void RenderTexture::setDrawnPart(const Rect& part) {
+    const Size size = contentSize();
+    // Cut to the picture; a part covering all of it is the whole picture.
+    const float left = std::max(0.0f, part.origin.x), bottom = std::max(0.0f, part.origin.y);
+    const float right = std::min(size.width, part.origin.x + part.size.width);
+    const float top = std::min(size.height, part.origin.y + part.size.height);
+    if (right <= left || top <= bottom) {
+        drawnPart_ = Rect(0, 0, 1, 1);  // nothing shows: one point, transparent
+        return;
+    }
+    if (left <= 0.0f && bottom <= 0.0f && right >= size.width && top >= size.height)
+        drawnPart_ = Rect();
+    else
+        drawnPart_ = Rect(left, bottom, right - left, top - bottom);
 }
 
 }  // namespace engine

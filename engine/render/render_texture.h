@@ -49,6 +49,12 @@ public:
     // Full path the last successful saveToPNG wrote.
     const std::string& lastSavedPath() const { return lastSaved_; }
 
+    // Only `part` (in points, from the bottom-left corner) is drawn on screen: whoever draws into
+    // the picture knows nothing shows outside it (it is transparent there), and the rest costs no
+    // fill. A part that leaves nothing out (the default) draws the whole picture.
+    void setDrawnPart(const Rect& part);
+    const Rect& drawnPart() const { return drawnPart_; }
+
     Texture* texture() const { return texture_.get(); }
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
@@ -67,6 +73,7 @@ private:
     bool hasClear_ = false;
     Color4B clearColor_;
     bool warnedNoRenderer_ = false;
+    Rect drawnPart_;  // empty: the whole picture
     std::string lastSaved_;
 };
 

@@ -21,7 +21,8 @@
 //       across an edge clipped (the rasteriser fills only pixels that can be seen).
 //   [x] The still first part of a frame (a frozen screen under a popup) drawn once into a
 //       view-sized picture and copied from there while it stays the same (still_frame.h); what
-//       paused nodes draw first is taken from its first frame.
+//       paused nodes draw first is taken from its first frame; a one-colour layer over the whole
+//       view after it (a popup's dimming layer) drawn with the copy in one pass.
 //   [ ] Scissor rectangles, shaders, mipmaps: nothing in the game needs them.
 //
 // Sections: creation · texture bookkeeping · blend modes · drawing · targets · read-back
@@ -31,6 +32,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -152,6 +154,7 @@ void SdlRenderer::releaseAll() {
         texture->pixels_dirty_ = true;
     }
     uploaded_.clear();
+    flat_.clear();
 }
 
 void SdlRenderer::forgetTexture(Texture* texture) {
@@ -192,6 +195,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture* texture) {
         const auto& pixels = texture->pixels();
         if (pixels.size() >= static_cast<size_t>(texture->pixelWidth()) * texture->pixelHeight() * 4) {
             SDL_UpdateTexture(sdlTexture, nullptr, pixels.data(), texture->pixelWidth() * 4);
+            noteFlatness(texture, pixels);
         }
         texture->pixels_dirty_ = false;
         texture->releaseUploadedPixels();
@@ -203,6 +207,39 @@ size_t SdlRenderer::upload(Texture* texture) {
     if (!texture || texture->isRenderTarget || (texture->backendHandle && !texture->pixels_dirty_)) return 0;
     if (!textureFor(texture)) return 0;
     return static_cast<size_t>(texture->pixelWidth()) * texture->pixelHeight() * 4;
+}
+
+void SdlRenderer::noteFlatness(const Texture* texture, const std::vector<uint8_t>& rgba) {
+    flat_.erase(texture);
+    const size_t size = static_cast<size_t>(texture->pixelWidth()) * texture->pixelHeight() * 4;
+    if (size == 0 || rgba.size() < size) return;
+    // Stops at the first texel that differs: only a picture of one colour is read through.
+    for (size_t i = 4; i < size; i += 4)
+        if (std::memcmp(rgba.data() + i, rgba.data(), 4) != 0) return;
+    flat_[texture] = Color4B{rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+bool SdlRenderer::flatCoverAt(DrawList& list, DrawStart at, Size viewSize, Color4B& color) const {
+    const std::vector<DrawCommand>& commands = list.sortedCommands();
+    if (at.command >= commands.size()) return false;
+    const DrawCommand& command = commands[at.command];
+    if (command.blend != BlendMode::Normal || at.vertex % 3 != 0 || at.vertex + 6 > command.vertexCount)
+        return false;
+    const Vertex* v = list.vertices().data() + command.firstVertex + at.vertex;
+    for (int i = 1; i < 6; ++i)
+        if (std::memcmp(&v[i].color, &v[0].color, sizeof(Color4B)) != 0) return false;
+    if (!quadCoversView(v, viewSize)) return false;
+    color = v[0].color;
+    if (!command.texture) return true;
+    if (command.texture->isRenderTarget || !onGpu(command.texture)) return false;
+    auto found = flat_.find(command.texture);
+    if (found == flat_.end()) return false;
+    for (int i = 0; i < 6; ++i)
+        if (v[i].uv.x < 0.0f || v[i].uv.x > 1.0f || v[i].uv.y < 0.0f || v[i].uv.y > 1.0f) return false;
+    auto times = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); };
+    const Color4B t = found->second;
+    color = Color4B{times(t.r, color.r), times(t.g, color.g), times(t.b, color.b), times(t.a, color.a)};
+    return true;
 }
 
 // --- drawing ---------------------------------------------------------------------------------------
@@ -313,6 +350,44 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
                               [this](const Texture* t) { return onGpu(t); })
                       ? still.shown.size()
                       : 0;
+    // Only some of its triangles changed: the part of the picture under them is drawn again when
+    // that is cheap and fits the frame.
+    Rect changed;
+    if (held == 0 && still.rowsDone >= pixelHeight &&
+        still.holdsApartFrom(
+            list, start, viewSize, pixelWidth, pixelHeight, clearColor, targetWrites_,
+            [this](const Texture* t) { return onGpu(t); }, changed)) {
+        const float sx = static_cast<float>(pixelWidth) / viewSize.width;
+        const float sy = static_cast<float>(pixelHeight) / viewSize.height;
+        // In pixels (top row 0), a pixel more all round.
+        const int left = std::max(0, static_cast<int>(std::floor(changed.origin.x * sx)) - 1);
+        const int right = std::min(
+            pixelWidth, static_cast<int>(std::ceil((changed.origin.x + changed.size.width) * sx)) + 1);
+        const int top = std::max(
+            0, static_cast<int>(std::floor((viewSize.height - changed.origin.y - changed.size.height) * sy)) -
+                   1);
+        const int bottom =
+            std::min(pixelHeight, static_cast<int>(std::ceil((viewSize.height - changed.origin.y) * sy)) + 1);
+        const size_t count = still.shown.size();
+        const DrawStart shownEnd = advance(list, start, count);
+        double cost = 0.0;
+        if (right > left && bottom > top)
+            cost = areaInRows(list, start, shownEnd, viewSize, pixelHeight, top, bottom, pixelWidth, left,
+                              right) +
+                   (still.clearing ? static_cast<double>(right - left) * (bottom - top) /
+                                         (static_cast<double>(pixelWidth) * pixelHeight)
+                                   : 0.0);
+        const double earlier = viewPixels_ > 0 ? pendingTargetPixels_ / viewPixels_ : 0.0;
+        const double after = areaBetween(list, shownEnd, endOf(list), viewSize) / viewArea;
+        if (cost < 0.5 * still.shownArea && earlier + cost + 1.0 + after <= StillFrame::kFrameBudget) {
+            if (cost == 0.0 || drawIntoStill(list, start, 0, count, viewSize, pixelWidth, pixelHeight,
+                                             clearColor, still.clearing, top, bottom, left, right)) {
+                still.rowsDone = pixelHeight;
+                lastStillDrawnArea_ = cost;
+                held = count;
+            }
+        }
+    }
     if (held == 0 && still.takenOnFrozen && still.shown.size() > 0) still.frozenSpoiled = true;
     still.takenOnFrozen = false;
     if (held == 0) still.shown.clear();
@@ -353,18 +428,67 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
                        if (!waiting) ready += count;
                    });
     stood = std::min(stood, ready);
-    const double budget = StillFrame::kFrameBudget;
-    // A popup opening over a picture still being drawn: the frozen screen goes into a new one.
-    if (held > 0 && still.rowsDone < pixelHeight && onFrozen && stood > held) held = 0;
+    // A layer of one colour over the whole view (a popup's dimming layer) goes with the copy (see
+    // below), not into the picture: the picture stops under it, and what lies above it (a popup's
+    // buttons, which bounce when tapped) never has the frozen screen drawn again.
+    {
+        size_t at = 0;
+        Color4B layer;
+        for (size_t i = start.command; i < commands.size() && at < stood; ++i) {
+            const DrawStart here{i, i == start.command ? start.vertex : 0u};
+            const size_t length = commands[i].vertexCount - here.vertex;
+            if (at >= held && flatCoverAt(list, here, viewSize, layer)) {
+                stood = at;
+                break;
+            }
+            at += length;
+        }
+        if (held > 0 && held < stood && flatCoverAt(list, advance(list, start, held), viewSize, layer))
+            stood = held;
+    }
+    // What the frame has drawn into render targets already (drawing caches, render textures)
+    // counts against its budget.
+    const double budget =
+        StillFrame::kFrameBudget - (viewPixels_ > 0 ? pendingTargetPixels_ / viewPixels_ : 0.0);
+    // A popup opening over a picture still being drawn: the frozen screen goes into it at once,
+    // the rows already there only taking what the screen drew since.
+    if (held > 0 && still.rowsDone < pixelHeight && onFrozen && stood > held) {
+        const int done = still.rowsDone;
+        const DrawStart heldEnd = advance(list, start, held), stoodEnd = advance(list, start, stood);
+        if (done > 0 &&
+            drawIntoStill(list, start, held, stood, viewSize, pixelWidth, pixelHeight, clearColor, false, 0,
+                          done) &&
+            drawIntoStill(list, start, 0, stood, viewSize, pixelWidth, pixelHeight, clearColor,
+                          still.clearing, done, pixelHeight)) {
+            lastStillDrawnArea_ =
+                areaInRows(list, heldEnd, stoodEnd, viewSize, pixelHeight, 0, done) +
+                areaInRows(list, start, stoodEnd, viewSize, pixelHeight, done, pixelHeight) +
+                (still.clearing ? static_cast<double>(pixelHeight - done) / pixelHeight : 0.0);
+            still.shownArea += areaBetween(list, heldEnd, stoodEnd, viewSize) / viewArea;
+            still.takenOnFrozen = true;
+            held = stood;
+        } else {
+            held = 0;
+        }
+    }
     if (held > 0 && still.rowsDone < pixelHeight) {
-        // A picture being drawn a band a frame, the frame drawn as usual meanwhile.
-        const double usual = areaBetween(list, start, endOf(list), viewSize) / viewArea;
-        drawStillBands(list, start, held, viewSize, pixelWidth, pixelHeight, clearColor, budget - usual);
+        // A picture being drawn a band a frame; meanwhile the rows it has are copied from it and
+        // the rest drawn as usual.
+        drawStillBands(list, start, held, viewSize, pixelWidth, pixelHeight, clearColor,
+                       budget - partlyCopiedArea(list, start, held, viewSize, pixelHeight));
     } else if (stood > held) {
         // Worth a new picture, or worth drawing on into the one there is?
         const DrawStart heldEnd = advance(list, start, held), stoodEnd = advance(list, start, stood);
         const double more = areaBetween(list, heldEnd, stoodEnd, viewSize) / viewArea;
-        if (more >= (held == 0 ? StillFrame::kWorthArea : StillFrame::kGrowArea)) {
+        // Growing the picture up to a layer that goes with the copy is worth it however little it
+        // adds: the layer is then not drawn over the picture.
+        Color4B layer;
+        const bool upToLayer = held > 0 && flatCoverAt(list, stoodEnd, viewSize, layer);
+        // SDL's software renderer (a last resort) keeps to pictures worth more than a backdrop:
+        // with one of a backdrop alone it has crashed on the title.
+        const double worth =
+            driverName_ == "software" ? StillFrame::kWorthAreaSoftware : StillFrame::kWorthArea;
+        if (more >= (held == 0 ? worth : StillFrame::kGrowArea) || upToLayer) {
             // A new picture starts on the frame's clear, unless its first quad covers the view.
             const bool clearing = held == 0 && !coversViewAt(list, start, viewSize);
             const double after = areaBetween(list, stoodEnd, endOf(list), viewSize) / viewArea;
@@ -373,7 +497,7 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
             const double atOnce = (clearing ? 1.0 : 0.0) + more + 1.0 + after;
             // A screen frozen under a popup is drawn at once: the popup grows over it from its first
             // frames, and only the copy leaves room for it.
-            if (atOnce <= budget || usual + StillFrame::kGrowArea > budget || onFrozen) {
+            if (atOnce <= budget || usual >= budget || onFrozen) {
                 if (drawIntoStill(list, start, held, stood, viewSize, pixelWidth, pixelHeight, clearColor,
                                   clearing, 0, pixelHeight)) {
                     lastStillDrawnArea_ = more + (clearing ? 1.0 : 0.0);
@@ -397,25 +521,73 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
 
     double area = 0.0;
     DrawStart rest = start;
-    // A picture still being drawn is not copied until it is whole.
+    // A picture still being drawn: the rows it has are copied, the still part drawn below them.
     if (held > 0 && still.rowsDone < pixelHeight) {
         still.unused = 0;
+        const int done = still.rowsDone;
+        const DrawStart heldEnd = advance(list, start, held);
+        if (done > 0) {
+            auto* picture = static_cast<SDL_Texture*>(still.picture->backendHandle);
+            SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+            const float w = static_cast<float>(pixelWidth), h = static_cast<float>(done);
+            const float v = static_cast<float>(done) / pixelHeight;
+            const float xy[8] = {0, 0, w, 0, 0, h, w, h};
+            const float uv[8] = {0, 0, 1, 0, 0, v, 1, v};
+            const SDL_Color white{255, 255, 255, 255};
+            const int indices[6] = {0, 1, 2, 2, 1, 3};
+            SDL_RenderGeometryRaw(renderer_, picture, xy, 2 * sizeof(float), &white, 0, uv, 2 * sizeof(float),
+                                  4, indices, 6, sizeof(int));
+            ++geometryCalls_;
+            area += viewArea * done / pixelHeight;
+            const SDL_Rect below{0, done, pixelWidth, pixelHeight - done};
+            SDL_RenderSetClipRect(renderer_, &below);
+            drawBetween(list, start, heldEnd, viewSize, pixelWidth, pixelHeight);
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            area += areaInRows(list, start, heldEnd, viewSize, pixelHeight, done, pixelHeight) * viewArea;
+            rest = heldEnd;
+        }
         held = 0;
     }
     if (held > 0) {
         // The picture, pixel for pixel: no blending, no filtering.
         auto* picture = static_cast<SDL_Texture*>(still.picture->backendHandle);
-        SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+        SDL_Color tint{255, 255, 255, 255};
+        rest = advance(list, start, held);
+        // A layer of one colour over the whole view straight after it (a popup's dimming layer)
+        // goes with the copy: the view is filled with what the layer adds (its colour times its
+        // opacity) and the picture added at one minus its opacity, the layer's blend in one pass.
+        // (Not on SDL's software renderer, which has no adding blend: the layer is drawn there.)
+        Color4B layer;
+        if (driverName_ != "software" && flatCoverAt(list, rest, viewSize, layer)) {
+            auto times = [](uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 127) / 255); };
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, times(layer.r, layer.a), times(layer.g, layer.a),
+                                   times(layer.b, layer.a), 255);
+            // The window's own clear costs nothing more; inside a border the view is filled.
+            if (bordered_) {
+                SDL_RenderFillRect(renderer_, nullptr);
+                area += viewArea;
+            } else {
+                SDL_RenderClear(renderer_);
+            }
+            static const SDL_BlendMode add =
+                SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                           SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+            SDL_SetTextureBlendMode(picture, add);
+            const auto kept = static_cast<uint8_t>(255 - layer.a);
+            tint = SDL_Color{kept, kept, kept, 255};
+            rest = advance(list, rest, 6);
+        } else {
+            SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+        }
         const float w = static_cast<float>(pixelWidth), h = static_cast<float>(pixelHeight);
         const float xy[8] = {0, 0, w, 0, 0, h, w, h};
         const float uv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
-        const SDL_Color white{255, 255, 255, 255};
         const int indices[6] = {0, 1, 2, 2, 1, 3};
-        SDL_RenderGeometryRaw(renderer_, picture, xy, 2 * sizeof(float), &white, 0, uv, 2 * sizeof(float), 4,
+        SDL_RenderGeometryRaw(renderer_, picture, xy, 2 * sizeof(float), &tint, 0, uv, 2 * sizeof(float), 4,
                               indices, 6, sizeof(int));
         ++geometryCalls_;
         area += viewArea;
-        rest = advance(list, start, held);
         still.unused = 0;
         lastFrameUsedStill_ = true;
     } else if (still.picture && ++still.unused > StillFrame::kReleaseAfter) {
@@ -427,9 +599,11 @@ double SdlRenderer::drawFrame(DrawList& list, Size viewSize, int pixelWidth, int
 
 bool SdlRenderer::drawIntoStill(DrawList& list, DrawStart start, size_t from, size_t count, Size viewSize,
                                 int pixelWidth, int pixelHeight, Color4B clearColor, bool clearFirst,
-                                int rowFrom, int rowTo) {
+                                int rowFrom, int rowTo, int columnFrom, int columnTo) {
     StillFrame& still = *still_;
-    if (from == 0 && rowFrom == 0) {
+    if (columnTo < 0) columnTo = pixelWidth;
+    const bool allColumns = columnFrom <= 0 && columnTo >= pixelWidth;
+    if (from == 0 && rowFrom == 0 && allColumns) {
         if (!still.picture || still.picture->width() != pixelWidth ||
             still.picture->height() != pixelHeight) {
             still.picture.reset();
@@ -449,8 +623,8 @@ bool SdlRenderer::drawIntoStill(DrawList& list, DrawStart start, size_t from, si
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(still.picture->backendHandle));
     // Drawing the triangles cut to a band of rows gives those rows the pixels drawing them whole does.
-    const SDL_Rect band{0, rowFrom, pixelWidth, rowTo - rowFrom};
-    const bool whole = rowFrom == 0 && rowTo >= pixelHeight;
+    const SDL_Rect band{columnFrom, rowFrom, columnTo - columnFrom, rowTo - rowFrom};
+    const bool whole = rowFrom == 0 && rowTo >= pixelHeight && allColumns;
     if (!whole) SDL_RenderSetClipRect(renderer_, &band);
     if (from == 0 && clearFirst) {
         // The frame's own clear: the part drawn first lands on the same opaque colour.
@@ -467,7 +641,7 @@ bool SdlRenderer::drawIntoStill(DrawList& list, DrawStart start, size_t from, si
     SDL_SetRenderTarget(renderer_, previous);
     still.shown.assign(list, start, count);
     still.noteTextures(targetWrites_, [this](const Texture* t) { return onGpu(t); });
-    still.rowsDone = std::min(rowTo, pixelHeight);
+    if (allColumns) still.rowsDone = std::min(rowTo, pixelHeight);
     return true;
 }
 
@@ -476,23 +650,14 @@ bool SdlRenderer::drawStillBands(DrawList& list, DrawStart start, size_t count, 
     StillFrame& still = *still_;
     const int rowFrom = still.rowsDone;
     if (allowance <= 0.0 || rowFrom >= pixelHeight) return false;
-    // What a band of rows costs: the stretch's triangles cut to it, and its share of the clear.
+    // What a band of rows costs: the stretch's triangles cut to it, its share of the clear, and
+    // copying it to the window (it is copied from then on; drawing it there as usual cost more).
     const DrawStart end = advance(list, start, count);
     auto cost = [&](int rows) {
-        const float top = viewSize.height * (1.0f - static_cast<float>(rowFrom) / pixelHeight);
-        const float bottom = viewSize.height * (1.0f - static_cast<float>(rowFrom + rows) / pixelHeight);
-        double area = 0.0;
-        std::vector<Vertex> moved, kept;
-        forEachBetween(list, start, end, [&](const DrawCommand&, const Vertex* first, uint32_t n) {
-            moved.assign(first, first + n);
-            for (Vertex& v : moved) v.position.y -= bottom;
-            kept.clear();
-            area += clipTrianglesToView(moved.data(), n, Size(viewSize.width, top - bottom), kept);
-        });
-        return area / (static_cast<double>(viewSize.width) * viewSize.height) +
-               (still.clearing ? static_cast<double>(rows) / pixelHeight : 0.0);
+        return areaInRows(list, start, end, viewSize, pixelHeight, rowFrom, rowFrom + rows) +
+               (still.clearing ? 2.0 : 1.0) * rows / pixelHeight;
     };
-    const double perRow = (still.shownArea + (still.clearing ? 1.0 : 0.0)) / pixelHeight;
+    const double perRow = (still.shownArea + (still.clearing ? 2.0 : 1.0)) / pixelHeight;
     int rows = std::min(pixelHeight - rowFrom, static_cast<int>(allowance / std::max(perRow, 1e-9)));
     double spent = rows > 0 ? cost(rows) : 0.0;
     for (int tries = 0; rows > 0 && spent > allowance && tries < 4; ++tries) {
@@ -507,8 +672,40 @@ bool SdlRenderer::drawStillBands(DrawList& list, DrawStart start, size_t count, 
     return true;
 }
 
+double SdlRenderer::areaInRows(DrawList& list, DrawStart from, DrawStart to, Size viewSize, int pixelHeight,
+                               int rowFrom, int rowTo, int pixelWidth, int columnFrom, int columnTo) const {
+    const float top = viewSize.height * (1.0f - static_cast<float>(rowFrom) / pixelHeight);
+    const float bottom = viewSize.height * (1.0f - static_cast<float>(rowTo) / pixelHeight);
+    float left = 0.0f, right = viewSize.width;
+    if (pixelWidth > 0) {
+        left = viewSize.width * static_cast<float>(columnFrom) / pixelWidth;
+        right = viewSize.width * static_cast<float>(columnTo) / pixelWidth;
+    }
+    if (top <= bottom || right <= left) return 0.0;
+    double area = 0.0;
+    std::vector<Vertex> moved, kept;
+    forEachBetween(list, from, to, [&](const DrawCommand&, const Vertex* first, uint32_t n) {
+        moved.assign(first, first + n);
+        for (Vertex& v : moved) v.position = {v.position.x - left, v.position.y - bottom};
+        kept.clear();
+        area += clipTrianglesToView(moved.data(), n, Size(right - left, top - bottom), kept);
+    });
+    return area / (static_cast<double>(viewSize.width) * viewSize.height);
+}
+
+double SdlRenderer::partlyCopiedArea(DrawList& list, DrawStart start, size_t held, Size viewSize,
+                                     int pixelHeight) const {
+    const int done = still_ ? still_->rowsDone : 0;
+    const DrawStart heldEnd = advance(list, start, held);
+    const double after = areaBetween(list, heldEnd, endOf(list), viewSize) /
+                         (static_cast<double>(viewSize.width) * viewSize.height);
+    return static_cast<double>(done) / pixelHeight +
+           areaInRows(list, start, heldEnd, viewSize, pixelHeight, done, pixelHeight) + after;
+}
+
 void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Color4B clearColor,
                               Color4B borderColor) {
+    ++framesRendered_;
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -522,9 +719,11 @@ void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Colo
     SDL_SetRenderDrawColor(renderer_, outside.r, outside.g, outside.b, outside.a);
     SDL_RenderClear(renderer_);
     viewPixels_ = static_cast<double>(view.w) * view.h;
+    bordered_ = bordered;
     if (!bordered) {
         lastFrameArea_ = drawFrame(list, designSize, w, h, clearColor);
         targetPixels_ += lastStillDrawnArea_ * viewPixels_;
+        pendingTargetPixels_ = 0.0;
         return;
     }
     // The viewport both moves the drawing and clips it: pictures wider than the design area
@@ -534,6 +733,7 @@ void SdlRenderer::renderFrame(DrawList& list, Size designSize, FitMode fit, Colo
     SDL_RenderFillRect(renderer_, nullptr);
     lastFrameArea_ = drawFrame(list, designSize, view.w, view.h, clearColor);
     targetPixels_ += lastStillDrawnArea_ * viewPixels_;
+    pendingTargetPixels_ = 0.0;
     SDL_RenderSetViewport(renderer_, nullptr);
 }
 
@@ -592,7 +792,7 @@ void SdlRenderer::clearTarget(Texture* target, Color4B color) {
     SDL_SetRenderDrawColor(renderer_, pm(color.r), pm(color.g), pm(color.b), color.a);
     SDL_RenderClear(renderer_);
     SDL_SetRenderTarget(renderer_, previous);
-    targetPixels_ += static_cast<double>(target->width()) * target->height();
+    noteTargetPixels(static_cast<double>(target->width()) * target->height());
 }
 
 void SdlRenderer::drawIntoTarget(Texture* target, DrawList& list, Size viewSize) {
@@ -602,7 +802,55 @@ void SdlRenderer::drawIntoTarget(Texture* target, DrawList& list, Size viewSize)
     SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(target->backendHandle));
     const double drawn = drawList(list, viewSize, target->width(), target->height());
     SDL_SetRenderTarget(renderer_, previous);
-    targetPixels_ += drawn * target->width() * target->height();
+    noteTargetPixels(drawn * target->width() * target->height());
+}
+
+double SdlRenderer::targetRowsArea(const Texture* target, DrawList& list, Size viewSize, int rowFrom,
+                                   int rowTo, int columnFrom, int columnTo) {
+    if (!target || viewPixelsOrOutput() <= 0.0) return 0.0;
+    if (columnTo < 0) columnTo = target->width();
+    const double texels = static_cast<double>(target->width()) * target->height();
+    const double share = areaInRows(list, DrawStart{}, endOf(list), viewSize, target->height(), rowFrom,
+                                    rowTo, target->width(), columnFrom, columnTo) +
+                         static_cast<double>(rowTo - rowFrom) * (columnTo - columnFrom) / texels;
+    return share * texels / viewPixelsOrOutput();
+}
+
+double SdlRenderer::drawIntoTargetRows(Texture* target, DrawList& list, Size viewSize, int rowFrom, int rowTo,
+                                       int columnFrom, int columnTo) {
+    if (!prepareTarget(target)) return 0.0;
+    if (columnTo < 0) columnTo = target->width();
+    rowFrom = std::max(rowFrom, 0);
+    rowTo = std::min(rowTo, target->height());
+    columnFrom = std::max(columnFrom, 0);
+    columnTo = std::min(columnTo, target->width());
+    if (rowTo <= rowFrom || columnTo <= columnFrom) return 0.0;
+    const double area = targetRowsArea(target, list, viewSize, rowFrom, rowTo, columnFrom, columnTo);
+    ++targetWrites_;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, static_cast<SDL_Texture*>(target->backendHandle));
+    const SDL_Rect band{columnFrom, rowFrom, columnTo - columnFrom, rowTo - rowFrom};
+    SDL_RenderSetClipRect(renderer_, &band);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderFillRect(renderer_, &band);
+    drawList(list, viewSize, target->width(), target->height());
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderTarget(renderer_, previous);
+    noteTargetPixels(area * viewPixelsOrOutput());
+    return area;
+}
+
+void SdlRenderer::noteTargetPixels(double pixels) {
+    targetPixels_ += pixels;
+    pendingTargetPixels_ += pixels;
+}
+
+double SdlRenderer::viewPixelsOrOutput() const {
+    if (viewPixels_ > 0) return viewPixels_;
+    int w = 0, h = 0;
+    outputSize(w, h);
+    return static_cast<double>(w) * h;
 }
 
 // --- read-back -------------------------------------------------------------------------------------

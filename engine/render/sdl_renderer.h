@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -93,6 +94,14 @@ public:
     // Draws `list` into the target: design point (x, y) lands on target pixel
     // (x * w / viewSize.w, (viewSize.h - y) * h / viewSize.h).
     void drawIntoTarget(Texture* target, DrawList& list, Size viewSize);
+    // The same for rows `rowFrom` to `rowTo` (top row 0) and columns `columnFrom` to `columnTo`
+    // (-1: the last) of the target alone, cleared to transparent first: those pixels get what
+    // drawing it whole gives them. Returns the views of the window it filled, the clear included.
+    double drawIntoTargetRows(Texture* target, DrawList& list, Size viewSize, int rowFrom, int rowTo,
+                              int columnFrom = 0, int columnTo = -1);
+    // The views of the window that drawing that part of `target` would fill.
+    double targetRowsArea(const Texture* target, DrawList& list, Size viewSize, int rowFrom, int rowTo,
+                          int columnFrom = 0, int columnTo = -1);
     // The target's pixels, premultiplied as stored (RGBA, top row first).
     bool readTargetPixels(Texture* target, std::vector<uint8_t>& rgba);
 
@@ -105,6 +114,9 @@ public:
 
     // Number of SDL_RenderGeometry calls since creation (benchmarks, tests).
     uint64_t geometryCalls() const { return geometryCalls_; }
+    // Frames drawn (renderFrame calls) since creation: what is drawn while a frame's list is
+    // built belongs to the next one.
+    uint64_t framesRendered() const { return framesRendered_; }
 
 private:
     SdlRenderer(SDL_Window* window, SDL_Renderer* renderer);
@@ -116,16 +128,35 @@ private:
                        int pixelHeight);
     // drawList for the window's frame, with the still first part copied from its picture.
     double drawFrame(DrawList& list, Size viewSize, int pixelWidth, int pixelHeight, Color4B clearColor);
-    // Draws vertices `from` to `count` from `start` into rows `rowFrom` to `rowTo` of the still
+    // Draws vertices `from` to `count` from `start` into rows `rowFrom` to `rowTo` (and columns
+    // `columnFrom` to `columnTo`, -1: the last) of the still
     // picture (a new one when both are 0, its rows cleared to `clearColor` first when `clearFirst`:
     // not when its first quad covers it opaquely); false when there is no picture to draw into.
     bool drawIntoStill(DrawList& list, DrawStart start, size_t from, size_t count, Size viewSize,
                        int pixelWidth, int pixelHeight, Color4B clearColor, bool clearFirst, int rowFrom,
-                       int rowTo);
+                       int rowTo, int columnFrom = 0, int columnTo = -1);
     // Draws the next band of rows of the picture of the first `count` vertices from `start`, as
     // many rows as fill at most `allowance` views; false when none fit.
     bool drawStillBands(DrawList& list, DrawStart start, size_t count, Size viewSize, int pixelWidth,
                         int pixelHeight, Color4B clearColor, double allowance);
+    // Whether the six vertices at `at` are a quad over the whole view in one straight-alpha colour
+    // (a fill, or a picture of one colour: a popup's dimming layer), and that colour times the
+    // quad's vertex colour.
+    bool flatCoverAt(DrawList& list, DrawStart at, Size viewSize, Color4B& color) const;
+    // Notes whether a picture just uploaded is one colour (`rgba`, width x height).
+    void noteFlatness(const Texture* texture, const std::vector<uint8_t>& rgba);
+    // The views the triangles from `from` to `to` fill in rows `rowFrom` to `rowTo` of the view.
+    // (Columns `columnFrom` to `columnTo` of `pixelWidth` alone when that is given.)
+    double areaInRows(DrawList& list, DrawStart from, DrawStart to, Size viewSize, int pixelHeight,
+                      int rowFrom, int rowTo, int pixelWidth = 0, int columnFrom = 0, int columnTo = 0) const;
+    // The views a frame fills while its still picture of `held` vertices from `start` is being
+    // drawn: the rows it has copied, the still part below them and the rest as usual.
+    double partlyCopiedArea(DrawList& list, DrawStart start, size_t held, Size viewSize,
+                            int pixelHeight) const;
+    // The last renderFrame's view in pixels (the window's before the first one).
+    double viewPixelsOrOutput() const;
+    // Counts pixels drawn into a render target (for the statistics and the frame's budget).
+    void noteTargetPixels(double pixels);
     void releaseAll();
     // Whether the texture is alive with a GPU copy made by this renderer.
     bool onGpu(const Texture* texture) const { return uploaded_.count(const_cast<Texture*>(texture)) > 0; }
@@ -134,11 +165,13 @@ private:
     SDL_Renderer* renderer_;
     std::string driverName_;
     std::unordered_set<Texture*> uploaded_;
+    std::unordered_map<const Texture*, Color4B> flat_;  // uploaded pictures of one colour
     std::vector<Vertex> scratchVertices_;
     std::vector<float> scratchXY_;
     std::vector<float> scratchUV_;
     std::vector<uint8_t> scratchColor_;
     uint64_t geometryCalls_ = 0;
+    uint64_t framesRendered_ = 0;
     double lastFrameArea_ = 0.0;
     bool clipToView_ = true;
     bool stillOn_ = true;
@@ -146,8 +179,10 @@ private:
     uint64_t targetWrites_ = 0;  // clears and draws into render targets, for the still picture
     bool lastFrameUsedStill_ = false;
     double lastStillDrawnArea_ = 0.0;
-    double targetPixels_ = 0.0;  // drawn into render targets since the last takeTargetArea
-    double viewPixels_ = 0.0;    // the last renderFrame's view
+    double targetPixels_ = 0.0;         // drawn into render targets since the last takeTargetArea
+    double pendingTargetPixels_ = 0.0;  // the same since the last renderFrame
+    double viewPixels_ = 0.0;           // the last renderFrame's view
+    bool bordered_ = false;             // the last renderFrame's view leaves a border round it
 };
 
 }  // namespace engine

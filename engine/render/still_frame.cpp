@@ -99,15 +99,54 @@ double areaBetween(DrawList& list, DrawStart from, DrawStart to, Size view) {
 
 StillFrame::~StillFrame() = default;
 
-bool StillFrame::holds(DrawList& list, DrawStart start, Size viewSize, int pixelWidth, int pixelHeight,
-                       Color4B clearColor, uint64_t writes,
-                       const std::function<bool(const Texture*)>& uploaded) const {
+bool DrawStream::changedBox(DrawList& list, DrawStart from, Rect& box) const {
+    size_t run = 0, done = 0;
+    uint32_t inRun = 0;
+    bool same = true;
+    TriangleBounds bounds;
+    auto reach = [&](const Vertex* v) { bounds.add(v, 3); };
+    forEachBetween(list, from, endOf(list),
+                   [&](const DrawCommand& command, const Vertex* first, uint32_t count) {
+                       uint32_t offset = 0;
+                       while (same && offset < count && run < runs_.size()) {
+                           const Run& r = runs_[run];
+                           if (r.texture != command.texture || r.blend != command.blend) {
+                               same = false;
+                               return;
+                           }
+                           const uint32_t n = std::min(count - offset, r.count - inRun);
+                           // Runs hold whole triangles, and so does every command.
+                           if (n % 3 != 0) {
+                               same = false;
+                               return;
+                           }
+                           const Vertex* mine = vertices_.data() + done;
+                           for (uint32_t t = 0; t < n; t += 3) {
+                               if (std::memcmp(first + offset + t, mine + t, 3 * sizeof(Vertex)) == 0)
+                                   continue;
+                               reach(first + offset + t);
+                               reach(mine + t);
+                           }
+                           done += n;
+                           offset += n;
+                           inRun += n;
+                           if (inRun == r.count) {
+                               ++run;
+                               inRun = 0;
+                           }
+                       }
+                   });
+    if (!same || done != vertices_.size()) return false;
+    box = bounds.rect();
+    return true;
+}
+
+bool StillFrame::sameSetting(Size viewSize, int pixelWidth, int pixelHeight, Color4B clearColor,
+                             uint64_t writes, const std::function<bool(const Texture*)>& uploaded) const {
     if (!picture || shown.size() == 0 || width != pixelWidth || height != pixelHeight ||
         !(view == viewSize) || !(clear == clearColor))
         return false;
     if (fromTargets && writes != targetWrites) return false;
-    // The same address may hold another picture now, or the same one changed: it would have to
-    // be uploaded again, which drawing it from the picture never does.
     for (const Held& held : textures) {
         const Texture* t = held.texture;
         if (!uploaded(t)) return false;
@@ -115,7 +154,23 @@ bool StillFrame::holds(DrawList& list, DrawStart start, Size viewSize, int pixel
             t->width() != held.width || t->height() != held.height || t->name() != held.name)
             return false;
     }
-    return shown.commonWith(list, start) == shown.size();
+    return true;
+}
+
+bool StillFrame::holdsApartFrom(DrawList& list, DrawStart start, Size viewSize, int pixelWidth,
+                                int pixelHeight, Color4B clearColor, uint64_t writes,
+                                const std::function<bool(const Texture*)>& uploaded, Rect& box) const {
+    return sameSetting(viewSize, pixelWidth, pixelHeight, clearColor, writes, uploaded) &&
+           shown.changedBox(list, start, box);
+}
+
+bool StillFrame::holds(DrawList& list, DrawStart start, Size viewSize, int pixelWidth, int pixelHeight,
+                       Color4B clearColor, uint64_t writes,
+                       const std::function<bool(const Texture*)>& uploaded) const {
+    // The same address may hold another picture now, or the same one changed: it would have to
+    // be uploaded again, which drawing it from the picture never does (see sameSetting).
+    return sameSetting(viewSize, pixelWidth, pixelHeight, clearColor, writes, uploaded) &&
+           shown.commonWith(list, start) == shown.size();
 }
 
 void StillFrame::noteTextures(uint64_t writes, const std::function<bool(const Texture*)>& uploaded) {

@@ -5,12 +5,14 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/render/media_test_support.h"
 #include "engine/render/render_texture.h"
+#include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite.h"
 
 using namespace engine;
@@ -67,6 +69,54 @@ TEST_F(RenderTextureTest, ErasingBlendPunchesTransparentHoles) {
     EXPECT_TRUE(media_test::near(pixelAt(frame, w, 68 + 16, 768 - (68 + 16)), 255, 0, 0)) << "hole shows red";
     EXPECT_TRUE(media_test::near(pixelAt(frame, w, 68 + 40, 768 - (68 + 10)), 0, 255, 0))
         << "dirt stays green";
+}
+
+// A window-sized picture whose painter knows where anything can show (the dirt of a floor) draws
+// only that part: the same pixels as the whole picture, for less fill.
+TEST_F(RenderTextureTest, DrawnPartGivesTheSamePixelsAsTheWholePicture) {
+    const Size win = Director::instance().winSize();
+    auto scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B{30, 90, 200, 255}), 0);
+    RenderTexture* rt =
+        scene->addChild(RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height)), 1);
+    ASSERT_NE(rt, nullptr);
+    rt->setPosition(win.width / 2, win.height / 2);
+    rt->begin();
+    for (Vec2 at : {Vec2{300, 200}, Vec2{420, 260}}) {
+        auto spot = Sprite::create("dirt.png");
+        spot->setScale(4.0f);
+        spot->setPosition(at);
+        rt->visitNode(spot.get());
+    }
+    rt->end();
+    Director::instance().runWithScene(std::move(scene));
+    SdlRenderer* renderer = app->renderer();
+    ASSERT_NE(renderer, nullptr);
+    renderer->setStillFrame(false);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> whole = capture(w, h);
+    const double wholeArea = renderer->lastFrameArea();
+    struct Case {
+        const char* what;
+        Rect part;
+        double area;  // views drawn: the backdrop and the part
+    };
+    const double view = win.width * win.height;
+    for (const Case& c :
+         {Case{"round the dirt", Rect(266, 166, 190, 130), 1.0 + 190.0 * 130.0 / view},
+          Case{"past the picture's edges, cut to it", Rect(-50, -50, 520, 360), 1.0 + 470.0 * 310.0 / view},
+          Case{"all of it", Rect(-1, -1, win.width + 2, win.height + 2), wholeArea}}) {
+        SCOPED_TRACE(c.what);
+        rt->setDrawnPart(c.part);
+        const std::vector<uint8_t> shown = capture(w, h);
+        EXPECT_NEAR(renderer->lastFrameArea(), c.area, 1e-3);
+        ASSERT_EQ(shown.size(), whole.size());
+        int worst = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            worst = std::max(worst, std::abs(static_cast<int>(shown[i]) - static_cast<int>(whole[i])));
+        EXPECT_LE(worst, 1);
+    }
+    renderer->setStillFrame(true);
 }
 
 TEST_F(RenderTextureTest, NodesDrawWithTheirOwnTransformAndClearEmptiesIt) {

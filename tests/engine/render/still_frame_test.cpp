@@ -76,6 +76,8 @@ protected:
             worst = std::max(worst, std::abs(static_cast<int>(shown[i]) - static_cast<int>(full[i])));
         EXPECT_LE(worst, 1);
     }
+    // A backdrop that changes from frame to frame, still opaque over the whole window.
+    void tintSky(int i) { sky->setColor(Color3B{255, static_cast<uint8_t>(250 - i % 2 * 5), 255}); }
     SdlRenderer* renderer = nullptr;
     Sprite* sky = nullptr;
     std::vector<Sprite*> hazes;
@@ -114,6 +116,24 @@ TEST_F(StillFrameTest, StillPartIsCopiedFromOnePictureAndChangesShowAtOnce) {
     expectCopiedAndTheSame();
 }
 
+// A small sprite of the still part moving: only the part of the picture under it (where it was
+// and where it is) is drawn again, frame after frame, and the copy looks the same as drawn in full.
+TEST_F(StillFrameTest, SmallChangeInTheStillPartRedrawsOnlyThePictureUnderIt) {
+    // The whole frame stands still: the sprite on top is in the picture too.
+    for (int i = 0; i <= StillFrame::kStillFrames && !renderer->lastFrameUsedStill(); ++i) frame();
+    ASSERT_TRUE(renderer->lastFrameUsedStill());
+    EXPECT_LT(renderer->lastFrameArea(), 1.0 + 1e-6);
+    std::vector<uint8_t> moved;
+    for (int i = 0; i < 4; ++i) {
+        mover->setPosition(100.0f + 7.0f * (i + 1), 100.0f + 3.0f * i);
+        moved = frame();
+        EXPECT_TRUE(renderer->lastFrameUsedStill()) << "frame " << i;
+        EXPECT_GT(renderer->lastStillDrawnArea(), 0.0) << "frame " << i;
+        EXPECT_LT(renderer->lastStillDrawnArea(), 0.05) << "frame " << i;  // the sprite's box, in each layer
+    }
+    expectSameAsDrawnInFull(moved);
+}
+
 // A frame well within the budget (the backdrop and one layer) would go past it on the frame its
 // picture is drawn at once (the picture, then its copy): the picture is drawn a part a frame, the
 // frame drawn as usual meanwhile, and copied once it is whole. No frame fills more than the budget,
@@ -139,6 +159,67 @@ TEST_F(StillFrameTest, PictureThatWouldOverfillAFrameIsDrawnOverAFewFrames) {
         EXPECT_GT(drawnInto, 1) << "drawn at once";
         EXPECT_LT(renderer->lastFrameArea(), 1.1);
         expectSameAsDrawnInFull(shown);
+    }
+}
+
+// While the picture is drawn a band a frame, the rows it has are copied from it and the rest
+// drawn as usual: every such frame looks the same as drawn in full. A popup opening meanwhile has
+// the rest of the frozen screen drawn into it at once, the rows already there only taking what
+// the screen added.
+TEST_F(StillFrameTest, PartlyDrawnPictureIsCopiedAsFarAsItGoesAndAPopupFinishesIt) {
+    hazes[1]->setVisible(false);
+    const Size win = Director::instance().winSize();
+    renderer->setStillFrame(false);
+    const std::vector<uint8_t> full = frame();
+    renderer->setStillFrame(true);
+    auto same = [&](const std::vector<uint8_t>& shown, const std::vector<uint8_t>& expected) {
+        ASSERT_EQ(shown.size(), expected.size());
+        int worst = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            worst = std::max(worst, std::abs(static_cast<int>(shown[i]) - static_cast<int>(expected[i])));
+        EXPECT_LE(worst, 1);
+    };
+    // Twice: once left to finish, once with a popup opening while it is being drawn.
+    for (const bool popup : {false, true}) {
+        SCOPED_TRACE(popup ? "a popup opens" : "left to finish");
+        hazes[0]->setRotation(popup ? 3.0f : 0.0f);  // a new picture
+        double screenArea = 0.0;
+        std::vector<uint8_t> expected = full;
+        if (popup) {
+            mover->setVisible(false);  // comes back as the popup opens: the frozen screen grows
+            renderer->setStillFrame(false);
+            expected = frame();
+            screenArea = renderer->lastFrameArea();
+            renderer->setStillFrame(true);
+        }
+        renderer->takeTargetArea();
+        int partly = 0;
+        for (int i = 0; i < 30 && !renderer->lastFrameUsedStill(); ++i) {
+            const std::vector<uint8_t> shown = frame();
+            EXPECT_LE(renderer->lastFrameArea() + renderer->takeTargetArea(),
+                      StillFrame::kFrameBudget + 1e-6);
+            if (renderer->lastStillDrawnArea() > 0.0 && !renderer->lastFrameUsedStill()) {
+                ++partly;
+                same(shown, expected);
+                if (popup && partly == 2) break;
+            }
+        }
+        EXPECT_GE(partly, 2);
+        if (!popup) {
+            EXPECT_TRUE(renderer->lastFrameUsedStill());
+            continue;
+        }
+        for (Node* node : {static_cast<Node*>(sky), static_cast<Node*>(hazes[0]), static_cast<Node*>(mover)})
+            node->pause();
+        Sprite* board = Director::instance().runningScene()->addChild(Sprite::create("sky.png"), 11);
+        board->setPosition(win.width / 2, win.height / 2);
+        mover->setVisible(true);
+        const std::vector<uint8_t> first = frame();
+        EXPECT_TRUE(renderer->lastFrameUsedStill());
+        // Less than the whole frozen screen drawn into a new picture.
+        EXPECT_LT(renderer->lastStillDrawnArea(), screenArea - 0.2);
+        expectSameAsDrawnInFull(first);
+        mover->setVisible(true);
     }
 }
 
@@ -190,6 +271,7 @@ TEST_F(StillFrameTest, PictureGoesAfterStandingUnused) {
     EXPECT_GT(renderer->stillFrameBytes(), 0);
     for (int i = 0; i <= StillFrame::kReleaseAfter; ++i) {
         hazes[0]->setRotation(static_cast<float>(i + 1));
+        tintSky(i);  // the backdrop alone would be worth a picture
         frame();
     }
     EXPECT_EQ(renderer->stillFrameBytes(), 0);
@@ -201,9 +283,11 @@ TEST_F(StillFrameTest, PictureGoesAfterStandingUnused) {
 // popup's first frame on, and whatever code still changes under it shows at once.
 TEST_F(StillFrameTest, PausedScreenIsCopiedFromThePopupsFirstFrameAndChangesUnderItShowAtOnce) {
     const Size win = Director::instance().winSize();
-    // The screen runs: a layer turns on every frame, so nothing stands still.
+    // The screen runs: a layer turns and the backdrop's tint changes on every frame, so nothing
+    // stands still.
     for (int i = 0; i < 4; ++i) {
         hazes[0]->setRotation(static_cast<float>(i + 1));
+        tintSky(i);
         frame();
     }
     EXPECT_FALSE(renderer->lastFrameUsedStill());
@@ -254,6 +338,7 @@ TEST_F(StillFrameTest, PausedScreenIsCopiedFromThePopupsFirstFrameAndChangesUnde
     board->setVisible(false);
     for (int i = 0; i < 3; ++i) {
         hazes[0]->setRotation(hazes[0]->rotation() + 1.0f);
+        tintSky(i);
         frame();
     }
     EXPECT_FALSE(renderer->lastFrameUsedStill());
@@ -263,6 +348,61 @@ TEST_F(StillFrameTest, PausedScreenIsCopiedFromThePopupsFirstFrameAndChangesUnde
     const std::vector<uint8_t> again = frame();
     EXPECT_TRUE(renderer->lastFrameUsedStill());
     expectSameAsDrawnInFull(again);
+}
+
+// A popup's dimming layer of one colour over the whole window (a picture of one colour, or a
+// fill) goes with the copy of the frozen screen: from the popup's first frame the window is the
+// copy and the board, the pixels are those of the layer drawn over the screen, and the board
+// bouncing under a tap never has the frozen screen drawn again.
+TEST_F(StillFrameTest, OneColourDimmingLayerGoesWithTheCopyOfThePausedScreen) {
+    folder.writePicture("dim.png", 16, 16, [](int, int) { return Color4B{13, 13, 38, 140}; });
+    const Size win = Director::instance().winSize();
+    Scene* scene = Director::instance().runningScene();
+    const std::vector<Node*> screen = {sky, hazes[0], hazes[1], mover};
+    for (const bool fill : {false, true}) {
+        SCOPED_TRACE(fill ? "a fill" : "a picture of one colour");
+        for (Node* node : screen) node->resume();
+        for (int i = 0; i < 4; ++i) {
+            hazes[0]->setRotation(hazes[0]->rotation() + 1.0f);
+            tintSky(i);
+            frame();
+        }
+        EXPECT_FALSE(renderer->lastFrameUsedStill());
+        for (Node* node : screen) node->pause();
+        hazes[0]->setRotation(hazes[0]->rotation() + 1.0f);
+        Node* dim = nullptr;
+        if (fill) {
+            dim = scene->addChild(LayerColor::create(Color4B{13, 13, 38, 140}), 10);
+            dim->setContentSize(win);
+        } else {
+            Sprite* picture = scene->addChild(Sprite::create("dim.png"), 10);
+            picture->setPosition(win.width / 2, win.height / 2);
+            picture->setScale(win.width / 16.0f * 1.2f, win.height / 16.0f * 1.2f);
+            dim = picture;
+            // The game sends a popup's pictures to the GPU ahead of its first frame.
+            renderer->upload(picture->texture());
+        }
+        Sprite* board = scene->addChild(Sprite::create("haze.png"), 11);
+        board->setPosition(win.width / 2, win.height / 2);
+        board->setScale(4.0f);
+        const double boardArea = 128.0 * 128.0 / (win.width * win.height);
+
+        renderer->takeTargetArea();
+        const std::vector<uint8_t> first = frame();
+        EXPECT_TRUE(renderer->lastFrameUsedStill());
+        EXPECT_NEAR(renderer->lastFrameArea(), 1.0 + boardArea, 0.01);  // the copy and the board
+        expectSameAsDrawnInFull(first);
+        frame();
+        for (int i = 0; i < 4; ++i) {
+            board->setScale(4.0f + 0.2f * (i % 2));
+            const std::vector<uint8_t> bounced = frame();
+            EXPECT_TRUE(renderer->lastFrameUsedStill()) << "frame " << i;
+            EXPECT_EQ(renderer->lastStillDrawnArea(), 0.0) << "frame " << i;
+            if (i == 3) expectSameAsDrawnInFull(bounced);
+        }
+        board->removeFromParent();
+        dim->removeFromParent();
+    }
 }
 
 TEST(ClipToConvex, KeepsWhatLiesInsideThePolygon) {

@@ -260,18 +260,23 @@ void expectFrameSameAsDrawnWhole(GameDriver& game, const std::vector<uint8_t>& s
 // What the frame shows now after a few frames (so that still subtrees and the still part of the
 // frame are shown from their pictures) against the same drawn whole.
 void expectSameAsDrawnWhole(GameDriver& game, const std::string& stage, bool stillFrame = false,
-                            const std::function<void()>& whileShown = {}) {
+                            const std::function<void()>& whileShown = {},
+                            const std::function<bool()>& ready = {}) {
     SCOPED_TRACE(stage);
     engine::SdlRenderer* renderer = game.session().application()->renderer();
     ASSERT_NE(renderer, nullptr);
     std::vector<uint8_t> shown;
     int w = 0, h = 0;
-    // A still picture that would take one frame past the frame budget is drawn over a few frames.
+    // A still picture (or a drawing cache's, `ready` says when it shows) that would take one frame
+    // past the frame budget is drawn over a few frames.
     constexpr int kFramesToDrawAStillPicture = 8;
-    for (int i = 0; i <= engine::DrawingCache::kStillFrames + (stillFrame ? kFramesToDrawAStillPicture : 0);
+    for (int i = 0;
+         i <= engine::DrawingCache::kStillFrames + (stillFrame || ready ? kFramesToDrawAStillPicture : 0);
          ++i) {
         ASSERT_TRUE(game.session().captureFrame(shown, w, h));
-        if (i >= engine::DrawingCache::kStillFrames && (!stillFrame || renderer->lastFrameUsedStill())) break;
+        if (i >= engine::DrawingCache::kStillFrames && (!stillFrame || renderer->lastFrameUsedStill()) &&
+            (!ready || ready()))
+            break;
     }
     if (stillFrame) {
         EXPECT_TRUE(renderer->lastFrameUsedStill());
@@ -294,14 +299,21 @@ TEST(FrameBudget, EveryScreenLooksTheSameAsWithEveryQuadDrawnWhole) {
     ASSERT_EQ(stages.size(), 4u);
     for (const Stage& stage : stages) {
         play(game, stage);
-        expectSameAsDrawnWhole(game, stage.name, false, [&] {
-            if (stage.name != "title") return;
-            auto* board = game.findByName("title_board");
-            ASSERT_NE(board, nullptr);
-            auto* cache = dynamic_cast<engine::DrawingCache*>(board->drawingCache());
-            ASSERT_NE(cache, nullptr);
-            EXPECT_TRUE(cache->showedPicture());
-        });
+        auto boardCache = [&]() -> engine::DrawingCache* {
+            engine::Node* board = game.findByName("title_board");
+            return board ? dynamic_cast<engine::DrawingCache*>(board->drawingCache()) : nullptr;
+        };
+        std::function<bool()> ready;
+        if (stage.name == "title") ready = [&] { return boardCache() && boardCache()->showedPicture(); };
+        expectSameAsDrawnWhole(
+            game, stage.name, false,
+            [&] {
+                if (stage.name != "title") return;
+                engine::DrawingCache* cache = boardCache();
+                ASSERT_NE(cache, nullptr);
+                EXPECT_TRUE(cache->showedPicture());
+            },
+            ready);
     }
 }
 
