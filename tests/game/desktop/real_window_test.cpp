@@ -43,15 +43,20 @@ TEST(RealWindow, AnInvisibleVideoDriverIsRefusedEvenWithADisplay) {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     lumi::testing::TempFolder tmp;
     const std::string log = tmp.file("log.txt");
+    const std::string exitStatus = tmp.file("status.txt");
+    // The game's own status and error output are kept inside xvfb-run: xvfb-run now and then fails
+    // to remove its temporary folder on a loaded machine, and then reports its own status and line.
     std::string command =
         "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen flock -o -w 300 /tmp/lumi-xvfb-run.lock timeout 90 "
-        "xvfb-run "
-        "-a -s '-screen 0 1280x1024x24' "
-        "timeout -s TERM 20 '" +
-        game.string() + "' > /dev/null 2> '" + log + "'";
+        "xvfb-run -a -s '-screen 0 1280x1024x24' "
+        "sh -c 'timeout -s TERM 20 \"$0\" > /dev/null 2> \"$1\"; echo $? > \"$2\"' '" +
+        game.string() + "' '" + log + "' '" + exitStatus + "' > /dev/null 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << command;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << command;
+    std::ifstream statusIn(exitStatus);
+    int gameStatus = -1;
+    statusIn >> gameStatus;
+    EXPECT_EQ(gameStatus, 1) << command;
     std::ifstream in(log);
     std::stringstream text;
     text << in.rdbuf();
